@@ -1,0 +1,61 @@
+// libsoxr behind a small streaming interface.
+#include "resampler.h"
+
+#include <soxr.h>
+
+namespace audio {
+
+namespace {
+// Output samples taken from soxr per call.
+constexpr size_t CHUNK = 4096;
+}  // namespace
+
+Resampler::Resampler(double in_rate, double out_rate) {
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_error_t error = nullptr;
+  soxr_t s = soxr_create(in_rate, out_rate, 1, &error, &io, &quality, nullptr);
+  if (error) {
+    if (s) soxr_delete(s);
+    return;
+  }
+  soxr_ = s;
+}
+
+Resampler::~Resampler() {
+  if (soxr_) soxr_delete(soxr_);
+}
+
+void Resampler::process(const int16_t* in, size_t n, std::vector<int16_t>& out) {
+  if (!soxr_) return;
+  // soxr may take only part of the input when its output is full, so go
+  // round until all of it is in.
+  while (n > 0) {
+    const size_t at = out.size();
+    out.resize(at + CHUNK);
+    size_t used = 0;
+    size_t made = 0;
+    if (soxr_process(soxr_, in, n, &used, out.data() + at, CHUNK, &made)) {
+      out.resize(at);
+      return;
+    }
+    out.resize(at + made);
+    in += used;
+    n -= used;
+    if (used == 0 && made == 0) return;
+  }
+}
+
+void Resampler::flush(std::vector<int16_t>& out) {
+  if (!soxr_) return;
+  for (;;) {
+    const size_t at = out.size();
+    out.resize(at + CHUNK);
+    size_t made = 0;
+    soxr_process(soxr_, nullptr, 0, nullptr, out.data() + at, CHUNK, &made);
+    out.resize(at + made);
+    if (made == 0) return;
+  }
+}
+
+}  // namespace audio

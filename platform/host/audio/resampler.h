@@ -1,0 +1,43 @@
+// Streaming rate conversion of the chip's output (about 49,716 Hz, signed
+// 16-bit mono) to an output rate such as a sound device's or a file's,
+// through libsoxr at its high-quality setting. Input goes in as it is made
+// and output comes out as the filter has it ready; flush() drains the tail
+// at the end of a rendering.
+#ifndef PLATFORM_HOST_AUDIO_RESAMPLER_H
+#define PLATFORM_HOST_AUDIO_RESAMPLER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "port_bus.h"
+
+struct soxr;
+
+namespace audio {
+
+// The chip's sample rate: master crystal / 288.
+inline constexpr double CHIP_RATE = double(host::MASTER_HZ) / double(host::OPL_SAMPLE_CYCLES);
+
+class Resampler {
+ public:
+  Resampler(double in_rate, double out_rate);
+  ~Resampler();
+  Resampler(const Resampler&) = delete;
+  Resampler& operator=(const Resampler&) = delete;
+
+  // False if the converter could not be set up (then nothing comes out).
+  bool ok() const { return soxr_ != nullptr; }
+
+  // Feeds `n` input samples and appends whatever output is ready to `out`.
+  void process(const int16_t* in, size_t n, std::vector<int16_t>& out);
+  // Appends what the filter still holds once the input has ended.
+  void flush(std::vector<int16_t>& out);
+
+ private:
+  soxr* soxr_ = nullptr;
+};
+
+}  // namespace audio
+
+#endif

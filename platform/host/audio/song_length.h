@@ -1,0 +1,37 @@
+// How long one pass of a song lasts, worked out from the song image alone
+// in a single walk over its event stream, without playing it. The walk
+// follows the sequencer's reading rules: a wait of w holds the reading for
+// w ticks (a wait that is negative as a signed count for one), a wait of 0
+// does not stop it, the end event starts the loop gap, an event cut off by
+// the end of the image counts as the end event, and an unknown event code
+// stops the stream where it stands.
+#ifndef PLATFORM_HOST_AUDIO_SONG_LENGTH_H
+#define PLATFORM_HOST_AUDIO_SONG_LENGTH_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace audio {
+
+struct SongLength {
+  // Sequencer tick (1 = the first tick after the song starts) at which the
+  // end event is read, or at which reading stalls on an unknown code.
+  uint64_t end_tick = 1;
+  // True when the stream reaches the end event (or runs off the image);
+  // false when it stalls on an unknown event code and so never restarts.
+  bool reaches_end = true;
+  // Ticks from the first tick of one pass to the first tick of the next:
+  // end_tick - 1 plus the loop gap (a negative gap counts as 1 tick, a gap
+  // of 0 as none).
+  uint64_t pass_ticks = 0;
+};
+
+SongLength song_length(const uint8_t* song, size_t size, int16_t gap);
+
+// Timer interrupts (INT 1Ch calls) per pass for a tempo divisor: a divisor
+// of 0 or less makes every call a tick.
+uint64_t pass_interrupts(const SongLength& length, int16_t divisor);
+
+}  // namespace audio
+
+#endif

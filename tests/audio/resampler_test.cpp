@@ -1,0 +1,53 @@
+// Rate conversion from the chip's rate: pitch, length and timing survive.
+#include "resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "spectrum.h"
+
+namespace {
+
+struct RateCase {
+  int out_rate;
+  double tone_hz;
+};
+
+class ResamplerTest : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(ResamplerTest, KeepsPitchLengthAndTiming) {
+  const RateCase c = GetParam();
+  // Four seconds of tone, a second of silence, then a click: the click's
+  // position after conversion shows the converter adds no delay.
+  const size_t tone = size_t(4 * audio::CHIP_RATE);
+  const size_t click = tone + size_t(audio::CHIP_RATE);
+  const size_t total = click + size_t(audio::CHIP_RATE);
+  std::vector<int16_t> in(total, 0);
+  for (size_t i = 0; i < tone; ++i) in[i] = int16_t(12000 * std::sin(2 * M_PI * c.tone_hz * double(i) / audio::CHIP_RATE));
+  in[click] = 30000;
+
+  audio::Resampler resampler(audio::CHIP_RATE, c.out_rate);
+  ASSERT_TRUE(resampler.ok());
+  std::vector<int16_t> out;
+  for (size_t at = 0; at < total; at += 1000) resampler.process(in.data() + at, std::min<size_t>(1000, total - at), out);
+  resampler.flush(out);
+
+  const double ratio = c.out_rate / audio::CHIP_RATE;
+  EXPECT_NEAR(double(out.size()), double(total) * ratio, 2.0);
+  const size_t measured = size_t(double(tone) * ratio * 0.9);
+  EXPECT_NEAR(audio_test::cents(audio_test::peak_frequency(out.data(), measured, c.out_rate, 50, 5000), c.tone_hz), 0.0, 0.05);
+
+  size_t loudest = size_t(double(tone) * ratio) + 100;
+  for (size_t i = loudest; i < out.size(); ++i)
+    if (std::abs(out[i]) > std::abs(out[loudest])) loudest = i;
+  EXPECT_NEAR(double(loudest), double(click) * ratio, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ResamplerTest,
+                         ::testing::Values(RateCase{44100, 440.0}, RateCase{48000, 1234.5}, RateCase{22050, 97.0},
+                                           RateCase{96000, 3951.0}),
+                         [](const auto& info) { return std::to_string(info.param.out_rate); });
+
+}  // namespace
