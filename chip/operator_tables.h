@@ -1,0 +1,77 @@
+// Constant tables of the OPL2 operator: the quarter log-sine and exponent
+// ROMs, the four waveforms built from them, the multiple, key-scale-level
+// and operator-slot tables.
+#ifndef CHIP_OPERATOR_TABLES_H
+#define CHIP_OPERATOR_TABLES_H
+
+#include <cstdint>
+
+namespace opl2 {
+
+// Attenuation units: the operator works in log2 attenuation with 8
+// fractional bits (256 units = one halving = 6.02 dB). The envelope's
+// 9-bit attenuation is in 0.1875 dB steps, 8 of these units each.
+inline constexpr int ENVELOPE_SHIFT = 3;
+inline constexpr int ENVELOPE_MAX = 0x1FF;
+
+// An entry of a waveform table: log attenuation in bits 12-0, sign in 15.
+// Entries where the waveform is silent hold WAVE_SILENT, large enough that
+// the exponent stage shifts the output to zero.
+inline constexpr uint16_t WAVE_NEGATIVE = 0x8000;
+inline constexpr uint16_t WAVE_SILENT = 0x0C00;
+
+struct OperatorTables {
+  // -log2(sin((i + 0.5) * pi / 512)) for the first quarter wave, in 4.8
+  // fixed point (12 bits).
+  uint16_t log_sine[256];
+  // (2^(i / 256) - 1) * 1024, the mantissa ROM of the exponent stage.
+  uint16_t exponent[256];
+  // The four waveforms over a 10-bit phase, as log attenuation and sign.
+  uint16_t wave[4][1024];
+};
+
+// Built from the formulas on first use; the same table serves every chip.
+const OperatorTables& operator_tables();
+
+// Operator output from a 10-bit phase (higher bits ignored), a waveform
+// and an attenuation in envelope steps (0-511): the 13-bit signed value
+// that the chip sums into its channel (full scale +-4084).
+inline int operator_output(const OperatorTables& t, unsigned wave,
+                           unsigned phase, unsigned envelope) {
+  const unsigned entry = t.wave[wave][phase & 0x3FF];
+  const unsigned level = (entry & 0x1FFF) + (envelope << ENVELOPE_SHIFT);
+  const int magnitude =
+      ((t.exponent[(level & 0xFF) ^ 0xFF] | 0x400) << 1) >> (level >> 8);
+  return (entry & WAVE_NEGATIVE) ? -magnitude : magnitude;
+}
+
+// Frequency multiple register value -> twice the multiple (0 stands for
+// one half; 11, 13 and 14 are 10, 12 and 15).
+inline constexpr uint8_t MULTIPLE_X2[16] = {1,  2,  4,  6,  8,  10, 12, 14,
+                                            16, 18, 20, 20, 24, 24, 30, 30};
+
+// Key-scale-level attenuation at block 7, 6 dB/oct, by F-number bits 9-6,
+// in 0.1875 dB steps; each block below takes 32 steps (6 dB) off.
+inline constexpr uint8_t KSL_BLOCK7[16] = {0,   96,  128, 148, 160, 172,
+                                           180, 188, 192, 200, 204, 208,
+                                           212, 216, 220, 224};
+// Key-scale-level register value -> right shift of the 6 dB/oct figure
+// (0: none, 1: 3 dB/oct, 2: 1.5 dB/oct, 3: 6 dB/oct).
+inline constexpr uint8_t KSL_SHIFT[4] = {31, 1, 2, 0};
+
+// Operator register offset (0x00-0x15) -> operator slot 0-17, or -1 for
+// the offsets 0x06, 0x07, 0x0E, 0x0F that address nothing.
+inline int slot_of_offset(unsigned offset) {
+  if (offset > 0x15 || (offset & 7) > 5) return -1;
+  return static_cast<int>((offset >> 3) * 6 + (offset & 7));
+}
+// Slot -> channel 0-8, and whether it is the channel's modulator (first
+// operator) or carrier (second).
+inline unsigned channel_of_slot(unsigned slot) {
+  return (slot / 6) * 3 + (slot % 6) % 3;
+}
+inline bool slot_is_carrier(unsigned slot) { return (slot % 6) >= 3; }
+
+}  // namespace opl2
+
+#endif

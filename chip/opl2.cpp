@@ -1,0 +1,281 @@
+// The OPL2 chip device: port decoding, the register file, key handling,
+// the per-sample loop and the output queue.
+#include "opl2.h"
+
+#include "envelope_generator.h"
+#include "opl2_registers.h"
+#include "phase_generator.h"
+#include "rhythm.h"
+
+namespace opl2 {
+namespace {
+
+// Tremolo: a triangle over 210 positions, one every 64 samples (about
+// 3.7 Hz), peaking at 105; shifted down by 2 (up to 26 steps, 4.8 dB) or
+// by 4 (up to 6 steps, about 1 dB).
+constexpr unsigned TREMOLO_POSITIONS = 210;
+constexpr unsigned TREMOLO_STEP_SAMPLES = 64;
+
+// Channel -> its modulator and carrier slots.
+constexpr uint8_t MODULATOR_SLOT[9] = {0, 1, 2, 6, 7, 8, 12, 13, 14};
+constexpr uint8_t CARRIER_SLOT[9] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
+
+int16_t clamp16(int32_t v) {
+  if (v > 32767) return 32767;
+  if (v < -32768) return -32768;
+  return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+Chip::Chip(size_t queue_capacity)
+    : tables_(operator_tables()), queue_(queue_capacity ? queue_capacity : 1) {
+  reset();
+}
+
+bool Chip::claims(uint16_t port) const {
+  return port == ADDRESS_PORT || port == DATA_PORT;
+}
+
+void Chip::write(uint16_t port, uint8_t value, uint64_t now) {
+  run_until(now);
+  if (port == ADDRESS_PORT) {
+    address_ = value;
+  } else if (port == DATA_PORT) {
+    write_register(address_, value);
+  }
+}
+
+uint8_t Chip::read(uint16_t port, uint64_t now) {
+  run_until(now);
+  // The data port is write-only; its reads see the undriven bus.
+  return port == ADDRESS_PORT ? status() : 0xFF;
+}
+
+void Chip::reset() {
+  for (auto& r : regs_) r = 0;
+  address_ = 0;
+  for (auto& op : ops_) op = OperatorState{};
+  for (auto& ch : channels_) ch = ChannelState{};
+  timers_.reset();
+  wave_select_ = note_select_ = rhythm_ = false;
+  tremolo_deep_ = vibrato_deep_ = false;
+  rhythm_keys_ = 0;
+  noise_ = 1;
+  tremolo_pos_ = 0;
+  queue_head_ = queue_count_ = 0;
+  for (unsigned s = 0; s < 18; ++s) update_operator(s);
+}
+
+void Chip::update_operator(unsigned slot) {
+  OperatorState& op = ops_[slot];
+  const ChannelState& ch = channels_[channel_of_slot(slot)];
+  const uint8_t c = op.reg_character;
+  op.multiple_x2 = MULTIPLE_X2[op_multiple(c)];
+  op.vibrato = op_vibrato(c);
+  op.tremolo = op_tremolo(c);
+  op.sustaining = op_sustaining(c);
+  op.increment = phase_increment(ch.fnum, ch.block, op.multiple_x2);
+
+  const unsigned ksi = key_scale_index(ch.fnum, ch.block, note_select_);
+  const bool ksr = op_ksr(c);
+  op.rate_attack = static_cast<uint8_t>(
+      effective_rate(op_attack(op.reg_attack_decay), ksi, ksr));
+  op.rate_decay = static_cast<uint8_t>(
+      effective_rate(op_decay(op.reg_attack_decay), ksi, ksr));
+  op.rate_release = static_cast<uint8_t>(
+      effective_rate(op_release(op.reg_sustain_release), ksi, ksr));
+  const unsigned sl = op_sustain(op.reg_sustain_release);
+  op.sustain_level = static_cast<uint16_t>(sl == 15 ? 0x1F0 : sl << 4);
+
+  op.level_offset = static_cast<uint16_t>(
+      (op_total_level(op.reg_level) << 2) +
+      key_scale_level(ch.fnum, ch.block, op_ksl(op.reg_level)));
+  op.wave = wave_select_ ? op_wave(op.reg_wave) : 0;
+}
+
+void Chip::update_channel_operators(unsigned ch) {
+  update_operator(MODULATOR_SLOT[ch]);
+  update_operator(CARRIER_SLOT[ch]);
+}
+
+void Chip::update_keys() {
+  for (unsigned ch = 0; ch < 9; ++ch) {
+    const bool on = ch_key_on(channels_[ch].reg_key_block);
+    ops_[MODULATOR_SLOT[ch]].key_channel = on;
+    ops_[CARRIER_SLOT[ch]].key_channel = on;
+  }
+  const uint8_t k = rhythm_ ? rhythm_keys_ : 0;
+  // Bass drum: both operators of channel 6; the other four one each.
+  ops_[12].key_rhythm = k & KEY_BASS_DRUM;
+  ops_[15].key_rhythm = k & KEY_BASS_DRUM;
+  ops_[16].key_rhythm = k & KEY_SNARE;
+  ops_[14].key_rhythm = k & KEY_TOM;
+  ops_[17].key_rhythm = k & KEY_CYMBAL;
+  ops_[13].key_rhythm = k & KEY_HIHAT;
+  for (auto& op : ops_) {
+    const bool want = op.key_channel || op.key_rhythm;
+    if (want && !op.keyed) envelope_key_on(op);
+    if (!want && op.keyed) envelope_key_off(op);
+    op.keyed = want;
+  }
+}
+
+void Chip::write_operator_register(uint8_t base, unsigned slot, uint8_t value) {
+  OperatorState& op = ops_[slot];
+  switch (base) {
+    case REG_CHARACTER: op.reg_character = value; break;
+    case REG_LEVEL: op.reg_level = value; break;
+    case REG_ATTACK_DECAY: op.reg_attack_decay = value; break;
+    case REG_SUSTAIN_RELEASE: op.reg_sustain_release = value; break;
+    case REG_WAVE: op.reg_wave = value; break;
+  }
+  update_operator(slot);
+}
+
+void Chip::write_register(uint8_t reg, uint8_t value) {
+  regs_[reg] = value;
+  if (reg == REG_TEST) {
+    wave_select_ = wave_select_enable(value);
+    for (unsigned s = 0; s < 18; ++s) update_operator(s);
+    return;
+  }
+  if (reg == REG_TIMER1) return timers_.set_preset1(value);
+  if (reg == REG_TIMER2) return timers_.set_preset2(value);
+  if (reg == REG_TIMER_CONTROL) return timers_.control(value);
+  if (reg == REG_MODE) {
+    note_select_ = note_select(value);
+    for (unsigned s = 0; s < 18; ++s) update_operator(s);
+    return;
+  }
+  if (reg == REG_RHYTHM) {
+    tremolo_deep_ = tremolo_deep(value);
+    vibrato_deep_ = vibrato_deep(value);
+    rhythm_ = rhythm_mode(value);
+    rhythm_keys_ = value & 0x1F;
+    update_keys();
+    return;
+  }
+  const uint8_t op_base = reg & 0xE0;
+  if (op_base == REG_CHARACTER || op_base == REG_LEVEL ||
+      op_base == REG_ATTACK_DECAY || op_base == REG_SUSTAIN_RELEASE ||
+      op_base == REG_WAVE) {
+    const int slot = slot_of_offset(reg & 0x1F);
+    if (slot >= 0) write_operator_register(op_base, static_cast<unsigned>(slot), value);
+    return;
+  }
+  const uint8_t ch_base = reg & 0xF0;
+  const unsigned ch = reg & 0x0F;
+  if (ch > 8) return;
+  ChannelState& c = channels_[ch];
+  if (ch_base == REG_FNUM_LOW || ch_base == REG_KEY_BLOCK) {
+    if (ch_base == REG_FNUM_LOW) c.reg_fnum_low = value;
+    else c.reg_key_block = value;
+    c.fnum = ch_fnum(c.reg_fnum_low, c.reg_key_block);
+    c.block = ch_block(c.reg_key_block);
+    update_channel_operators(ch);
+    if (ch_base == REG_KEY_BLOCK) update_keys();
+  } else if (ch_base == REG_FEEDBACK) {
+    c.reg_feedback = value;
+    c.feedback = ch_feedback(value);
+    c.additive = ch_additive(value);
+  }
+}
+
+void Chip::run_until(uint64_t when) {
+  const size_t cap = queue_.size();
+  while (next_sample_time_ < when) {
+    const int16_t s = render_sample();
+    if (queue_count_ == cap) {
+      queue_head_ = (queue_head_ + 1) % cap;
+      --queue_count_;
+      ++dropped_;
+    }
+    queue_[(queue_head_ + queue_count_) % cap] = s;
+    ++queue_count_;
+    next_sample_time_ += host::OPL_SAMPLE_CYCLES;
+  }
+}
+
+size_t Chip::take(int16_t* out, size_t max) {
+  const size_t cap = queue_.size();
+  size_t n = 0;
+  while (n < max && queue_count_ > 0) {
+    out[n++] = queue_[queue_head_];
+    queue_head_ = (queue_head_ + 1) % cap;
+    --queue_count_;
+  }
+  return n;
+}
+
+void Chip::generate(int16_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) out[i] = render_sample();
+  next_sample_time_ += n * host::OPL_SAMPLE_CYCLES;
+}
+
+void Chip::advance_phase(OperatorState& op, const ChannelState& ch,
+                         unsigned vibrato_pos) {
+  uint32_t inc = op.increment;
+  if (op.vibrato) {
+    const int fnum = static_cast<int>(ch.fnum) +
+                     vibrato_offset(ch.fnum, vibrato_pos, vibrato_deep_);
+    inc = phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
+  }
+  op.phase = (op.phase + inc) & 0x7FFFF;
+}
+
+int32_t Chip::melodic_channel(unsigned ch, unsigned tremolo) {
+  const ChannelState& c = channels_[ch];
+  OperatorState& m = ops_[MODULATOR_SLOT[ch]];
+  OperatorState& k = ops_[CARRIER_SLOT[ch]];
+  const unsigned em = envelope_level(m, tremolo);
+  const unsigned ek = envelope_level(k, tremolo);
+
+  // Beyond 384 steps (72 dB) the exponent stage shifts every value to 0.
+  int32_t mod_out = 0;
+  if (em < 384 || m.out_last || m.out_prev) {
+    const int fb = c.feedback ? (m.out_prev + m.out_last) >> (9 - c.feedback) : 0;
+    mod_out = em < 384 ? operator_output(tables_, m.wave,
+                                         static_cast<unsigned>(static_cast<int>(m.phase >> 9) + fb),
+                                         em)
+                       : 0;
+    m.out_prev = m.out_last;
+    m.out_last = mod_out;
+  }
+  if (ek >= 384) return c.additive ? mod_out : 0;
+  if (c.additive) {
+    return mod_out + operator_output(tables_, k.wave, k.phase >> 9, ek);
+  }
+  return operator_output(tables_, k.wave,
+                         static_cast<unsigned>(static_cast<int>(k.phase >> 9) + mod_out), ek);
+}
+
+int16_t Chip::render_sample() {
+  const uint32_t counter = static_cast<uint32_t>(sample_count_);
+  if (sample_count_ % TREMOLO_STEP_SAMPLES == 0 && sample_count_ != 0) {
+    tremolo_pos_ = (tremolo_pos_ + 1) % TREMOLO_POSITIONS;
+  }
+  const unsigned tri = tremolo_pos_ < TREMOLO_POSITIONS / 2
+                           ? tremolo_pos_
+                           : TREMOLO_POSITIONS - tremolo_pos_;
+  const unsigned tremolo = tri >> (tremolo_deep_ ? 2 : 4);
+  const unsigned vibrato_pos =
+      static_cast<unsigned>(sample_count_ / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS;
+
+  for (auto& op : ops_) envelope_step(op, counter);
+
+  int32_t mix = 0;
+  const unsigned melodic = rhythm_ ? 6 : 9;
+  for (unsigned ch = 0; ch < melodic; ++ch) mix += melodic_channel(ch, tremolo);
+  if (rhythm_) mix += rhythm_channels(tremolo);
+
+  for (unsigned s = 0; s < 18; ++s) {
+    advance_phase(ops_[s], channels_[channel_of_slot(s)], vibrato_pos);
+  }
+  noise_ = noise_next(noise_);
+  timers_.tick(sample_count_);
+  ++sample_count_;
+  return clamp16(mix);
+}
+
+}  // namespace opl2
