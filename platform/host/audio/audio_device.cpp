@@ -1,0 +1,97 @@
+// SDL2 device, callback and rate conversion of the chip's output.
+#include "audio_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace audio {
+
+namespace {
+// Chip samples made per step of the callback's loop.
+constexpr size_t CHIP_BLOCK = 256;
+}  // namespace
+
+AudioDevice::~AudioDevice() { close(); }
+
+bool AudioDevice::open(Source source, std::string& error) {
+  close();
+  // Signals end the player as they end any program: SDL must not turn
+  // them into events that nobody reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = WANTED_RATE;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = BUFFER_FRAMES;
+  want.callback = &AudioDevice::callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (id == 0) {
+    error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  resampler_ = std::make_unique<Resampler>(CHIP_RATE, have.freq);
+  if (!resampler_->ok()) {
+    SDL_CloseAudioDevice(id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    resampler_.reset();
+    error = "cannot convert to the device's rate";
+    return false;
+  }
+  source_ = std::move(source);
+  rate_ = have.freq;
+  chip_block_.assign(CHIP_BLOCK, 0);
+  // Room for a callback's worth plus one block of converter output, so the
+  // callback never allocates.
+  ready_.reserve(size_t(have.samples) * 2 + 4 * CHIP_BLOCK + 8192);
+  ready_at_ = 0;
+  device_ = id;
+  return true;
+}
+
+void AudioDevice::start() {
+  if (device_) SDL_PauseAudioDevice(device_, 0);
+}
+
+void AudioDevice::close() {
+  if (!device_) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+  resampler_.reset();
+}
+
+void AudioDevice::lock() {
+  if (device_) SDL_LockAudioDevice(device_);
+}
+
+void AudioDevice::unlock() {
+  if (device_) SDL_UnlockAudioDevice(device_);
+}
+
+void AudioDevice::callback(void* self, uint8_t* stream, int len) {
+  static_cast<AudioDevice*>(self)->fill(reinterpret_cast<int16_t*>(stream), size_t(len) / sizeof(int16_t));
+}
+
+void AudioDevice::fill(int16_t* out, size_t frames) {
+  while (ready_.size() - ready_at_ < frames) {
+    if (ready_at_ > 0) {
+      ready_.erase(ready_.begin(), ready_.begin() + std::ptrdiff_t(ready_at_));
+      ready_at_ = 0;
+    }
+    source_(chip_block_.data(), chip_block_.size());
+    resampler_->process(chip_block_.data(), chip_block_.size(), ready_);
+  }
+  std::memcpy(out, ready_.data() + ready_at_, frames * sizeof(int16_t));
+  ready_at_ += frames;
+}
+
+}  // namespace audio

@@ -1,0 +1,68 @@
+// The real-time sound device: SDL2 opens the device that its own
+// environment settings choose (SDL_AUDIODRIVER and friends), and from the
+// device's callback pulls samples at the chip's rate from a source,
+// converts them to the device's rate and hands them over. The source is
+// what moves the simulated machine on, so the song's time is the device's
+// sample clock and never drifts from it.
+//
+// SDL holds the device lock while the callback runs. The host uses that
+// lock as its interrupt flag while sound plays: the timer interrupt runs
+// inside the callback, and foreground code that disables interrupts takes
+// the lock (see interrupt_lock.h).
+#ifndef PLATFORM_HOST_AUDIO_AUDIO_DEVICE_H
+#define PLATFORM_HOST_AUDIO_AUDIO_DEVICE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resampler.h"
+
+namespace audio {
+
+class AudioDevice {
+ public:
+  // Fills `out` with the next `n` samples at the chip's rate.
+  using Source = std::function<void(int16_t* out, size_t n)>;
+
+  // Rate asked of the device; SDL may give another, which is then used.
+  static constexpr int WANTED_RATE = 48000;
+  // Device buffer, in sample frames.
+  static constexpr int BUFFER_FRAMES = 1024;
+
+  AudioDevice() = default;
+  ~AudioDevice();
+  AudioDevice(const AudioDevice&) = delete;
+  AudioDevice& operator=(const AudioDevice&) = delete;
+
+  // Initialises SDL's audio and opens the device, paused. On failure
+  // returns false with SDL's reason in `error`.
+  bool open(Source source, std::string& error);
+  // Starts the callbacks.
+  void start();
+  void close();
+
+  void lock();
+  void unlock();
+  bool is_open() const { return device_ != 0; }
+  int rate() const { return rate_; }
+
+ private:
+  static void callback(void* self, uint8_t* stream, int len);
+  void fill(int16_t* out, size_t frames);
+
+  uint32_t device_ = 0;
+  int rate_ = 0;
+  Source source_;
+  std::unique_ptr<Resampler> resampler_;
+  std::vector<int16_t> chip_block_;
+  std::vector<int16_t> ready_;
+  size_t ready_at_ = 0;
+};
+
+}  // namespace audio
+
+#endif

@@ -1,0 +1,84 @@
+// The host machine that plays a song, paced by the chip's samples.
+#include "song_machine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "chip/opl2.h"
+#include "fm_driver.h"
+#include "host_platform.h"
+#include "sequencer.h"
+#include "startup.h"
+#include "timer_hook.h"
+
+namespace audio {
+
+SongMachine::SongMachine(bool with_chip) : chip_(with_chip ? std::make_unique<opl2::Chip>() : nullptr), tap_(chip_.get()) {
+  host::reset();
+  host::bus_attach(&tap_);
+}
+
+SongMachine::~SongMachine() { host::bus_detach(&tap_); }
+
+bool SongMachine::start_song(const char* path) {
+  uint16_t size = 0;
+  const uint8_t* song = song_load(path, &size);
+  if (!song) return false;
+  song_ = song;
+  song_size_ = size;
+  timer_install(SCRPLAY_TIMER_SPEED);
+  song_start(song, size, SCRPLAY_TEMPO_DIVISOR, SCRPLAY_LOOP_GAP);
+  return true;
+}
+
+void SongMachine::render(int16_t* out, size_t n) {
+  const uint64_t end = (samples_ + n) * host::OPL_SAMPLE_CYCLES;
+  host::bus_advance_to(end);
+  samples_ += n;
+  if (!chip_) {
+    std::fill(out, out + n, int16_t{0});
+    return;
+  }
+  chip_->run_until(end);
+  const size_t got = chip_->take(out, n);
+  std::fill(out + got, out + n, int16_t{0});
+}
+
+void SongMachine::skip_to_sample(uint64_t samples) {
+  if (samples <= samples_) return;
+  if (!chip_) {
+    host::bus_advance_to(samples * host::OPL_SAMPLE_CYCLES);
+    samples_ = samples;
+    return;
+  }
+  std::vector<int16_t> scratch(4096);
+  while (samples_ < samples) render(scratch.data(), std::min<uint64_t>(scratch.size(), samples - samples_));
+}
+
+void SongMachine::run_to_cycle(uint64_t cycles) {
+  if (chip_) {
+    skip_to_sample(cycles / host::OPL_SAMPLE_CYCLES);
+    return;
+  }
+  host::bus_advance_to(cycles);
+  samples_ = std::max(samples_, cycles / host::OPL_SAMPLE_CYCLES);
+}
+
+MachineState SongMachine::state() const {
+  MachineState s;
+  s.sequencing = song_ptr != nullptr;
+  s.event_offset = song_ptr && event_ptr ? size_t(event_ptr - song_ptr) : 0;
+  s.wait_count = wait_count;
+  s.tempo_count = tempo_count;
+  s.playing = playing;
+  std::copy(note_left, note_left + SONG_VOICES, s.note_left.begin());
+  s.chain_count = chain_count;
+  std::copy(b0_shadow, b0_shadow + FM_CHANNELS, s.b0_shadow.begin());
+  s.rhythm_on = rhythm_on;
+  s.bd_shadow = bd_shadow;
+  std::copy(voice_slot, voice_slot + FM_VOICES, s.voice_slot.begin());
+  s.registers = tap_.registers();
+  return s;
+}
+
+}  // namespace audio

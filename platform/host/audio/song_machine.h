@@ -1,0 +1,92 @@
+// The simulated PC that plays a song on the host: the host platform put
+// back to power-on, the OPL2 emulator on the port bus behind a register
+// tap, and simulated time moved on by the chip's sample clock. Asking for
+// the next n samples moves bus time to the end of those samples; the
+// simulated timer delivers its interrupts on the way, each at its exact
+// cycle, so INT 1Ch runs the song and the chip applies every register
+// write at the sample where it falls. The song's time is therefore the
+// number of samples made, and it never drifts from them.
+//
+// One per process (the host platform is one machine).
+#ifndef PLATFORM_HOST_AUDIO_SONG_MACHINE_H
+#define PLATFORM_HOST_AUDIO_SONG_MACHINE_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "register_tap.h"
+
+namespace opl2 {
+class Chip;
+}
+
+namespace audio {
+
+// Master cycles between two timer interrupts at the BIOS rate.
+inline constexpr uint64_t TICK_INTERRUPT_CYCLES = 65536 * host::PIT_CYCLES;
+
+// What decides the register writes still to come: the sequencer's and the
+// FM driver's state and the chip's register file as written. Two equal
+// states make the same writes from there on.
+struct MachineState {
+  bool sequencing = false;
+  size_t event_offset = 0;
+  int16_t wait_count = 0;
+  int16_t tempo_count = 0;
+  uint16_t playing = 0;
+  std::array<int16_t, 11> note_left{};
+  int16_t chain_count = 0;
+  std::array<uint8_t, 9> b0_shadow{};
+  int16_t rhythm_on = 0;
+  int16_t bd_shadow = 0;
+  std::array<int16_t, 11> voice_slot{};
+  std::array<uint8_t, 256> registers{};
+  bool operator==(const MachineState&) const = default;
+};
+
+class SongMachine {
+ public:
+  // `with_chip` false leaves the chip out: the tap alone takes the writes
+  // (reads see an empty bus), for when only the register stream matters.
+  explicit SongMachine(bool with_chip = true);
+  ~SongMachine();
+  SongMachine(const SongMachine&) = delete;
+  SongMachine& operator=(const SongMachine&) = delete;
+
+  // Starts the song at `path` exactly as scrplay does: song_load, the
+  // timer hook at speed 1, song_start with divisor 3 and gap 30. False if
+  // the song cannot be loaded (then nothing is hooked or started).
+  bool start_song(const char* path);
+  const uint8_t* song() const { return song_; }
+  uint16_t song_size() const { return song_size_; }
+
+  // The next `n` samples at the chip's rate (zeros without a chip).
+  void render(int16_t* out, size_t n);
+  // Moves time on to the end of sample `samples` without keeping output.
+  void skip_to_sample(uint64_t samples);
+  // Without a chip: moves bus time straight to `cycles`, delivering the
+  // interrupts due up to and including it.
+  void run_to_cycle(uint64_t cycles);
+  // Samples made so far; bus time is at least samples() * 288 cycles.
+  uint64_t samples() const { return samples_; }
+
+  RegisterTap& tap() { return tap_; }
+  MachineState state() const;
+
+ private:
+  std::unique_ptr<opl2::Chip> chip_;
+  RegisterTap tap_;
+  uint64_t samples_ = 0;
+  const uint8_t* song_ = nullptr;
+  uint16_t song_size_ = 0;
+};
+
+// Bus time of the timer interrupt with number `k` (1 = the first after
+// power-on) at the BIOS rate.
+inline constexpr uint64_t interrupt_time(uint64_t k) { return k * TICK_INTERRUPT_CYCLES; }
+
+}  // namespace audio
+
+#endif
