@@ -1,0 +1,69 @@
+/* timer_isr: the INT 1Ch entry of the timer hook.
+ *
+ * The compiled code addresses stack data through DS, so it can run only on
+ * a stack inside the program's own segment: the entry saves the
+ * interrupted code's registers on the interrupted stack, switches to a
+ * stack of its own in the program's data (resident with it), loads the
+ * program's segment into DS and ES, clears the direction flag and calls
+ * timer_handler. Back on the interrupted stack it calls the previous INT
+ * 1Ch handler as an interrupt would (flags, then a far call through
+ * old_timer_vector: offset word, then segment word) when timer_handler
+ * returns non-zero, restores the registers and returns with iret.
+ *
+ * Interrupts stay disabled, as INT left them; the previous handler runs on
+ * the interrupted stack, as it would have without this hook, and may
+ * enable them: nothing here is in use by then.
+ *
+ * Interrupted stack while the handler runs:
+ *   sp+46  flags, cs, ip        pushed by INT
+ *   sp+14  edi esi ebp esp ebx edx ecx eax   (pushal order, eax highest)
+ *   sp+0   gs fs es ds          ds highest
+ */
+        .code16
+
+        .bss
+        .balign 4
+isr_stack:
+        .skip   512
+isr_stack_top:
+isr_saved_esp:
+        .skip   4
+isr_saved_ss:
+        .skip   2
+
+        .text
+        .globl  timer_isr
+timer_isr:
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+
+        movl    %esp, %cs:isr_saved_esp
+        movw    %ss, %cs:isr_saved_ss
+        movw    %cs, %ax
+        /* A move to SS holds off interrupts until after the next
+           instruction: the stack switch cannot be split. */
+        movw    %ax, %ss
+        movl    $isr_stack_top, %esp
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+
+        calll   timer_handler
+
+        movw    %cs:isr_saved_ss, %ss
+        movl    %cs:isr_saved_esp, %esp
+
+        testw   %ax, %ax
+        jz      1f
+        pushfw
+        lcallw  *%cs:old_timer_vector
+1:
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        iretw
