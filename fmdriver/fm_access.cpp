@@ -1,0 +1,68 @@
+// OPL2 register access: one register write with the chip's fixed waits,
+// the status read, a busy wait on the BIOS tick count, and detection of the
+// chip by letting its timer 1 run out.
+#include "fm_driver.h"
+#include "platform.h"
+
+namespace {
+
+// Timer registers and the values detection writes to them.
+enum : uint8_t {
+  REG_TIMER1 = 0x02,
+  REG_TIMER_CONTROL = 0x04,
+  TIMER1_FIRST_STEP = 0xFF,     // runs out on its first 80 us step
+  TIMERS_MASKED = 0x60,         // both masked and stopped
+  TIMERS_RESET_FLAGS = 0x80,    // clears the status flags
+  TIMER1_START = 0x21,          // timer 2 masked, timer 1 started
+  DETECT_WAIT_TICKS = 80,       // BIOS ticks, about 4.4 s
+};
+
+// Status flags before and after timer 1 has run out, for a chip that works.
+enum : uint8_t {
+  STATUS_IDLE = 0x00,
+  STATUS_TIMER1_EXPIRED = FM_STATUS_IRQ | FM_STATUS_TIMER1,
+};
+
+void read_status_times(uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i) {
+    platform_port_in(FM_STATUS_PORT);
+  }
+}
+
+}  // namespace
+
+void fm_write(uint16_t reg, uint16_t value) {
+  platform_port_out(FM_ADDRESS_PORT, static_cast<uint8_t>(reg));
+  read_status_times(FM_ADDRESS_WAIT_READS);
+  platform_port_out(FM_DATA_PORT, static_cast<uint8_t>(value));
+  read_status_times(FM_DATA_WAIT_READS);
+}
+
+uint16_t fm_status() { return platform_port_in(FM_STATUS_PORT); }
+
+void fm_delay(int32_t ticks) {
+  if (ticks == 0) {
+    return;
+  }
+  // Wrapping addition, as the 32-bit register arithmetic does.
+  const int32_t target =
+      static_cast<int32_t>(static_cast<uint32_t>(platform_clock()) + static_cast<uint32_t>(ticks));
+  while (platform_clock() < target) {
+  }
+}
+
+uint16_t fm_detect() {
+  fm_write(REG_TIMER_CONTROL, TIMERS_MASKED);
+  fm_write(REG_TIMER_CONTROL, TIMERS_RESET_FLAGS);
+  const uint16_t before = fm_status();
+  fm_write(REG_TIMER1, TIMER1_FIRST_STEP);
+  fm_write(REG_TIMER_CONTROL, TIMER1_START);
+  fm_delay(DETECT_WAIT_TICKS);
+  const uint16_t after = fm_status();
+  fm_write(REG_TIMER_CONTROL, TIMERS_MASKED);
+  fm_write(REG_TIMER_CONTROL, TIMERS_RESET_FLAGS);
+  return (before & FM_STATUS_FLAGS) == STATUS_IDLE &&
+                 (after & FM_STATUS_FLAGS) == STATUS_TIMER1_EXPIRED
+             ? 1
+             : 0;
+}

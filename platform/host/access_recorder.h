@@ -1,0 +1,79 @@
+// A port device that logs every access to the ports it claims, in order,
+// with the bus time of each. Reads of the OPL2 status port can be scripted
+// (a queue of values, then a function of time, then a fixed value), so
+// chip detection can be played through without a chip. With a device to
+// forward to, it is a tap: accesses go on to that device and unscripted
+// reads come from it.
+#ifndef PLATFORM_HOST_ACCESS_RECORDER_H
+#define PLATFORM_HOST_ACCESS_RECORDER_H
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "port_bus.h"
+
+namespace host {
+
+struct PortAccess {
+  uint64_t time;
+  uint16_t port;
+  uint8_t value;
+  bool write;
+  bool operator==(const PortAccess&) const = default;
+};
+
+// One chip register write: the address last written to 0x388 and the byte
+// written to 0x389, at the time of the data write.
+struct RegisterWrite {
+  uint64_t time;
+  uint8_t reg;
+  uint8_t value;
+};
+
+class AccessRecorder final : public PortDevice {
+ public:
+  static constexpr uint16_t ADDRESS_PORT = 0x388;
+  static constexpr uint16_t DATA_PORT = 0x389;
+
+  explicit AccessRecorder(std::vector<uint16_t> ports = {ADDRESS_PORT, DATA_PORT},
+                          PortDevice* forward = nullptr);
+
+  bool claims(uint16_t port) const override;
+  void write(uint16_t port, uint8_t value, uint64_t now) override;
+  uint8_t read(uint16_t port, uint64_t now) override;
+
+  // Status reads: queued values first, one per read; then the function;
+  // then the forward device; then the fixed value (0 unless set).
+  void queue_status(std::initializer_list<uint8_t> values);
+  void set_status_function(std::function<uint8_t(uint64_t now)> status);
+  void set_status(uint8_t value);
+
+  // Keeping every access can be switched off when only register writes
+  // matter; they are always kept.
+  void keep_accesses(bool keep);
+  // Called for each register write as it happens.
+  void on_register_write(std::function<void(const RegisterWrite&)> callback);
+
+  const std::vector<PortAccess>& accesses() const { return accesses_; }
+  const std::vector<RegisterWrite>& register_writes() const { return register_writes_; }
+  void clear();
+
+ private:
+  std::vector<uint16_t> ports_;
+  PortDevice* forward_;
+  std::deque<uint8_t> status_queue_;
+  std::function<uint8_t(uint64_t)> status_function_;
+  uint8_t status_ = 0;
+  bool keep_accesses_ = true;
+  std::function<void(const RegisterWrite&)> on_register_write_;
+  uint8_t address_ = 0;
+  std::vector<PortAccess> accesses_;
+  std::vector<RegisterWrite> register_writes_;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,58 @@
+// The sequencer: plays one song file image held in memory through the FM
+// driver. The timer hook calls song_tick once per timer interrupt; every
+// tempo_divisor-th call is a sequencer tick, the time unit of the song's
+// events. At each tick the notes that have run their length are released
+// first, then, once the pending wait is over, the events due are read up
+// to the next wait or the end of the stream. At the end the song either
+// drains (loop gap 0) or starts over after the loop gap, for ever.
+//
+// The sequencer keeps within the image whatever it holds: an event whose
+// operands would lie past the end of the image, or the end of the image
+// reached without EV_END, counts as EV_END; an unknown event code ends the
+// tick and the stream stops there (the countdown goes on); notes and
+// instrument changes with a voice of 11 or more, a note of 108 or more or
+// an instrument index beyond the table are skipped; an image too short for
+// its own header and instrument table plays as an empty song.
+//
+// song_start and song_stop run with interrupts disabled and enable them on
+// return; song_tick never enables them.
+#ifndef PLAYER_SEQUENCER_H
+#define PLAYER_SEQUENCER_H
+
+#include <stdint.h>
+
+enum : uint16_t {
+  SONG_VOICES = 11,
+  PITCH_NOTES = 108,
+};
+
+// Starts `song`, an image of `size` bytes (song, size, divisor, gap, in this
+// order), from the beginning: resets the chip with the song's rhythm flag.
+// Every `divisor`-th song_tick is a sequencer tick (every call for 0 or
+// less); `gap` ticks of pause come between the end and the restart, 0 plays
+// once. A song in progress is abandoned.
+void song_start(const uint8_t* song, uint16_t size, int16_t divisor, int16_t gap);
+// One timer call. Harmless while nothing plays.
+void song_tick();
+// Stops reading events and returns once every sounding note is released.
+void song_stop();
+// 1 while the sequencer is busy, else 0.
+uint16_t song_playing();
+
+// Note number -> pitch word: F-number in bits 0-9, block in bits 10-12.
+extern const uint16_t pitch_table[PITCH_NOTES];
+
+// Sequencer state, written only here.
+extern const uint8_t* song_ptr;     // the image, or null when not sequencing
+extern const uint8_t* event_ptr;    // the next event to read
+extern const uint8_t* stream_ptr;   // first event of the stream
+extern const uint8_t* song_end;     // one past the image's last byte
+extern uint16_t instrument_count;   // records the image really holds
+extern int16_t wait_count;          // ticks until the next events are read
+extern int16_t tempo_divisor;       // timer calls per sequencer tick
+extern int16_t tempo_count;         // timer calls until the next tick
+extern int16_t loop_gap;            // ticks between end and restart; 0 = once
+extern int16_t note_left[SONG_VOICES];  // ticks until the voice is released
+extern uint16_t playing;            // 1 from song_start until idle
+
+#endif

@@ -1,0 +1,40 @@
+// Test fixture for the FM driver: a fresh simulated machine with an access
+// recorder on the chip's ports, and the driver's state as at program load.
+#ifndef TESTS_FMDRIVER_DRIVER_FIXTURE_H
+#define TESTS_FMDRIVER_DRIVER_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "access_recorder.h"
+#include "fm_driver.h"
+#include "host_platform.h"
+
+using RegValue = std::pair<int, int>;
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::reset();
+    host::bus_attach(&chip);
+    // The state the driver has when the program is loaded.
+    for (uint8_t& b : b0_shadow) b = 0;
+    rhythm_on = 0;
+    bd_shadow = 0;
+    const int16_t loaded[FM_VOICES] = {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13};
+    for (int v = 0; v < FM_VOICES; ++v) voice_slot[v] = loaded[v];
+  }
+  void TearDown() override { host::reset(); }
+
+  std::vector<RegValue> writes() const {
+    std::vector<RegValue> out;
+    for (const host::RegisterWrite& w : chip.register_writes()) out.emplace_back(w.reg, w.value);
+    return out;
+  }
+
+  host::AccessRecorder chip;
+};
+
+#endif
