@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                    30, 10, true, 39},
         LengthCase{"missing_end_is_end", song({EV_WAIT, 4, 0}), 30, 5, true, 34},
         LengthCase{"cut_off_wait_is_end", song({EV_WAIT, 4, 0, EV_WAIT, 7}), 30, 5, true, 34},
-        LengthCase{"unknown_code_stalls", song({EV_WAIT, 6, 0, 0x09, EV_END}), 30, 7, false, 0},
+        LengthCase{"unknown_code_stalls", song({EV_WAIT, 6, 0, 0x09, EV_END}), 30, 7, false, 36},
         LengthCase{"table_past_image_is_empty_song", Bytes{0, 3, EV_WAIT, 9, 0}, 30, 1, true, 30},
         LengthCase{"no_header", Bytes{}, 30, 1, true, 30}),
     [](const auto& info) { return std::string(info.param.name); });

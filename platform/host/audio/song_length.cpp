@@ -24,10 +24,9 @@ SongLength song_length(const uint8_t* song, size_t size, int16_t gap) {
       case EV_WAIT: step = EV_WAIT_SIZE; break;
       default:
         length.reaches_end = false;
-        length.end_tick = tick;
-        length.pass_ticks = 0;
-        return length;
+        break;
     }
+    if (!length.reaches_end) break;
     if (size - pos < step) break;  // operands cut off: taken as the end event
     if (code == EV_WAIT) {
       const auto wait = static_cast<int16_t>(song[pos + 1] | (song[pos + 2] << 8));

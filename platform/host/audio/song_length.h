@@ -22,7 +22,8 @@ struct SongLength {
   bool reaches_end = true;
   // Ticks from the first tick of one pass to the first tick of the next:
   // end_tick - 1 plus the loop gap (a negative gap counts as 1 tick, a gap
-  // of 0 as none).
+  // of 0 as none). For a stream that stalls, the same count marks where a
+  // rendering of it ends, with the gap for the notes to ring out.
   uint64_t pass_ticks = 0;
 };
 
