@@ -54,6 +54,8 @@ FarVector bios_user_tick_vector();
 // its next interrupt falls due.
 uint32_t timer_divisor();
 uint64_t timer_next_due();
+// The timer itself, for a device that taps its ports and passes them on.
+PortDevice& timer_device();
 
 // Heap bytes handed out so far.
 uint16_t heap_used();
@@ -63,6 +65,14 @@ uint16_t heap_used();
 void set_print_hook(std::function<void(const char*)> hook);
 void set_exit_hook(std::function<void(uint8_t status)> hook);
 void set_stay_resident_hook(std::function<void(uint8_t status)> hook);
+
+// When a sound device runs the timer interrupt on a thread of its own, the
+// foreground's interrupt flag must hold that thread off too: `lock` is
+// called as platform_disable_interrupts clears a set flag, `unlock` once
+// platform_enable_interrupts has set a clear one again (and taken a held
+// request). Without hooks (the default, and after reset) only the flag
+// changes.
+void set_interrupt_lock_hooks(Handler lock, Handler unlock);
 
 }  // namespace host
 

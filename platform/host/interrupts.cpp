@@ -93,11 +93,39 @@ void set_interrupt_flag(bool enabled) {
 
 using detail::machine;
 
+namespace {
+// The interrupt lock hooks, and whether the foreground holds the lock.
+Handler lock_hook = nullptr;
+Handler unlock_hook = nullptr;
+bool lock_held = false;
+
+void lock_for_foreground() {
+  if (lock_hook && !lock_held) {
+    lock_hook();
+    lock_held = true;
+  }
+}
+
+void unlock_for_foreground() {
+  if (lock_held) {
+    lock_held = false;
+    if (unlock_hook) unlock_hook();
+  }
+}
+}  // namespace
+
 void reset() {
   detail::Machine& m = machine();
   m = detail::Machine();
   m.pit.reset(0);
   detail::reset_services();
+  set_interrupt_lock_hooks(nullptr, nullptr);
+}
+
+void set_interrupt_lock_hooks(Handler lock, Handler unlock) {
+  lock_hook = lock;
+  unlock_hook = unlock;
+  lock_held = false;
 }
 
 bool interrupts_enabled() { return machine().interrupt_flag; }
@@ -130,11 +158,19 @@ FarVector bios_irq0_vector() { return handler_vector(detail::bios_irq0); }
 FarVector bios_user_tick_vector() { return handler_vector(detail::bios_user_tick); }
 uint32_t timer_divisor() { return machine().pit.divisor(); }
 uint64_t timer_next_due() { return machine().pit.next_due(); }
+PortDevice& timer_device() { return machine().pit; }
 
 }  // namespace host
 
-void platform_disable_interrupts() { host::detail::set_interrupt_flag(false); }
-void platform_enable_interrupts() { host::detail::set_interrupt_flag(true); }
+void platform_disable_interrupts() {
+  host::lock_for_foreground();
+  host::detail::set_interrupt_flag(false);
+}
+
+void platform_enable_interrupts() {
+  host::detail::set_interrupt_flag(true);
+  host::unlock_for_foreground();
+}
 
 int32_t platform_clock() {
   host::bus_advance_to(host::bus_now() + host::CLOCK_READ_CYCLES);
