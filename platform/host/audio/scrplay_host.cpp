@@ -19,7 +19,7 @@ audio::AudioDevice* device = nullptr;
 
 bool start_sound(std::string& error) {
   if (!device->open([](int16_t* out, size_t n) { machine->render(out, n); }, error)) return false;
-  // LOCK audio::lock_interrupts_with(device);
+  audio::lock_interrupts_with(device);
   device->start();
   return true;
 }
