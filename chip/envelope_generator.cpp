@@ -24,7 +24,6 @@ unsigned key_scale_level(unsigned fnum, unsigned block, unsigned ksl) {
 }
 
 void envelope_key_on(OperatorState& op) {
-  op.phase = 0;
   op.stage = EnvelopeStage::attack;
   // The fastest attack rates jump straight to full level.
   if (op.rate_attack >= 60) {

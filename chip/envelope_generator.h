@@ -67,6 +67,15 @@ unsigned key_scale_level(unsigned fnum, unsigned block, unsigned ksl);
 void envelope_key_on(OperatorState& op);
 void envelope_key_off(OperatorState& op);
 
+// Whether the envelope has come to rest: held at the sustain level, or
+// fully released. Only a key edge or a register write moves it again.
+inline bool envelope_at_rest(const OperatorState& op) {
+  if (op.stage == EnvelopeStage::sustain) {
+    return op.sustaining || op.attenuation >= ENVELOPE_MAX;
+  }
+  return op.stage == EnvelopeStage::release && op.attenuation >= ENVELOPE_MAX;
+}
+
 // One sample of the envelope.
 inline void envelope_step(OperatorState& op, uint32_t counter) {
   switch (op.stage) {

@@ -19,9 +19,7 @@ struct OperatorState {
   uint8_t reg_sustain_release = 0;
   uint8_t reg_wave = 0;
 
-  // Phase generator: a 19-bit accumulator whose top 10 bits address the
-  // waveform.
-  uint32_t phase = 0;
+  // Phase generator.
   uint32_t increment = 0;  // per sample, without vibrato
   uint8_t multiple_x2 = 1;
   bool vibrato = false;
@@ -43,10 +41,15 @@ struct OperatorState {
   bool key_channel = false;
   bool key_rhythm = false;
   bool keyed = false;
+};
 
-  // The last two outputs, for the modulator's feedback.
-  int32_t out_prev = 0;
-  int32_t out_last = 0;
+// What the output stage reads of an operator on every sample, kept apart
+// and small so that the sample loop touches little memory.
+struct OperatorOutputState {
+  uint32_t phase = 0;      // 19-bit accumulator; the top 10 bits address the wave
+  uint32_t increment = 0;  // per sample, at the current vibrato position
+  uint32_t level = 0;      // attenuation with levels and tremolo, clamped, << 3
+  uint32_t wave = 0;       // offset of the waveform in use in the wave tables
 };
 
 struct ChannelState {
@@ -57,6 +60,9 @@ struct ChannelState {
   uint8_t block = 0;
   uint8_t feedback = 0;
   bool additive = false;
+  // The modulator's last two outputs, for its feedback.
+  int32_t out_prev = 0;
+  int32_t out_last = 0;
 };
 
 }  // namespace opl2

@@ -16,6 +16,9 @@ OperatorTables build_tables() {
     t.exponent[i] =
         static_cast<uint16_t>(std::lround((std::exp2(i / 256.0) - 1.0) * 1024.0));
   }
+  for (int i = 0; i < 256; ++i) {
+    t.exp_out[i] = static_cast<uint16_t>((t.exponent[i ^ 0xFF] | 0x400) << 1);
+  }
   // The phase is sign (bit 9), mirror (bit 8) and quarter index (bits 7-0):
   // the second quarter reads the ROM backwards.
   for (unsigned p = 0; p < 1024; ++p) {
@@ -23,13 +26,13 @@ OperatorTables build_tables() {
     const uint16_t level = t.log_sine[quarter];
     const bool second_half = p & 0x200;
     // 0: full sine.
-    t.wave[0][p] = second_half ? (level | WAVE_NEGATIVE) : level;
+    t.wave[0 * 1024 + p] = second_half ? (level | WAVE_NEGATIVE) : level;
     // 1: positive half only, silent in the negative half.
-    t.wave[1][p] = second_half ? WAVE_SILENT : level;
+    t.wave[1 * 1024 + p] = second_half ? WAVE_SILENT : level;
     // 2: the positive half twice.
-    t.wave[2][p] = level;
+    t.wave[2 * 1024 + p] = level;
     // 3: the rising first quarter in every half, silent in between.
-    t.wave[3][p] = (p & 0x100) ? WAVE_SILENT : t.log_sine[p & 0xFF];
+    t.wave[3 * 1024 + p] = (p & 0x100) ? WAVE_SILENT : t.log_sine[p & 0xFF];
   }
   return t;
 }

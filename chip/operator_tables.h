@@ -13,6 +13,9 @@ namespace opl2 {
 // 9-bit attenuation is in 0.1875 dB steps, 8 of these units each.
 inline constexpr int ENVELOPE_SHIFT = 3;
 inline constexpr int ENVELOPE_MAX = 0x1FF;
+// From this attenuation on (72 dB) the exponent stage shifts every value
+// to zero, so an operator at or beyond it is silent whatever its phase.
+inline constexpr unsigned SILENT_LEVEL = 384;
 
 // An entry of a waveform table: log attenuation in bits 12-0, sign in 15.
 // Entries where the waveform is silent hold WAVE_SILENT, large enough that
@@ -26,23 +29,37 @@ struct OperatorTables {
   uint16_t log_sine[256];
   // (2^(i / 256) - 1) * 1024, the mantissa ROM of the exponent stage.
   uint16_t exponent[256];
-  // The four waveforms over a 10-bit phase, as log attenuation and sign.
-  uint16_t wave[4][1024];
+  // The four waveforms over a 10-bit phase, as log attenuation and sign:
+  // waveform w at phase p is entry w * 1024 + p.
+  uint16_t wave[4 * 1024];
+  // The exponent stage by the low 8 bits of the attenuation: the mantissa
+  // ROM read backwards with its implied top bit, doubled (2042 * 2 = 4084
+  // at attenuation 0).
+  uint16_t exp_out[256];
 };
 
 // Built from the formulas on first use; the same table serves every chip.
 const OperatorTables& operator_tables();
 
-// Operator output from a 10-bit phase (higher bits ignored), a waveform
-// and an attenuation in envelope steps (0-511): the 13-bit signed value
-// that the chip sums into its channel (full scale +-4084).
+// Operator output from a waveform table entry and a total attenuation
+// in log units (envelope steps << 3, at most 511 << 3): the 13-bit signed
+// value that the chip sums into its channel (full scale +-4084). The
+// integer part of the attenuation shifts the mantissa down, so beyond 12
+// halvings (SILENT_LEVEL) every value is 0.
+inline int operator_value(const uint16_t* exp_out, unsigned entry, unsigned level) {
+  const unsigned l = (entry & 0x1FFF) + level;
+  const int magnitude = exp_out[l & 0xFF] >> (l >> 8);
+  const int sign = -static_cast<int>(entry >> 15);  // 0 or -1
+  return (magnitude ^ sign) - sign;
+}
+
+// The same from a waveform number, a 10-bit phase (higher bits ignored)
+// and an envelope attenuation in 0.1875 dB steps (0-511).
 inline int operator_output(const OperatorTables& t, unsigned wave,
                            unsigned phase, unsigned envelope) {
-  const unsigned entry = t.wave[wave][phase & 0x3FF];
-  const unsigned level = (entry & 0x1FFF) + (envelope << ENVELOPE_SHIFT);
-  const int magnitude =
-      ((t.exponent[(level & 0xFF) ^ 0xFF] | 0x400) << 1) >> (level >> 8);
-  return (entry & WAVE_NEGATIVE) ? -magnitude : magnitude;
+  if (envelope > static_cast<unsigned>(ENVELOPE_MAX)) envelope = ENVELOPE_MAX;
+  return operator_value(t.exp_out, t.wave[wave * 1024 + (phase & 0x3FF)],
+                        envelope << ENVELOPE_SHIFT);
 }
 
 // Frequency multiple register value -> twice the multiple (0 stands for

@@ -56,6 +56,7 @@ void Chip::reset() {
   for (auto& r : regs_) r = 0;
   address_ = 0;
   for (auto& op : ops_) op = OperatorState{};
+  for (auto& o : out_) o = OperatorOutputState{};
   for (auto& ch : channels_) ch = ChannelState{};
   timers_.reset();
   wave_select_ = note_select_ = rhythm_ = false;
@@ -63,6 +64,7 @@ void Chip::reset() {
   rhythm_keys_ = 0;
   noise_ = 1;
   tremolo_pos_ = 0;
+  tremolo_ = 0;
   queue_head_ = queue_count_ = 0;
   for (unsigned s = 0; s < 18; ++s) update_operator(s);
 }
@@ -92,6 +94,48 @@ void Chip::update_operator(unsigned slot) {
       (op_total_level(op.reg_level) << 2) +
       key_scale_level(ch.fnum, ch.block, op_ksl(op.reg_level)));
   op.wave = wave_select_ ? op_wave(op.reg_wave) : 0;
+  out_of(slot).wave = op.wave * 1024u;
+  out_of(slot).increment = op.increment;
+  if (op.vibrato) {
+    const int fnum = static_cast<int>(ch.fnum) +
+                     vibrato_offset(ch.fnum, vibrato_pos_, vibrato_deep_);
+    out_of(slot).increment =
+        phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
+  }
+  update_level(slot);
+  // New rates or levels may set a resting envelope moving again.
+  envelopes_moving_ |= 1u << slot;
+}
+
+void Chip::update_tremolo() {
+  const unsigned tri = tremolo_pos_ < TREMOLO_POSITIONS / 2
+                           ? tremolo_pos_
+                           : TREMOLO_POSITIONS - tremolo_pos_;
+  const unsigned tremolo = tri >> (tremolo_deep_ ? 2 : 4);
+  if (tremolo == tremolo_) return;
+  tremolo_ = tremolo;
+  for (unsigned s = 0; s < 18; ++s) {
+    if (ops_[s].tremolo) update_level(s);
+  }
+}
+
+void Chip::update_level(unsigned slot) {
+  const OperatorState& op = ops_[slot];
+  unsigned e = op.attenuation + op.level_offset + (op.tremolo ? tremolo_ : 0);
+  if (e > ENVELOPE_MAX) e = ENVELOPE_MAX;
+  out_of(slot).level = e << ENVELOPE_SHIFT;
+}
+
+void Chip::update_vibrato() {
+  for (unsigned s = 0; s < 18; ++s) {
+    OperatorState& op = ops_[s];
+    if (!op.vibrato) continue;
+    const ChannelState& ch = channels_[channel_of_slot(s)];
+    const int fnum = static_cast<int>(ch.fnum) +
+                     vibrato_offset(ch.fnum, vibrato_pos_, vibrato_deep_);
+    out_of(s).increment =
+        phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
+  }
 }
 
 void Chip::update_channel_operators(unsigned ch) {
@@ -113,10 +157,20 @@ void Chip::update_keys() {
   ops_[14].key_rhythm = k & KEY_TOM;
   ops_[17].key_rhythm = k & KEY_CYMBAL;
   ops_[13].key_rhythm = k & KEY_HIHAT;
-  for (auto& op : ops_) {
+  for (unsigned s = 0; s < 18; ++s) {
+    OperatorState& op = ops_[s];
     const bool want = op.key_channel || op.key_rhythm;
-    if (want && !op.keyed) envelope_key_on(op);
-    if (!want && op.keyed) envelope_key_off(op);
+    if (want != op.keyed) {
+      if (want) {
+        // A key-on restarts the phase from zero.
+        envelope_key_on(op);
+        out_of(s).phase = 0;
+      } else {
+        envelope_key_off(op);
+      }
+      update_level(s);
+      envelopes_moving_ |= 1u << s;
+    }
     op.keyed = want;
   }
 }
@@ -150,7 +204,11 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
   }
   if (reg == REG_RHYTHM) {
     tremolo_deep_ = tremolo_deep(value);
-    vibrato_deep_ = vibrato_deep(value);
+    update_tremolo();
+    if (vibrato_deep_ != vibrato_deep(value)) {
+      vibrato_deep_ = vibrato_deep(value);
+      update_vibrato();
+    }
     rhythm_ = rhythm_mode(value);
     rhythm_keys_ = value & 0x1F;
     update_keys();
@@ -213,65 +271,55 @@ void Chip::generate(int16_t* out, size_t n) {
   next_sample_time_ += n * host::OPL_SAMPLE_CYCLES;
 }
 
-void Chip::advance_phase(OperatorState& op, const ChannelState& ch,
-                         unsigned vibrato_pos) {
-  uint32_t inc = op.increment;
-  if (op.vibrato) {
-    const int fnum = static_cast<int>(ch.fnum) +
-                     vibrato_offset(ch.fnum, vibrato_pos, vibrato_deep_);
-    inc = phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
+int32_t Chip::melodic_channels(unsigned count) {
+  const uint16_t* wave = tables_.wave;
+  const uint16_t* exp_out = tables_.exp_out;
+  // All modulators first, then all carriers: the channels are independent
+  // of each other, so their chains of table look-ups can overlap.
+  int mod_out[9];
+  for (unsigned ch = 0; ch < count; ++ch) {
+    ChannelState& c = channels_[ch];
+    const OperatorOutputState& m = out_[2 * ch];
+    const unsigned phase = (m.phase >> 9) + static_cast<unsigned>(feedback_term(c));
+    mod_out[ch] = operator_value(exp_out, wave[m.wave + (phase & 0x3FF)], m.level);
+    c.out_prev = c.out_last;
+    c.out_last = mod_out[ch];
   }
-  op.phase = (op.phase + inc) & 0x7FFFF;
-}
-
-int32_t Chip::melodic_channel(unsigned ch, unsigned tremolo) {
-  const ChannelState& c = channels_[ch];
-  OperatorState& m = ops_[MODULATOR_SLOT[ch]];
-  OperatorState& k = ops_[CARRIER_SLOT[ch]];
-  const unsigned em = envelope_level(m, tremolo);
-  const unsigned ek = envelope_level(k, tremolo);
-
-  // Beyond 384 steps (72 dB) the exponent stage shifts every value to 0.
-  int32_t mod_out = 0;
-  if (em < 384 || m.out_last || m.out_prev) {
-    const int fb = c.feedback ? (m.out_prev + m.out_last) >> (9 - c.feedback) : 0;
-    mod_out = em < 384 ? operator_output(tables_, m.wave,
-                                         static_cast<unsigned>(static_cast<int>(m.phase >> 9) + fb),
-                                         em)
-                       : 0;
-    m.out_prev = m.out_last;
-    m.out_last = mod_out;
+  int32_t mix = 0;
+  for (unsigned ch = 0; ch < count; ++ch) {
+    const OperatorOutputState& k = out_[2 * ch + 1];
+    const bool additive = channels_[ch].additive;
+    const unsigned phase = (k.phase >> 9) + (additive ? 0u : static_cast<unsigned>(mod_out[ch]));
+    mix += operator_value(exp_out, wave[k.wave + (phase & 0x3FF)], k.level) +
+           (additive ? mod_out[ch] : 0);
   }
-  if (ek >= 384) return c.additive ? mod_out : 0;
-  if (c.additive) {
-    return mod_out + operator_output(tables_, k.wave, k.phase >> 9, ek);
-  }
-  return operator_output(tables_, k.wave,
-                         static_cast<unsigned>(static_cast<int>(k.phase >> 9) + mod_out), ek);
+  return mix;
 }
 
 int16_t Chip::render_sample() {
   const uint32_t counter = static_cast<uint32_t>(sample_count_);
-  if (sample_count_ % TREMOLO_STEP_SAMPLES == 0 && sample_count_ != 0) {
+  if (counter % TREMOLO_STEP_SAMPLES == 0 && sample_count_ != 0) {
     tremolo_pos_ = (tremolo_pos_ + 1) % TREMOLO_POSITIONS;
+    update_tremolo();
+    const unsigned vibrato_pos = (counter / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS;
+    if (vibrato_pos != vibrato_pos_) {
+      vibrato_pos_ = vibrato_pos;
+      update_vibrato();
+    }
   }
-  const unsigned tri = tremolo_pos_ < TREMOLO_POSITIONS / 2
-                           ? tremolo_pos_
-                           : TREMOLO_POSITIONS - tremolo_pos_;
-  const unsigned tremolo = tri >> (tremolo_deep_ ? 2 : 4);
-  const unsigned vibrato_pos =
-      static_cast<unsigned>(sample_count_ / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS;
 
-  for (auto& op : ops_) envelope_step(op, counter);
-
-  int32_t mix = 0;
-  const unsigned melodic = rhythm_ ? 6 : 9;
-  for (unsigned ch = 0; ch < melodic; ++ch) mix += melodic_channel(ch, tremolo);
-  if (rhythm_) mix += rhythm_channels(tremolo);
-
-  for (unsigned s = 0; s < 18; ++s) {
-    advance_phase(ops_[s], channels_[channel_of_slot(s)], vibrato_pos);
+  // Only envelopes that are not at rest need stepping.
+  for (uint32_t moving = envelopes_moving_; moving; moving &= moving - 1) {
+    const unsigned s = static_cast<unsigned>(__builtin_ctz(moving));
+    envelope_step(ops_[s], counter);
+    update_level(s);
+    if (envelope_at_rest(ops_[s])) envelopes_moving_ &= ~(1u << s);
   }
+
+  int32_t mix = melodic_channels(rhythm_ ? 6 : 9);
+  if (rhythm_) mix += rhythm_channels();
+
+  for (auto& o : out_) o.phase = (o.phase + o.increment) & 0x7FFFF;
   noise_ = noise_next(noise_);
   timers_.tick(sample_count_);
   ++sample_count_;

@@ -80,20 +80,39 @@ class Chip : public host::PortDevice {
   void update_operator(unsigned slot);
   void update_channel_operators(unsigned ch);
   void update_keys();
+  void update_vibrato();
+  void update_level(unsigned slot);
+  void update_tremolo();
   void write_operator_register(uint8_t base, unsigned slot, uint8_t value);
-  int32_t melodic_channel(unsigned ch, unsigned tremolo);
-  int32_t rhythm_channels(unsigned tremolo);
-  void advance_phase(OperatorState& op, const ChannelState& ch,
-                     unsigned vibrato_pos);
-  unsigned envelope_level(const OperatorState& op, unsigned tremolo) const {
-    unsigned e = op.attenuation + op.level_offset + (op.tremolo ? tremolo : 0);
-    return e > ENVELOPE_MAX ? ENVELOPE_MAX : e;
+  int32_t melodic_channels(unsigned count);
+  int32_t rhythm_channels();
+
+  // The output state of operator `slot`; out_ holds it in channel order,
+  // modulator then carrier, for the sample loop.
+  OperatorOutputState& out_of(unsigned slot) {
+    return out_[2 * channel_of_slot(slot) + (slot_is_carrier(slot) ? 1 : 0)];
+  }
+  const OperatorOutputState& out_of(unsigned slot) const {
+    return out_[2 * channel_of_slot(slot) + (slot_is_carrier(slot) ? 1 : 0)];
+  }
+  // Output of operator `slot` at a 10-bit phase.
+  int out_at(unsigned slot, unsigned phase) const {
+    const OperatorOutputState& o = out_of(slot);
+    return operator_value(tables_.exp_out, tables_.wave[o.wave + (phase & 0x3FF)], o.level);
+  }
+  // 10-bit phase of operator `slot`.
+  unsigned phase10(unsigned slot) const { return out_of(slot).phase >> 9; }
+  // The feedback term of a modulator: the sum of its last two outputs,
+  // scaled so that feedback 1 deviates the phase by pi/16 and 7 by 4 pi.
+  static int feedback_term(const ChannelState& c) {
+    return c.feedback ? (c.out_prev + c.out_last) >> (9 - c.feedback) : 0;
   }
 
   const OperatorTables& tables_;
   uint8_t regs_[256] = {};
   uint8_t address_ = 0;
   OperatorState ops_[18];
+  OperatorOutputState out_[18];
   ChannelState channels_[9];
   ChipTimers timers_;
 
@@ -106,6 +125,9 @@ class Chip : public host::PortDevice {
 
   uint32_t noise_ = 1;  // 23-bit noise shift register
   unsigned tremolo_pos_ = 0;
+  unsigned vibrato_pos_ = 0;
+  unsigned tremolo_ = 0;  // current tremolo attenuation, in envelope steps
+  uint32_t envelopes_moving_ = 0;  // bit per slot whose envelope is not at rest
   uint64_t sample_count_ = 0;
   uint64_t next_sample_time_ = 0;
 

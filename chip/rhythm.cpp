@@ -25,32 +25,25 @@ RhythmPhases rhythm_phases(unsigned hh, unsigned tc, unsigned noise) {
   return p;
 }
 
-int32_t Chip::rhythm_channels(unsigned tremolo) {
-  const ChannelState& c6 = channels_[6];
-  OperatorState& bd_mod = ops_[12];
-  OperatorState& bd_car = ops_[15];
-  OperatorState& hh = ops_[13];
-  OperatorState& tt = ops_[14];
-  OperatorState& sd = ops_[16];
-  OperatorState& tc = ops_[17];
+int32_t Chip::rhythm_channels() {
+  // Slots: 12 and 15 bass drum, 13 hi-hat, 14 tom-tom, 16 snare drum,
+  // 17 top cymbal.
+  ChannelState& c6 = channels_[6];
 
   // Bass drum: a two-operator voice; with the additive connection the
   // carrier sounds alone and the modulator is not heard.
-  const int fb = c6.feedback ? (bd_mod.out_prev + bd_mod.out_last) >> (9 - c6.feedback) : 0;
-  const int mod_out = operator_output(
-      tables_, bd_mod.wave, static_cast<unsigned>(static_cast<int>(bd_mod.phase >> 9) + fb),
-      envelope_level(bd_mod, tremolo));
-  bd_mod.out_prev = bd_mod.out_last;
-  bd_mod.out_last = mod_out;
-  const int bd_phase = static_cast<int>(bd_car.phase >> 9) + (c6.additive ? 0 : mod_out);
-  const int bd = operator_output(tables_, bd_car.wave, static_cast<unsigned>(bd_phase),
-                                 envelope_level(bd_car, tremolo));
+  const int mod_out =
+      out_at(12, static_cast<unsigned>(static_cast<int>(phase10(12)) + feedback_term(c6)));
+  c6.out_prev = c6.out_last;
+  c6.out_last = mod_out;
+  const int bd = out_at(15, static_cast<unsigned>(static_cast<int>(phase10(15)) +
+                                                  (c6.additive ? 0 : mod_out)));
 
-  const RhythmPhases p = rhythm_phases(hh.phase >> 9, tc.phase >> 9, noise_ & 1);
-  const int hihat = operator_output(tables_, hh.wave, p.hihat, envelope_level(hh, tremolo));
-  const int snare = operator_output(tables_, sd.wave, p.snare, envelope_level(sd, tremolo));
-  const int tom = operator_output(tables_, tt.wave, tt.phase >> 9, envelope_level(tt, tremolo));
-  const int cymbal = operator_output(tables_, tc.wave, p.cymbal, envelope_level(tc, tremolo));
+  const RhythmPhases p = rhythm_phases(phase10(13), phase10(17), noise_ & 1);
+  const int hihat = out_at(13, p.hihat);
+  const int snare = out_at(16, p.snare);
+  const int tom = out_at(14, phase10(14));
+  const int cymbal = out_at(17, p.cymbal);
 
   // The percussion outputs enter the mix at twice the weight of a
   // melodic channel.

@@ -1,0 +1,69 @@
+// Rendering speed of the OPL2 emulator, reported as samples per second and
+// as a multiple of the chip's real-time rate (x_realtime), with all nine
+// melodic channels sounding and with rhythm mode's six voices and five
+// percussion instruments.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "opl2.h"
+
+namespace {
+
+// A voice that keeps sounding: sustaining envelope, feedback, vibrato and
+// tremolo on the carrier so every stage of the operator path runs.
+void program_voice(opl2::Chip& chip, unsigned ch, unsigned fnum, unsigned block) {
+  static const uint8_t modulator_offset[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
+  const uint8_t m = modulator_offset[ch];
+  const uint8_t c = static_cast<uint8_t>(m + 3);
+  chip.write_register(0x20 + m, 0x21);
+  chip.write_register(0x20 + c, 0xE1);
+  chip.write_register(0x40 + m, 0x10);
+  chip.write_register(0x40 + c, 0x00);
+  chip.write_register(0x60 + m, 0xF2);
+  chip.write_register(0x60 + c, 0xF2);
+  chip.write_register(0x80 + m, 0x24);
+  chip.write_register(0x80 + c, 0x24);
+  chip.write_register(0xE0 + m, ch % 4);
+  chip.write_register(0xE0 + c, 0x00);
+  chip.write_register(0xC0 + ch, 0x0A);
+  chip.write_register(0xA0 + ch, fnum & 0xFF);
+  chip.write_register(0xB0 + ch, 0x20 | (block << 2) | (fnum >> 8));
+}
+
+void run(benchmark::State& state, opl2::Chip& chip) {
+  std::vector<int16_t> buf(4096);
+  for (auto _ : state) {
+    chip.generate(buf.data(), buf.size());
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  const double samples = static_cast<double>(state.iterations()) * buf.size();
+  state.counters["samples_per_s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(samples / opl2::SAMPLE_RATE, benchmark::Counter::kIsRate);
+}
+
+void BM_NineMelodicChannels(benchmark::State& state) {
+  opl2::Chip chip;
+  chip.write_register(0x01, 0x20);
+  chip.write_register(0xBD, 0xC0);
+  for (unsigned ch = 0; ch < 9; ++ch) program_voice(chip, ch, 0x200 + 37 * ch, 2 + ch % 4);
+  run(state, chip);
+}
+BENCHMARK(BM_NineMelodicChannels);
+
+void BM_RhythmMode(benchmark::State& state) {
+  opl2::Chip chip;
+  chip.write_register(0x01, 0x20);
+  for (unsigned ch = 0; ch < 9; ++ch) program_voice(chip, ch, 0x200 + 37 * ch, 2 + ch % 4);
+  // Channels 6-8 become the percussion: key them off as melodic voices
+  // and key all five instruments through register 0xBD.
+  for (unsigned ch = 6; ch < 9; ++ch) chip.write_register(0xB0 + ch, 0x0A);
+  chip.write_register(0xBD, 0xFF);
+  run(state, chip);
+}
+BENCHMARK(BM_RhythmMode);
+
+}  // namespace
