@@ -1,0 +1,148 @@
+// Onsets from a short-time level, pitch from an FFTW spectrum.
+#include "capture_analysis.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+Capture load_raw_stereo(const std::filesystem::path& path, double rate) {
+  Capture capture;
+  capture.rate = rate;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t frames = bytes.size() / 4;
+  capture.samples.resize(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    auto word = [&](size_t at) {
+      return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    };
+    capture.samples[i] = 0.5f * (static_cast<float>(word(4 * i)) + static_cast<float>(word(4 * i + 2)));
+  }
+  return capture;
+}
+
+namespace {
+
+// Second-order Butterworth high-pass filter.
+std::vector<double> high_pass(const Capture& capture, double corner) {
+  double w = std::tan(M_PI * corner / capture.rate);
+  double norm = 1 / (1 + std::sqrt(2.0) * w + w * w);
+  double b0 = norm, b1 = -2 * norm, b2 = norm;
+  double a1 = 2 * (w * w - 1) * norm, a2 = (1 - std::sqrt(2.0) * w + w * w) * norm;
+  std::vector<double> out(capture.samples.size());
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    double x = capture.samples[i];
+    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    out[i] = y;
+  }
+  return out;
+}
+
+// RMS over a window ending at each sample.
+std::vector<double> level(const std::vector<double>& samples, size_t window) {
+  std::vector<double> out(samples.size());
+  double sum = 0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    double s = samples[i];
+    sum += s * s;
+    if (i >= window) {
+      double old = samples[i - window];
+      sum -= old * old;
+    }
+    out[i] = std::sqrt(std::max(sum, 0.0) / static_cast<double>(window));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<double> find_onsets(const Capture& capture) {
+  std::vector<double> onsets;
+  size_t window = static_cast<size_t>(capture.rate / 1000);
+  std::vector<double> env = level(high_pass(capture, 150), window);
+  if (env.empty()) return onsets;
+  double peak = *std::max_element(env.begin(), env.end());
+  if (peak <= 0) return onsets;
+  size_t quiet_needed = static_cast<size_t>(0.020 * capture.rate);
+  size_t quiet = quiet_needed;  // the capture starts in silence
+  bool sounding = false;
+  for (size_t i = 0; i < env.size(); ++i) {
+    if (!sounding) {
+      if (env[i] < 0.01 * peak) {
+        ++quiet;
+      } else if (env[i] > 0.1 * peak) {
+        if (quiet >= quiet_needed) onsets.push_back(static_cast<double>(i) / capture.rate);
+        sounding = true;
+      }
+    } else if (env[i] < 0.01 * peak) {
+      sounding = false;
+      quiet = 1;
+    }
+  }
+  return onsets;
+}
+
+double measure_pitch(const Capture& capture, double start, double length) {
+  size_t first = static_cast<size_t>(start * capture.rate);
+  size_t count = static_cast<size_t>(length * capture.rate);
+  if (first >= capture.samples.size()) return 0;
+  count = std::min(count, capture.samples.size() - first);
+  const size_t size = 1 << 20;  // 0.04 Hz a bin at 44,100 Hz
+  double* in = fftw_alloc_real(size);
+  fftw_complex* out = fftw_alloc_complex(size / 2 + 1);
+  fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
+  std::fill(in, in + size, 0.0);
+  for (size_t i = 0; i < count; ++i) {
+    double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(count - 1));
+    in[i] = capture.samples[first + i] * hann;
+  }
+  fftw_execute(plan);
+  std::vector<double> magnitude(size / 2 + 1);
+  for (size_t k = 0; k < magnitude.size(); ++k) magnitude[k] = std::hypot(out[k][0], out[k][1]);
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+  // Above 100 Hz, so that neither a DC offset nor a drone is taken for
+  // the note.
+  size_t lowest = static_cast<size_t>(100.0 * size / capture.rate);
+  size_t k = static_cast<size_t>(std::max_element(magnitude.begin() + lowest, magnitude.end() - 1) - magnitude.begin());
+  double a = std::log(magnitude[k - 1] + 1e-12), b = std::log(magnitude[k] + 1e-12), c = std::log(magnitude[k + 1] + 1e-12);
+  double offset = 0.5 * (a - c) / (a - 2 * b + c);
+  return (static_cast<double>(k) + offset) * capture.rate / static_cast<double>(size);
+}
+
+std::vector<double> find_dropouts(const Capture& capture) {
+  std::vector<double> dropouts;
+  const std::vector<float>& s = capture.samples;
+  size_t first = 0;
+  while (first < s.size() && s[first] == 0) ++first;
+  size_t end = s.size();
+  while (end > first && s[end - 1] == 0) --end;
+  size_t min_run = static_cast<size_t>(0.010 * capture.rate);
+  for (size_t i = first; i < end;) {
+    if (s[i] != 0) {
+      ++i;
+      continue;
+    }
+    size_t run_start = i;
+    while (i < end && s[i] == 0) ++i;
+    if (i - run_start >= min_run) dropouts.push_back(static_cast<double>(run_start) / capture.rate);
+  }
+  return dropouts;
+}
+
+double last_sound(const Capture& capture) {
+  for (size_t i = capture.samples.size(); i > 0; --i) {
+    if (std::fabs(capture.samples[i - 1]) > 1.0f) return static_cast<double>(i) / capture.rate;
+  }
+  return 0;
+}
+
+double cents(double frequency, double reference) { return 1200.0 * std::log2(frequency / reference); }

@@ -1,0 +1,97 @@
+// SCRPLAY.COM in DOSBox when the song cannot be loaded: each case runs in
+// its own folder of drive C: within one session, and the memory and
+// vectors are compared before and after. A song that fills the heap
+// exactly is the boundary that still loads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos_programs.h"
+#include "dosbox_session.h"
+#include "song_format.h"
+
+namespace {
+
+struct LoadFailure {
+  const char* folder;    // the current directory SCRPLAY runs in
+  long song_size;        // bytes of canon2.scr; -1 for none
+  const char* arguments;
+};
+
+// One line per way a load fails.
+const LoadFailure load_failures[] = {
+    {"NOSONG", -1, ""},
+    {"EMPTY", 0, ""},
+    {"TOOBIG", 30001, ""},      // one byte more than the heap
+    {"HUGE", 65537, ""},        // its length does not fit 16 bits
+    {"ARGS", -1, " canon2.scr /x 42"},
+};
+
+constexpr long heap_size = 30000;
+
+class ScrplayLoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    drive_c_ = fresh_folder("load");
+    install_programs(drive_c_, {"MEMINFO"});
+    std::vector<std::string> commands = {"MEMINFO > BEFORE.TXT"};
+    for (const LoadFailure& f : load_failures) {
+      std::filesystem::create_directory(drive_c_ / f.folder);
+      if (f.song_size >= 0) {
+        write_bytes(drive_c_ / f.folder / "canon2.scr", std::vector<unsigned char>(f.song_size, EV_WAIT));
+      }
+      commands.push_back(std::string("cd \\") + f.folder);
+      commands.push_back(std::string("\\SCRPLAY") + f.arguments + " > OUT.TXT");
+      for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+    }
+    commands.push_back("cd \\");
+    commands.push_back("MEMINFO > AFTER.TXT");
+
+    // A song of exactly the heap's size: no instruments, 9,999 waits of
+    // one tick and EV_END.
+    std::vector<unsigned char> fits = {0, 0};
+    while (fits.size() < heap_size - 1) fits.insert(fits.end(), {EV_WAIT, 1, 0});
+    fits.push_back(EV_END);
+    std::filesystem::create_directory(drive_c_ / "FITS");
+    write_bytes(drive_c_ / "FITS" / "canon2.scr", fits);
+    commands.push_back("cd \\FITS");
+    commands.push_back("\\SCRPLAY > OUT.TXT");
+    for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+    commands.push_back("cd \\");
+    commands.push_back("MEMINFO > RESIDENT.TXT");
+
+    outcome_ = run_dosbox({drive_c_, commands, drive_c_.parent_path() / "load.raw", 60});
+  }
+
+  void SetUp() override { ASSERT_TRUE(outcome_.finished) << outcome_.message; }
+
+  static inline std::filesystem::path drive_c_;
+  static inline DosboxOutcome outcome_;
+};
+
+TEST_F(ScrplayLoad, EveryFailurePrintsTheMessageAndEndsWith255) {
+  for (const LoadFailure& f : load_failures) {
+    SCOPED_TRACE(f.folder);
+    EXPECT_EQ(read_text(drive_c_ / f.folder / "OUT.TXT"), "Couldn't load song.\r\n");
+    EXPECT_EQ(trimmed(read_text(drive_c_ / f.folder / "EL.TXT")), "255");
+  }
+}
+
+TEST_F(ScrplayLoad, FailuresLeaveMemoryAndVectorsAsTheyWere) {
+  MemoryReport before = parse_meminfo(read_text(drive_c_ / "BEFORE.TXT"));
+  MemoryReport after = parse_meminfo(read_text(drive_c_ / "AFTER.TXT"));
+  ASSERT_GT(before.free_paragraphs, 0);
+  EXPECT_EQ(after.free_paragraphs, before.free_paragraphs);
+  EXPECT_EQ(after.vectors, before.vectors);
+  EXPECT_EQ(find_block(after, "SCRPLAY"), nullptr);
+}
+
+TEST_F(ScrplayLoad, SongOfExactlyTheHeapSizeLoadsAndStaysResident) {
+  EXPECT_EQ(read_text(drive_c_ / "FITS" / "OUT.TXT"), "");
+  EXPECT_EQ(trimmed(read_text(drive_c_ / "FITS" / "EL.TXT")), "0");
+  MemoryReport resident = parse_meminfo(read_text(drive_c_ / "RESIDENT.TXT"));
+  EXPECT_NE(find_block(resident, "SCRPLAY"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// SCRPLAY.COM in DOSBox with a song: it stays resident and the song plays
+// on from the timer interrupt while a foreground program runs. The
+// session installs a counting INT 1Ch handler first (CHAINCNT), notes
+// memory and vectors before and after SCRPLAY, and keeps the foreground
+// busy for 200 BIOS ticks (TICKWAIT) while the sound is captured.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "capture_analysis.h"
+#include "dos_programs.h"
+#include "dosbox_session.h"
+#include "test_song.h"
+
+namespace {
+
+constexpr long foreground_ticks = 200;
+constexpr double bios_tick_seconds = 65536 / 1193182.0;
+// DOSBox can fall behind on a busy machine; a capture with lost blocks
+// is measured again.
+constexpr int attempts = 3;
+
+class ScrplayPlayback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      drive_c_ = fresh_folder("playback");
+      install_programs(drive_c_, {"CHAINCNT", "MEMINFO", "TICKWAIT"});
+      write_bytes(drive_c_ / "canon2.scr", test_song());
+      std::vector<std::string> commands = {"CHAINCNT", "MEMINFO > BEFORE.TXT",
+                                           // Arguments make no difference.
+                                           "SCRPLAY /q 42 other.scr > OUT.TXT"};
+      for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+      commands.push_back("MEMINFO > AFTER.TXT");
+      commands.push_back("TICKWAIT " + std::to_string(foreground_ticks) + " > TICKS.TXT");
+      std::filesystem::path raw = drive_c_.parent_path() / "playback.raw";
+      outcome_ = run_dosbox({drive_c_, commands, raw, 60});
+      capture_ = load_raw_stereo(raw);
+      if (!outcome_.finished || find_dropouts(capture_).empty()) break;
+      std::fprintf(stderr, "capture lost blocks, attempt %d of %d\n", attempt + 1, attempts);
+    }
+    onsets_ = find_onsets(capture_);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(outcome_.finished) << outcome_.message;
+    ASSERT_TRUE(find_dropouts(capture_).empty()) << "DOSBox fell behind: the capture has gaps";
+  }
+
+  static inline std::filesystem::path drive_c_;
+  static inline DosboxOutcome outcome_;
+  static inline Capture capture_;
+  static inline std::vector<double> onsets_;
+};
+
+TEST_F(ScrplayPlayback, PrintsNothingEndsWith0AndReturnsToThePrompt) {
+  EXPECT_EQ(read_text(drive_c_ / "OUT.TXT"), "");
+  EXPECT_EQ(trimmed(read_text(drive_c_ / "EL.TXT")), "0");
+  // The programs after it ran.
+  EXPECT_EQ(report_numbers(read_text(drive_c_ / "TICKS.TXT"), "ticks").size(), 2u);
+}
+
+TEST_F(ScrplayPlayback, ResidentSizeIsTheStackPointerAtMainInParagraphs) {
+  std::map<std::string, uint32_t> symbols = scrplay_symbols();
+  ASSERT_TRUE(symbols.count("__stack_top") && symbols.count("__heap_end"));
+  MemoryReport before = parse_meminfo(read_text(drive_c_ / "BEFORE.TXT"));
+  MemoryReport after = parse_meminfo(read_text(drive_c_ / "AFTER.TXT"));
+  const MemoryBlock* block = find_block(after, "SCRPLAY");
+  ASSERT_NE(block, nullptr);
+  // A .COM program's stack segment is its PSP; main is entered by a
+  // 32-bit near call from the top of the stack.
+  uint32_t main_sp = symbols["__stack_top"] - 4;
+  EXPECT_EQ(block->paragraphs, main_sp / 16);
+  // All of the heap, where the song lies, stays.
+  EXPECT_GE(block->paragraphs * 16u, symbols["__heap_end"]);
+  // Free memory shrinks by that block and the environment block, each
+  // with its control block, and by nothing else.
+  long environment = 0;
+  for (const MemoryBlock& b : after.blocks) {
+    if (b.owner == block->owner && b.segment != block->segment) environment += b.paragraphs + 1;
+  }
+  EXPECT_EQ(before.free_paragraphs - after.free_paragraphs, block->paragraphs + 1 + environment);
+}
+
+TEST_F(ScrplayPlayback, TakesOverInt1ChAndNoOtherVector) {
+  MemoryReport before = parse_meminfo(read_text(drive_c_ / "BEFORE.TXT"));
+  MemoryReport after = parse_meminfo(read_text(drive_c_ / "AFTER.TXT"));
+  const MemoryBlock* block = find_block(after, "SCRPLAY");
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(after.vectors.size(), 256u);
+  for (const auto& [number, address] : after.vectors) {
+    if (number != 0x1C) {
+      EXPECT_EQ(address, before.vectors[number]) << "vector " << number;
+    }
+  }
+  char expected[10];
+  std::snprintf(expected, sizeof expected, "%04X:%04X", block->owner, scrplay_symbols()["timer_isr"]);
+  EXPECT_EQ(after.vectors[0x1C], expected);
+}
+
+TEST_F(ScrplayPlayback, PreviousHandlerIsCalledOnEveryTick) {
+  std::string report = read_text(drive_c_ / "TICKS.TXT");
+  std::vector<long> ticks = report_numbers(report, "ticks");
+  std::vector<long> chain = report_numbers(report, "chain");
+  ASSERT_EQ(ticks.size(), 2u) << report;
+  ASSERT_EQ(chain.size(), 2u) << report;
+  long elapsed = ticks[1] - ticks[0];
+  EXPECT_GE(elapsed, foreground_ticks);
+  EXPECT_NEAR(chain[1] - chain[0], elapsed, 1);
+}
+
+TEST_F(ScrplayPlayback, BiosClockKeepsItsRateWhileTheSongPlays) {
+  std::vector<long> ticks = report_numbers(read_text(drive_c_ / "TICKS.TXT"), "ticks");
+  ASSERT_EQ(ticks.size(), 2u);
+  ASSERT_FALSE(onsets_.empty());
+  // The sound runs from the song's first tick until DOSBox ends, right
+  // after the foreground's wait; the last 50 ms never reach the capture.
+  double heard = last_sound(capture_) - onsets_.front();
+  double counted = (ticks[1] - ticks[0]) * bios_tick_seconds;
+  EXPECT_NEAR(heard, counted, 0.02 * counted + 0.1);
+}
+
+TEST_F(ScrplayPlayback, NotesStartOnTheSongsTicks) {
+  std::vector<int> ticks = melody_onset_ticks(2);
+  ASSERT_GE(onsets_.size(), ticks.size());
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    double expected = (ticks[i] - ticks[i - 1]) * tick_seconds;
+    EXPECT_NEAR(onsets_[i] - onsets_[i - 1], expected, 0.02 * expected) << "onset " << i;
+  }
+}
+
+TEST_F(ScrplayPlayback, SongRestartsThirtyTicksAfterItsEnd) {
+  const std::vector<SongNote>& melody = test_melody();
+  size_t last = melody.size() - 1;
+  ASSERT_GT(onsets_.size(), last + 1);
+  // From the end (read at the last note's tick) to the stream's restart,
+  // then on to the first note of the melody.
+  double expected = (loop_gap_ticks + melody.front().tick) * tick_seconds;
+  EXPECT_NEAR(onsets_[last + 1] - onsets_[last], expected, 0.02 * expected);
+}
+
+TEST_F(ScrplayPlayback, NotesSoundAtTheirPitch) {
+  const std::vector<SongNote>& melody = test_melody();
+  ASSERT_GE(onsets_.size(), melody.size());
+  for (size_t i = 0; i < melody.size(); ++i) {
+    // The held part of the note, clear of its start and its release.
+    double length = melody[i].duration * tick_seconds - 0.04;
+    double pitch = measure_pitch(capture_, onsets_[i] + 0.02, length);
+    EXPECT_NEAR(cents(pitch, note_frequency(melody[i].note)), 0, 5)
+        << "note " << int(melody[i].note) << " measured " << pitch << " Hz";
+  }
+}
+
+}  // namespace

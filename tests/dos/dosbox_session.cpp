@@ -1,0 +1,125 @@
+// DOSBox as a test platform: writes a config, starts DOSBox with the SDL
+// dummy video and disk audio drivers, and guards the run with a time-out.
+#include "dosbox_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#ifndef SCR_DOSBOX
+#define SCR_DOSBOX "dosbox"
+#endif
+#ifndef SCR_DOS_SESSION_ROOT
+#define SCR_DOS_SESSION_ROOT "dos-sessions"
+#endif
+
+extern char** environ;
+
+namespace {
+
+// 44,100 Hz in blocks of 2048 frames, one block every 46 ms: the disk
+// audio driver then paces the emulation close to real time.
+const char* const config_head =
+    "[sdl]\noutput=surface\n"
+    "[dosbox]\nmemsize=4\n"
+    "[cpu]\ncycles=max\n"
+    "[mixer]\nrate=44100\nblocksize=2048\n"
+    "[autoexec]\n";
+
+}  // namespace
+
+std::filesystem::path fresh_folder(const std::string& name) {
+  std::filesystem::path folder = std::filesystem::absolute(SCR_DOS_SESSION_ROOT) / name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> record_errorlevel(const std::string& file) {
+  // "if errorlevel N echo N > F" would empty F even when false: append.
+  return {"if errorlevel 255 echo 255 >> " + file, "if not errorlevel 1 echo 0 >> " + file};
+}
+
+DosboxOutcome run_dosbox(const DosboxSession& session) {
+  DosboxOutcome outcome;
+  std::filesystem::path config = session.drive_c.parent_path() / (session.drive_c.filename().string() + ".conf");
+  {
+    std::ofstream out(config);
+    out << config_head << "mount c \"" << session.drive_c.string() << "\"\nc:\n";
+    for (const std::string& line : session.commands) out << line << "\n";
+    out << "exit\n";
+  }
+  std::filesystem::remove(session.capture);
+
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("SDL_", 0) != 0) env_strings.push_back(entry);
+  }
+  env_strings.push_back("SDL_VIDEODRIVER=dummy");
+  env_strings.push_back("SDL_AUDIODRIVER=disk");
+  env_strings.push_back("SDL_DISKAUDIOFILE=" + session.capture.string());
+  env_strings.push_back("SDL_DISKAUDIODELAY=46");
+  std::vector<char*> env;
+  for (std::string& s : env_strings) env.push_back(s.data());
+  env.push_back(nullptr);
+
+  std::string program = SCR_DOSBOX;
+  std::string conf_flag = "-conf";
+  std::string conf_path = config.string();
+  std::string no_console = "-noconsole";
+  char* argv[] = {program.data(), conf_flag.data(), conf_path.data(), no_console.data(), nullptr};
+
+  // DOSBox's own chatter goes to a log beside the config.
+  std::filesystem::path log = config;
+  log.replace_extension(".log");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    outcome.message = "cannot start " + program;
+    return outcome;
+  }
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(session.timeout_seconds);
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      outcome.message = "DOSBox did not finish within " + std::to_string(session.timeout_seconds) + " s";
+      return outcome;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  outcome.finished = true;
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (outcome.exit_code != 0) outcome.message = "DOSBox ended with status " + std::to_string(outcome.exit_code);
+  return outcome;
+}

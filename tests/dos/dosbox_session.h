@@ -1,0 +1,38 @@
+// Runs DOS commands in DOSBox, headless, on a folder of the host mounted
+// as drive C:, and captures the mixed sound.
+#ifndef TESTS_DOS_DOSBOX_SESSION_H
+#define TESTS_DOS_DOSBOX_SESSION_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct DosboxSession {
+  std::filesystem::path drive_c;      // mounted as C:, the current drive
+  std::vector<std::string> commands;  // [autoexec] lines after "c:"
+  std::filesystem::path capture;      // raw s16le stereo at 44,100 Hz
+  double timeout_seconds = 60;
+};
+
+struct DosboxOutcome {
+  bool finished = false;  // ended by itself, before the time-out
+  int exit_code = -1;
+  std::string message;    // what went wrong, for the test's report
+};
+
+// Starts DOSBox with a config that mounts the folder, runs the commands
+// and exits; waits for it and kills it by its process id at the time-out.
+DosboxOutcome run_dosbox(const DosboxSession& session);
+
+// A fresh, empty folder for a session, below the test's build folder.
+std::filesystem::path fresh_folder(const std::string& name);
+
+// Reads a whole file as text; empty when it does not exist.
+std::string read_text(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+
+// Lines that append a program's exit status (0 or 255) to a file: DOS has
+// no other way to record it.
+std::vector<std::string> record_errorlevel(const std::string& file);
+
+#endif
