@@ -1,0 +1,17 @@
+// Looking an instrument up by name in the bank file.
+#ifndef CONVERTER_BANK_LOOKUP_H
+#define CONVERTER_BANK_LOOKUP_H
+
+#include <stdint.h>
+
+#include "convert_io.h"
+#include "song_format.h"
+
+// Prints "Searching for <name>...", finds the first in-use name record of
+// that name and fills the 26 assigned fields of the record from its data
+// record (bytes 13 and 27 are set to 0). Returns 0 on success, else the
+// failure message (the not-found one includes the name and lives in a
+// static buffer until the next call).
+const char* load_instrument(const uint8_t* name, const convert_io* io, InstrumentRecord* record);
+
+#endif

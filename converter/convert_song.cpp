@@ -1,0 +1,57 @@
+// The phases of one conversion, in the order the song file is written.
+// The score's layout is checked in full before the song file is opened,
+// so a malformed score never truncates an existing file; after that, a
+// failure leaves the bytes written so far and no EV_END.
+#include "convert_song.h"
+
+#include "bank_lookup.h"
+#include "event_stream.h"
+#include "messages.h"
+#include "name_table.h"
+#include "score_index.h"
+#include "song_format.h"
+
+namespace {
+
+convert_outcome failed(const char* message) { return convert_outcome{STATUS_FAILED, message}; }
+
+// The song file is open: runs the phases that write it.
+const char* write_song(const uint8_t* score, const convert_io* io) {
+  const uint8_t rhythm_flag = score[ROL_MODE_BYTE] == 0 ? 1 : 0;
+  if (!io->out_write(io->ctx, &rhythm_flag, 1)) return MSG_ERROR_WRITING_OUTPUT;
+
+  if (!build_name_table()) return MSG_TOO_MANY_INSTRUMENTS;
+  if (!io->out_write(io->ctx, &name_count, 1)) return MSG_ERROR_WRITING_OUTPUT;
+  InstrumentRecord record;
+  for (uint16_t k = 0; k < name_count; ++k) {
+    if (const char* failure = load_instrument(name_table[k], io, &record)) return failure;
+    if (!io->out_write(io->ctx, reinterpret_cast<const uint8_t*>(&record), INSTRUMENT_RECORD_SIZE)) {
+      return MSG_ERROR_WRITING_OUTPUT;
+    }
+  }
+
+  if (const char* failure = write_event_stream(rhythm_flag, io)) return failure;
+  const uint8_t end = EV_END;
+  if (!io->out_write(io->ctx, &end, 1)) return MSG_ERROR_WRITING_OUTPUT;
+  return 0;
+}
+
+}  // namespace
+
+const char* score_size_failure(uint32_t length) {
+  if ((length & 0xFFFF) == 0) return MSG_NO_MEMORY;
+  if (length > 0xFFFF) return MSG_ERROR_READING_ROL;
+  return 0;
+}
+
+convert_outcome convert_score(const uint8_t* score, uint16_t length, const convert_io* io) {
+  if (!build_score_index(score, length)) return failed(MSG_ERROR_READING_ROL);
+  if (!io->out_open(io->ctx)) return failed(MSG_CANT_OPEN_OUTPUT);
+  const char* failure = write_song(score, io);
+  // A close that fails loses buffered bytes, so it counts as a failed
+  // write; after an earlier failure the file is closed as it stands.
+  bool closed = io->out_close(io->ctx);
+  if (failure) return failed(failure);
+  if (!closed) return failed(MSG_ERROR_WRITING_OUTPUT);
+  return convert_outcome{STATUS_OK, MSG_OKAY};
+}

@@ -1,0 +1,104 @@
+// The tick loop. At every tick each walked voice, in ascending order,
+// first gets the instrument change due at that tick (at most one), then
+// its next note record if its previous one has run out. Ticks without
+// events are gathered in pending_wait and written as one EV_WAIT before
+// the next event; the ticks after the last event are never written.
+#include "event_stream.h"
+
+#include "messages.h"
+#include "name_table.h"
+#include "score_index.h"
+#include "song_format.h"
+
+namespace {
+
+uint16_t pending_wait;
+int16_t ticks_left[ROL_VOICES];
+int16_t notes_taken[ROL_VOICES];
+
+bool emit(const convert_io* io, const uint8_t* bytes, uint16_t count) {
+  return io->out_write(io->ctx, bytes, count);
+}
+
+// Writes the gathered wait, if any, and starts gathering anew.
+bool flush_wait(const convert_io* io) {
+  bool ok = write_wait(pending_wait, io);
+  pending_wait = 0;
+  return ok;
+}
+
+// Returns 0, or the failure message.
+const char* instrument_change(uint8_t v, int32_t tick, const convert_io* io) {
+  VoiceTrack& track = voice_tracks[v];
+  if (track.instrument_count <= 0 || score_word(track.instrument_ptr) != tick) return 0;
+  if (!flush_wait(io)) return MSG_ERROR_WRITING_OUTPUT;
+  int16_t k = find_name(track.instrument_ptr + ROL_INSTRUMENT_NAME);
+  if (k < 0) return MSG_NAME_NOT_IN_TABLE;
+  const uint8_t event[EV_INSTRUMENT_SIZE] = {EV_INSTRUMENT, v, static_cast<uint8_t>(k)};
+  if (!emit(io, event, EV_INSTRUMENT_SIZE)) return MSG_ERROR_WRITING_OUTPUT;
+  --track.instrument_count;
+  track.instrument_ptr += ROL_INSTRUMENT_EVENT_SIZE;
+  return 0;
+}
+
+// Returns false when a write failed.
+bool next_note(uint8_t v, const convert_io* io) {
+  VoiceTrack& track = voice_tracks[v];
+  // ticks_left is only ever set from a record and then counted down to at
+  // most 0 before the next record replaces it, so it cannot wrap.
+  if (ticks_left[v] - 1 > 0) {
+    --ticks_left[v];
+    return true;
+  }
+  // A voice with negative durations can want more records than its list
+  // holds; once the counted records are used up it has no further notes.
+  if (notes_taken[v] >= track.note_count) {
+    ticks_left[v] = 0;
+    return true;
+  }
+  ++notes_taken[v];
+  int16_t note = score_word(track.note_ptr);
+  int16_t duration = score_word(track.note_ptr + 2);
+  track.note_ptr += ROL_NOTE_SIZE;
+  ticks_left[v] = duration;
+  if (note == 0) return true;  // a rest: its ticks go into the next wait
+  if (!flush_wait(io)) return false;
+  const uint8_t event[EV_NOTE_SIZE] = {EV_NOTE, v, static_cast<uint8_t>(note),
+                                       static_cast<uint8_t>(duration),
+                                       static_cast<uint8_t>(static_cast<uint16_t>(duration) >> 8)};
+  return emit(io, event, EV_NOTE_SIZE);
+}
+
+}  // namespace
+
+bool write_wait(uint16_t count, const convert_io* io) {
+  if (count == 0) return true;
+  const uint8_t event[EV_WAIT_SIZE] = {EV_WAIT, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+  return emit(io, event, EV_WAIT_SIZE);
+}
+
+const char* write_event_stream(uint8_t rhythm_flag, const convert_io* io) {
+  const uint8_t voices = rhythm_flag ? 11 : 9;
+  pending_wait = 0;
+  for (uint8_t v = 0; v < ROL_VOICES; ++v) {
+    ticks_left[v] = 0;
+    notes_taken[v] = 0;
+  }
+  // The tick stays below 32768: the loop ends after the first tick that no
+  // voice's 16-bit note_ticks exceeds.
+  int32_t tick = 0;
+  bool finished;
+  do {
+    finished = true;
+    for (uint8_t v = 0; v < voices; ++v) {
+      if (const char* failure = instrument_change(v, tick, io)) return failure;
+      if (voice_tracks[v].note_ticks > tick) {
+        finished = false;
+        if (!next_note(v, io)) return MSG_ERROR_WRITING_OUTPUT;
+      }
+    }
+    ++pending_wait;
+    ++tick;
+  } while (!finished);
+  return 0;
+}

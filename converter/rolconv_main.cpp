@@ -1,0 +1,54 @@
+// rolconv: converts a ROL score and an instrument bank into a song file.
+//   rolconv <input file> <output_file> <bank_file>
+// Prints its progress and one closing line on standard output; exits
+// with 0 after a conversion and 255 after any failure.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "convert_song.h"
+#include "file_io.h"
+#include "messages.h"
+
+namespace {
+
+uint8_t* score;
+
+[[noreturn]] void finish(uint8_t status, const char* message) {
+  fputs(message, stdout);
+  exit(status);
+}
+
+// Loads the score file whole into one buffer of the low 16 bits of its
+// length; returns that length.
+uint16_t load_score(const char* path) {
+  FILE* in = fopen(path, "rb");
+  if (!in) finish(STATUS_FAILED, MSG_CANT_OPEN_ROL);
+  long end = -1;
+  if (fseek(in, 0, SEEK_END) == 0) end = ftell(in);
+  rewind(in);
+  uint32_t length = end < 0 ? 0 : static_cast<uint32_t>(end);
+  uint16_t size = static_cast<uint16_t>(length);
+  if (size == 0 || !(score = static_cast<uint8_t*>(malloc(size)))) finish(STATUS_FAILED, MSG_NO_MEMORY);
+  if (fread(score, 1, size, in) != length) finish(STATUS_FAILED, MSG_ERROR_READING_ROL);
+  fclose(in);
+  return size;
+}
+
+void convert_song(const char* input, const char* output, const char* bank) {
+  uint16_t length = load_score(input);
+  convert_io io = file_io(output, bank);
+  convert_outcome outcome = convert_score(score, length, &io);
+  free(score);
+  finish(outcome.status, outcome.message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    fputs(MSG_USAGE_1, stdout);
+    printf(MSG_USAGE_2, argv[0] ? argv[0] : "");
+    return STATUS_FAILED;
+  }
+  convert_song(argv[1], argv[2], argv[3]);
+}
