@@ -31,11 +31,6 @@ TEST_P(FaultTest, KeepsWithinTheImage) {
   EXPECT_LE(event_ptr, song_end);
 }
 
-Bytes cut(Bytes b, size_t drop) {
-  b.resize(b.size() - drop);
-  return b;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Images, FaultTest,
     ::testing::Values(

@@ -39,4 +39,9 @@ inline Bytes song_image(uint8_t rhythm, const std::vector<InstrumentRecord>& ins
   return image;
 }
 
+inline Bytes cut(Bytes b, size_t drop) {
+  b.resize(b.size() - drop);
+  return b;
+}
+
 #endif
