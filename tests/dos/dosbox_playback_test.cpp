@@ -112,6 +112,15 @@ TEST_F(ScrplayPlayback, PreviousHandlerIsCalledOnEveryTick) {
   EXPECT_NEAR(chain[1] - chain[0], elapsed, 1);
 }
 
+TEST_F(ScrplayPlayback, ClockCountsBiosTicksFromTheProgramsStart) {
+  std::string report = read_text(drive_c_ / "TICKS.TXT");
+  std::vector<long> clock = report_numbers(report, "clock");
+  ASSERT_EQ(clock.size(), 2u) << report;
+  EXPECT_LE(clock[0], 1);
+  EXPECT_GE(clock[1] - clock[0], foreground_ticks);
+  EXPECT_LE(clock[1] - clock[0], foreground_ticks + 1);
+}
+
 TEST_F(ScrplayPlayback, BiosClockKeepsItsRateWhileTheSongPlays) {
   std::vector<long> ticks = report_numbers(read_text(drive_c_ / "TICKS.TXT"), "ticks");
   ASSERT_EQ(ticks.size(), 2u);
