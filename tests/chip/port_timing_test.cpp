@@ -1,0 +1,150 @@
+// Port decoding and time: a write at bus time `now` changes the output
+// from the first sample due at or after `now`; the output queue hands the
+// samples over in order.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "chip_harness.h"
+#include "platform/host/port_bus.h"
+
+namespace {
+
+using namespace chip_test;
+
+constexpr uint64_t SAMPLE = host::OPL_SAMPLE_CYCLES;
+
+// A sounding channel 0, set up directly before any time has passed.
+void sounding(opl2::Chip& chip) {
+  enable_waves(chip);
+  program_channel(chip, 0, silent_operator(), steady_operator());
+  key_on(chip, 0, 0x244, 4);
+}
+
+std::vector<int16_t> drain(opl2::Chip& chip) {
+  std::vector<int16_t> out(chip.queued());
+  EXPECT_EQ(chip.take(out.data(), out.size()), out.size());
+  return out;
+}
+
+struct WriteCase {
+  const char* what;
+  uint8_t reg, value;
+  uint64_t at;          // bus time of the data write
+  size_t first_changed;  // first sample that differs
+};
+
+class WriteTime : public ::testing::TestWithParam<WriteCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    ExactSample, WriteTime,
+    ::testing::Values(WriteCase{"level just after a sample", 0x43, 0x10, 100 * SAMPLE + 1, 101},
+                      WriteCase{"level on a sample", 0x43, 0x10, 100 * SAMPLE, 100},
+                      WriteCase{"level just before a sample", 0x43, 0x10, 100 * SAMPLE - 1, 100},
+                      WriteCase{"key off", 0xB0, 0x12, 257 * SAMPLE + 5, 258},
+                      // The F-number sets the step from the sample it lands
+                      // on to the next, so the phase shows it one later.
+                      WriteCase{"F-number", 0xA0, 0x80, 333 * SAMPLE + 200, 335},
+                      // Sample 601 is in the second quarter of the sine,
+                      // where waveform 3 is silent.
+                      WriteCase{"waveform", 0xE3, 0x03, 600 * SAMPLE + 100, 601}));
+
+TEST_P(WriteTime, TakesEffectAtTheSample) {
+  const WriteCase& c = GetParam();
+  opl2::Chip reference, chip;
+  sounding(reference);
+  sounding(chip);
+  chip.write(0x388, c.reg, c.at - host::PORT_ACCESS_CYCLES);
+  chip.write(0x389, c.value, c.at);
+  const uint64_t end = 1024 * SAMPLE;
+  chip.run_until(end);
+  reference.run_until(end);
+  const auto got = drain(chip);
+  const auto want = drain(reference);
+  ASSERT_EQ(got.size(), 1024u);
+  ASSERT_EQ(want.size(), 1024u);
+  size_t first = 0;
+  while (first < got.size() && got[first] == want[first]) ++first;
+  EXPECT_EQ(first, c.first_changed) << c.what;
+}
+
+TEST(WriteTime, KeyOnThroughThePortsStartsAtTheSample) {
+  opl2::Chip chip;
+  program_channel(chip, 0, silent_operator(), steady_operator());
+  chip.write_register(0xA0, 0x44);
+  chip.write(0x388, 0xB0, 10 * SAMPLE - 20);
+  chip.write(0x389, 0x32, 10 * SAMPLE + 1);
+  chip.run_until(20 * SAMPLE);
+  const auto out = drain(chip);
+  ASSERT_EQ(out.size(), 20u);
+  for (size_t i = 0; i <= 10; ++i) EXPECT_EQ(out[i], 0) << i;
+  // Phase 0 of a full-level sine is its smallest step above zero.
+  EXPECT_GT(out[11], 0);
+  EXPECT_GT(out[19], out[11]);
+}
+
+TEST(Ports, DecodesAddressAndDataPortsOnly) {
+  opl2::Chip chip;
+  EXPECT_TRUE(chip.claims(0x388));
+  EXPECT_TRUE(chip.claims(0x389));
+  EXPECT_FALSE(chip.claims(0x387));
+  EXPECT_FALSE(chip.claims(0x38A));
+  EXPECT_FALSE(chip.claims(0x220));
+  // The latch keeps its address: two data writes land in one register.
+  chip.write(0x388, 0x40, 0);
+  chip.write(0x389, 0x11, 14);
+  chip.write(0x389, 0x22, 28);
+  EXPECT_EQ(chip.register_value(0x40), 0x22);
+  EXPECT_EQ(chip.read(0x389, 42), 0xFF);
+  EXPECT_EQ(chip.read(0x388, 56) & 0xE0, 0x00);
+}
+
+TEST(Queue, TakesInOrderAndDropsTheOldestWhenFull) {
+  opl2::Chip free_running, queued(100);
+  sounding(free_running);
+  sounding(queued);
+  const auto want = render(free_running, 150);
+  queued.run_until(40 * SAMPLE);
+  std::vector<int16_t> got(30);
+  ASSERT_EQ(queued.take(got.data(), 30), 30u);  // partial take
+  EXPECT_EQ(std::vector<int16_t>(want.begin(), want.begin() + 30), got);
+  EXPECT_EQ(queued.queued(), 10u);
+  // 10 + 110 more samples into room for 100: the 20 oldest go, and the
+  // queue holds samples 50-149.
+  queued.run_until(150 * SAMPLE);
+  EXPECT_EQ(queued.dropped(), 20u);
+  got.assign(200, 0);
+  ASSERT_EQ(queued.take(got.data(), 200), 100u);
+  EXPECT_EQ(std::vector<int16_t>(want.begin() + 50, want.end()),
+            std::vector<int16_t>(got.begin(), got.begin() + 100));
+  EXPECT_EQ(queued.take(got.data(), 200), 0u);
+}
+
+TEST(Queue, SetTimeJoinsALateBusWithoutBacklog) {
+  opl2::Chip chip;
+  chip.set_time(1'000'000'000);
+  chip.write(0x388, 0x20, 1'000'000'000 + 3 * SAMPLE);
+  EXPECT_EQ(chip.queued(), 3u);
+  EXPECT_EQ(chip.next_sample_time(), 1'000'000'000 + 3 * SAMPLE);
+  // generate moves the clock on by what it renders, past the queue.
+  int16_t buf[5];
+  chip.generate(buf, 5);
+  EXPECT_EQ(chip.next_sample_time(), 1'000'000'000 + 8 * SAMPLE);
+  EXPECT_EQ(chip.queued(), 3u);
+}
+
+TEST(Reset, SilencesAndClearsRegisters) {
+  opl2::Chip chip;
+  sounding(chip);
+  chip.write_register(0x02, 0xFF);
+  chip.write_register(0x04, 0x01);
+  render(chip, 100);
+  chip.reset();
+  EXPECT_EQ(chip.register_value(0xB0), 0);
+  EXPECT_EQ(chip.register_value(0x01), 0);
+  EXPECT_EQ(chip.status() & 0xE0, 0);
+  const auto out = render(chip, 1000);
+  EXPECT_EQ(rms(out, 0, out.size()), 0.0);
+}
+
+}  // namespace

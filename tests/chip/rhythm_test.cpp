@@ -1,0 +1,109 @@
+// Rhythm mode: the five percussion instruments on channels 6-8, keyed by
+// the bits of register 0xBD, and the noise generator behind them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "chip_harness.h"
+#include "rhythm.h"
+
+namespace {
+
+using namespace chip_test;
+
+// A chip in rhythm mode with every percussion operator steady at full
+// level and the channel pitches the driver uses: channel 6 at 440 Hz,
+// channel 7 F-number 0x334 block 1, channel 8 F-number 0x2B4 block 3.
+void set_up_rhythm(opl2::Chip& chip) {
+  enable_waves(chip);
+  const OperatorRegs steady = steady_operator();
+  // Bass drum: channel 6, carrier alone (additive connection).
+  program_channel(chip, 6, silent_operator(), steady, 0x01);
+  for (uint8_t offset : {0x11, 0x12, 0x14, 0x15}) write_operator(chip, offset, steady);
+  chip.write_register(0xA6, 0x44);
+  chip.write_register(0xB6, 0x12);
+  chip.write_register(0xA7, 0x34);
+  chip.write_register(0xB7, 0x07);
+  chip.write_register(0xA8, 0xB4);
+  chip.write_register(0xB8, 0x0E);
+}
+
+struct InstrumentCase {
+  const char* name;
+  uint8_t bd;  // value written to 0xBD
+  bool sounds;
+};
+
+class Percussion : public ::testing::TestWithParam<InstrumentCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyBits, Percussion,
+    ::testing::Values(InstrumentCase{"bass drum", 0x30, true},
+                      InstrumentCase{"snare drum", 0x28, true},
+                      InstrumentCase{"tom-tom", 0x24, true},
+                      InstrumentCase{"top cymbal", 0x22, true},
+                      InstrumentCase{"hi-hat", 0x21, true},
+                      InstrumentCase{"no key", 0x20, false},
+                      // Key bits without rhythm mode key nothing.
+                      InstrumentCase{"rhythm mode off", 0x1F, false}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+      return n;
+    });
+
+TEST_P(Percussion, SoundsWithItsKeyAndStops) {
+  const InstrumentCase& c = GetParam();
+  opl2::Chip chip;
+  set_up_rhythm(chip);
+  chip.write_register(0xBD, c.bd);
+  const auto on = render(chip, 4096);
+  if (!c.sounds) {
+    EXPECT_EQ(rms(on, 0, on.size()), 0.0);
+    return;
+  }
+  EXPECT_GT(rms(on, 0, on.size()), 1000.0);
+  chip.write_register(0xBD, 0x20);
+  const auto off = render(chip, 1024);
+  EXPECT_EQ(rms(off, 512, 512), 0.0);
+}
+
+// Fraction of the energy within 30 Hz of the strongest line.
+double tonal_fraction(uint8_t bd) {
+  opl2::Chip chip;
+  set_up_rhythm(chip);
+  chip.write_register(0xBD, bd);
+  const Spectrum sp = spectrum(render(chip, 16384));
+  const size_t peak = std::max_element(sp.mag.begin() + 1, sp.mag.end()) - sp.mag.begin();
+  const double f = peak * sp.bin_hz;
+  return sp.band_energy(f - 30, f + 30) / sp.total_energy();
+}
+
+TEST(Percussion, TomTomAndBassDrumAreTonesOfTheirChannels) {
+  opl2::Chip chip;
+  set_up_rhythm(chip);
+  chip.write_register(0xBD, 0x24);
+  EXPECT_NEAR(cents(peak_frequency(render(chip, 16384)), tone_hz(0x2B4, 3, 1)), 0.0, 1.0);
+  chip.write_register(0xBD, 0x30);
+  EXPECT_NEAR(cents(peak_frequency(render(chip, 16384)), tone_hz(0x244, 4, 1)), 0.0, 1.0);
+  EXPECT_GT(tonal_fraction(0x24), 0.95);
+}
+
+TEST(Percussion, HiHatAndSnareCarryNoise) {
+  EXPECT_LT(tonal_fraction(0x21), 0.5);
+  EXPECT_LT(tonal_fraction(0x28), 0.5);
+}
+
+// The noise generator runs through every nonzero 23-bit state.
+TEST(Noise, MaximalLengthShiftRegister) {
+  uint32_t s = 1;
+  uint64_t period = 0;
+  do {
+    s = opl2::noise_next(s);
+    ++period;
+  } while (s != 1 && period < (1u << 24));
+  EXPECT_EQ(period, (1u << 23) - 1);
+}
+
+}  // namespace
