@@ -4,6 +4,8 @@
 #include "song_render.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -110,6 +112,8 @@ struct FileCase {
   int rate;
   int format;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderFileTest : public ::testing::TestWithParam<FileCase> {};
 
@@ -272,6 +276,8 @@ struct ErrorCase {
   int rate;
   const char* message;  // part of the error
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct RateCase {
   int out_rate;
   double tone_hz;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.out_rate << " Hz"; }
 
 class ResamplerTest : public ::testing::TestWithParam<RateCase> {};
 

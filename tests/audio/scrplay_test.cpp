@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -134,6 +136,8 @@ struct LoadFailure {
   bool make_file;
   std::vector<std::string> args;
 };
+
+void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
 
 class ScrplayLoadFailureTest : public ScrplayTest, public ::testing::WithParamInterface<LoadFailure> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct LengthCase {
   bool reaches_end;
   uint64_t pass_ticks;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class SongLengthTest : public ::testing::TestWithParam<LengthCase> {};
 

@@ -5,6 +5,8 @@
 // whole time, on the chip's output itself.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -149,6 +151,8 @@ struct DetectCase {
   int bus;  // 0 nothing, 1 the tap alone, 2 the chip behind the tap
   uint16_t expected;
 };
+
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
 class FmDetectTest : public ::testing::TestWithParam<DetectCase> {};
 

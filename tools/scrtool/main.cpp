@@ -10,7 +10,8 @@
 // name, arguments
 #define SCRTOOL_SUBCOMMANDS(X)                              \
   X(trace, "FILE [--calls N] [--divisor D] [--gap G]")      \
-  X(info, "FILE")
+  X(info, "FILE")                                           \
+  X(render, "FILE OUT [--seconds S] [--rate R]")
 
 #define SCRTOOL_DECLARE(name, args) int name##_main(int argc, char** argv);
 namespace scrtool {
