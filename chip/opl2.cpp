@@ -271,25 +271,29 @@ void Chip::generate(int16_t* out, size_t n) {
   next_sample_time_ += n * host::OPL_SAMPLE_CYCLES;
 }
 
-int32_t Chip::melodic_channels(unsigned count) {
+template <unsigned count>
+int32_t Chip::melodic_channels() {
   const uint16_t* wave = tables_.wave;
   const uint16_t* exp_out = tables_.exp_out;
   // All modulators first, then all carriers: the channels are independent
-  // of each other, so their chains of table look-ups can overlap.
+  // of each other, so their chains of table look-ups can overlap. Each
+  // operator's phase moves on once it has been read.
   int mod_out[9];
   for (unsigned ch = 0; ch < count; ++ch) {
     ChannelState& c = channels_[ch];
-    const OperatorOutputState& m = out_[2 * ch];
+    OperatorOutputState& m = out_[2 * ch];
     const unsigned phase = (m.phase >> 9) + static_cast<unsigned>(feedback_term(c));
+    m.phase = (m.phase + m.increment) & PHASE_MASK;
     mod_out[ch] = operator_value(exp_out, wave[m.wave + (phase & 0x3FF)], m.level);
     c.out_prev = c.out_last;
     c.out_last = mod_out[ch];
   }
   int32_t mix = 0;
   for (unsigned ch = 0; ch < count; ++ch) {
-    const OperatorOutputState& k = out_[2 * ch + 1];
+    OperatorOutputState& k = out_[2 * ch + 1];
     const bool additive = channels_[ch].additive;
     const unsigned phase = (k.phase >> 9) + (additive ? 0u : static_cast<unsigned>(mod_out[ch]));
+    k.phase = (k.phase + k.increment) & PHASE_MASK;
     mix += operator_value(exp_out, wave[k.wave + (phase & 0x3FF)], k.level) +
            (additive ? mod_out[ch] : 0);
   }
@@ -316,10 +320,9 @@ int16_t Chip::render_sample() {
     if (envelope_at_rest(ops_[s])) envelopes_moving_ &= ~(1u << s);
   }
 
-  int32_t mix = melodic_channels(rhythm_ ? 6 : 9);
+  int32_t mix = rhythm_ ? melodic_channels<6>() : melodic_channels<9>();
   if (rhythm_) mix += rhythm_channels();
 
-  for (auto& o : out_) o.phase = (o.phase + o.increment) & 0x7FFFF;
   noise_ = noise_next(noise_);
   timers_.tick(sample_count_);
   ++sample_count_;

@@ -28,6 +28,9 @@ inline constexpr unsigned CLOCKS_PER_SAMPLE = 72;
 inline constexpr double SAMPLE_RATE =
     static_cast<double>(CHIP_CLOCK_HZ) / CLOCKS_PER_SAMPLE;
 
+// The phase accumulator is 19 bits wide.
+inline constexpr uint32_t PHASE_MASK = 0x7FFFF;
+
 inline constexpr uint16_t ADDRESS_PORT = 0x388;
 inline constexpr uint16_t DATA_PORT = 0x389;
 
@@ -84,7 +87,8 @@ class Chip : public host::PortDevice {
   void update_level(unsigned slot);
   void update_tremolo();
   void write_operator_register(uint8_t base, unsigned slot, uint8_t value);
-  int32_t melodic_channels(unsigned count);
+  template <unsigned count>
+  int32_t melodic_channels();
   int32_t rhythm_channels();
 
   // The output state of operator `slot`; out_ holds it in channel order,
