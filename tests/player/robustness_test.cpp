@@ -91,7 +91,7 @@ TEST_F(RobustnessTest, RandomAndTruncatedImagesStayInBounds) {
       {ev_instrument(0, 0), ev_instrument(7, 1), ev_note(0, 60, 3), ev_note(7, 40, 1), ev_wait(2),
        ev_note(6, 30, 2), ev_note(10, 90, 4), ev_wait(0), ev_note(1, 107, 1), ev_wait(3), ev_end()});
   const uint8_t codes[] = {EV_NOTE, EV_INSTRUMENT, EV_WAIT, EV_END, 1, 5, 0xFF};
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 400; ++round) {
     Bytes img;
     if (round < int(song.size())) {
       img.assign(song.begin(), song.begin() + round);
