@@ -105,6 +105,14 @@ TEST_F(TimerInterruptTest, HandlerRunsWithInterruptsDisabledAndIsNeverReentered)
   EXPECT_TRUE(host::interrupts_enabled());
 }
 
+TEST_F(TimerInterruptTest, LatchedCountReadsLowThenHighByte) {
+  host::bus_advance_to(1000 * host::PIT_CYCLES);
+  platform_port_out(0x43, 0x00);  // latch channel 0
+  const int low = platform_port_in(0x40);
+  const int high = platform_port_in(0x40);
+  EXPECT_EQ(low | (high << 8), 65536 - 1000);
+}
+
 TEST_F(TimerInterruptTest, ClockReadsTheBiosTickCountAndCostsTime) {
   host::bus_advance_to(2 * 65536 * host::PIT_CYCLES - 10);
   EXPECT_EQ(platform_clock(), 2) << "the read's own time takes the tick due";
