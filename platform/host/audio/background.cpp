@@ -2,11 +2,13 @@
 #include "background.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +57,15 @@ void drop_standard_streams() {
   if (null > 2) ::close(null);
 }
 
-[[noreturn]] void child(int report, const SoundStarter& start_sound) {
+[[noreturn]] void child(int report, const SoundStarter& start_sound, const SoundStopper& stop_sound) {
   ::setsid();
+  // The signals that end the player are taken by this thread alone, in
+  // sigwait below: blocked here, before the sound library makes threads
+  // that would inherit the mask.
+  sigset_t ends;
+  sigemptyset(&ends);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ends, sig);
+  pthread_sigmask(SIG_BLOCK, &ends, nullptr);
   // The terminal is the parent's to give back: nothing the sound library
   // says reaches it.
   drop_standard_streams();
@@ -71,12 +80,19 @@ void drop_standard_streams() {
   if (::chdir("/") != 0) {
     // Staying in the start folder does no harm to the sound.
   }
-  for (;;) ::pause();
+  int sig = SIGTERM;
+  while (sigwait(&ends, &sig) != 0) {
+  }
+  stop_sound();
+  std::signal(sig, SIG_DFL);
+  pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
+  std::raise(sig);
+  _exit(128 + sig);
 }
 
 }  // namespace
 
-void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound) {
+void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound, const SoundStopper& stop_sound) {
   std::fflush(stdout);
   std::fflush(stderr);
   int fds[2];
@@ -85,7 +101,7 @@ void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound
   if (pid < 0) fail(std::strerror(errno));
   if (pid == 0) {
     ::close(fds[0]);
-    child(fds[1], start_sound);
+    child(fds[1], start_sound, stop_sound);
   }
   ::close(fds[1]);
   write_pid_file(pid);

@@ -3,7 +3,9 @@
 // back. The program forks; the child starts a new session, starts the
 // sound and tells the parent through a pipe whether that worked, then
 // drops its standard streams (they become /dev/null), leaves the working
-// folder for / and plays until it is ended by a signal. The parent ends at
+// folder for / and plays until it is ended by a signal. On SIGTERM, SIGINT,
+// SIGHUP or SIGQUIT it first stops the sound (so the device is closed
+// cleanly, and a sound file is complete), then ends by that same signal. The parent ends at
 // once: with the resident exit status and nothing printed when the child
 // has sound, else with one line saying why and status 255. No success is
 // ever reported without sound.
@@ -22,12 +24,15 @@ namespace audio {
 
 // Starts sound in the child; returns false with the reason in `error`.
 using SoundStarter = std::function<bool(std::string& error)>;
+// Stops it again before the child ends.
+using SoundStopper = std::function<void()>;
 
 inline constexpr const char* PID_FILE_VARIABLE = "SCRPLAY_PID_FILE";
 // Exit status when the background player cannot be started.
 inline constexpr uint8_t NO_SOUND_STATUS = 255;
 
-[[noreturn]] void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound);
+[[noreturn]] void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound,
+                                              const SoundStopper& stop_sound);
 
 }  // namespace audio
 

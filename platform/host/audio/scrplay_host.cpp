@@ -24,6 +24,11 @@ bool start_sound(std::string& error) {
   return true;
 }
 
+void stop_sound() {
+  audio::lock_interrupts_with(nullptr);
+  device->close();
+}
+
 }  // namespace
 
 int main() {
@@ -31,7 +36,9 @@ int main() {
   static audio::AudioDevice the_device;
   machine = &the_machine;
   device = &the_device;
-  host::set_stay_resident_hook([](uint8_t status) { audio::stay_resident_in_background(status, start_sound); });
+  host::set_stay_resident_hook([](uint8_t status) {
+    audio::stay_resident_in_background(status, start_sound, stop_sound);
+  });
   scrplay_main();
   return 0;
 }
