@@ -1,0 +1,199 @@
+// The OPL2 emulator on an arbitrary stream of operations: register writes
+// through its ports at advancing bus times, samples generated one by one,
+// runs of its output queue, status and data port reads, resets. After
+// every sample the output must stay within what the operators that can
+// still be heard could produce; the envelope, rate and channel fields must
+// stay within their widths; the status byte must keep its fixed bits and
+// raise the interrupt request exactly while a timer flag is set; the queue
+// must account for every sample it renders, keeps or drops.
+#include <cstdlib>
+
+#include "fuzz_inputs.h"
+#include "opl2.h"
+#include "opl2_registers.h"
+#include "port_bus.h"
+
+namespace fuzz {
+
+namespace {
+
+// Operation byte:
+//   00xxxxxx register write: the next two bytes are register and value;
+//            x * 14 master cycles pass between address and data
+//   01xxxxxx generate (x + 1) * 16 samples, one at a time
+//   10xxxxxx run the queue on by (x + 1) * 8 samples, then take up to
+//            x * 4 of them
+//   11---xxx 0, 1: read the status port; 2: read the data port;
+//            3: reset; 4: a register write straight to the register file
+//            (two bytes follow); others: let x * 64 cycles pass
+enum : uint8_t {
+  OP_KIND = 0xC0,
+  OP_WRITE = 0x00,
+  OP_GENERATE = 0x40,
+  OP_RUN = 0x80,
+  OP_OTHER = 0xC0,
+  OP_ARGUMENT = 0x3F,
+};
+enum : uint8_t {
+  OTHER_STATUS_A = 0,
+  OTHER_STATUS_B = 1,
+  OTHER_DATA_READ = 2,
+  OTHER_RESET = 3,
+  OTHER_DIRECT_WRITE = 4,
+};
+
+// A small queue, so that runs overflow it and drop samples.
+constexpr size_t QUEUE_CAPACITY = 256;
+// Samples rendered per input, at most: keeps one input well under a
+// millisecond of work per thousand samples.
+constexpr uint64_t SAMPLE_BUDGET = 1 << 13;
+
+// Largest output of one operator (the exponent stage at attenuation 0)
+// and the attenuation in envelope steps from which an operator is silent.
+constexpr int32_t OPERATOR_PEAK = 4084;
+constexpr unsigned SILENT_STEPS = opl2::SILENT_LEVEL;
+// Rhythm-mode slots, whose outputs enter the mix at twice the weight of a
+// melodic channel.
+constexpr unsigned FIRST_RHYTHM_SLOT = 12;
+constexpr int32_t RHYTHM_WEIGHT = 2;
+constexpr unsigned SLOTS = 18;
+constexpr unsigned CHANNELS = 9;
+
+// The most the mixed output can be: every operator that is not silent
+// at its envelope and levels (tremolo only attenuates further) at its peak,
+// with its weight in the mix.
+int32_t output_bound(const opl2::Chip& chip) {
+  const bool rhythm = opl2::rhythm_mode(chip.register_value(opl2::REG_RHYTHM));
+  int32_t bound = 0;
+  for (unsigned s = 0; s < SLOTS; ++s) {
+    const opl2::OperatorState& op = chip.op(s);
+    unsigned steps = unsigned(op.attenuation) + op.level_offset;
+    if (steps > unsigned(opl2::ENVELOPE_MAX)) steps = opl2::ENVELOPE_MAX;
+    if (steps >= SILENT_STEPS) continue;
+    bound += (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT * OPERATOR_PEAK : OPERATOR_PEAK;
+  }
+  return bound;
+}
+
+const char* check_fields(const opl2::Chip& chip) {
+  for (unsigned s = 0; s < SLOTS; ++s) {
+    const opl2::OperatorState& op = chip.op(s);
+    if (op.attenuation > opl2::ENVELOPE_MAX) return "an envelope beyond its 9 bits";
+    if (op.rate_attack > 63 || op.rate_decay > 63 || op.rate_release > 63) {
+      return "an effective rate beyond 63";
+    }
+    if (unsigned(op.stage) > unsigned(opl2::EnvelopeStage::release)) return "an envelope stage out of range";
+    if (op.sustain_level > opl2::ENVELOPE_MAX) return "a sustain level beyond the envelope";
+    if (op.wave > 3) return "a waveform beyond 3";
+  }
+  for (unsigned c = 0; c < CHANNELS; ++c) {
+    const opl2::ChannelState& ch = chip.channel(c);
+    if (ch.fnum > 0x3FF || ch.block > 7 || ch.feedback > 7) return "a channel field beyond its width";
+  }
+  return nullptr;
+}
+
+const char* check_status(uint8_t status) {
+  if ((status & ~(opl2::STATUS_IRQ | opl2::STATUS_TIMER1 | opl2::STATUS_TIMER2)) !=
+      opl2::STATUS_FIXED_BITS) {
+    return "the status byte lost its fixed bits";
+  }
+  const bool flags = status & (opl2::STATUS_TIMER1 | opl2::STATUS_TIMER2);
+  const bool irq = status & opl2::STATUS_IRQ;
+  if (flags != irq) return "the interrupt request does not follow the timer flags";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* run_chip(const uint8_t* data, size_t size) {
+  opl2::Chip chip(QUEUE_CAPACITY);
+  uint64_t now = 0;
+  uint64_t rendered = 0;
+  int16_t samples[QUEUE_CAPACITY];
+  size_t at = 0;
+  auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+
+  while (at < size && rendered < SAMPLE_BUDGET) {
+    const uint8_t op = next();
+    const uint8_t arg = op & OP_ARGUMENT;
+    switch (op & OP_KIND) {
+      case OP_WRITE: {
+        const uint8_t reg = next();
+        const uint8_t value = next();
+        chip.write(opl2::ADDRESS_PORT, reg, now);
+        now += uint64_t(arg) * host::PORT_ACCESS_CYCLES;
+        chip.write(opl2::DATA_PORT, value, now);
+        if (chip.register_value(reg) != value) return "a register write did not reach the register file";
+        break;
+      }
+      case OP_GENERATE: {
+        const unsigned n = (arg + 1u) * 16;
+        for (unsigned i = 0; i < n; ++i) {
+          int16_t s;
+          chip.generate(&s, 1);
+          if (std::abs(int32_t(s)) > output_bound(chip)) {
+            return "a sample louder than its audible operators can make";
+          }
+        }
+        rendered += n;
+        if (const char* broken = check_fields(chip)) return broken;
+        break;
+      }
+      case OP_RUN: {
+        const size_t queued = chip.queued();
+        const uint64_t dropped = chip.dropped();
+        const uint64_t count = chip.sample_count();
+        const uint64_t start = chip.next_sample_time() > now ? chip.next_sample_time() : now;
+        now = start + (arg + 1u) * 8 * host::OPL_SAMPLE_CYCLES;
+        chip.run_until(now);
+        const uint64_t made = chip.sample_count() - count;
+        rendered += made;
+        const uint64_t total = queued + made;
+        const uint64_t kept = total < QUEUE_CAPACITY ? total : QUEUE_CAPACITY;
+        if (chip.queued() != kept) return "the queue kept other than its rendered samples";
+        if (chip.dropped() - dropped != total - kept) return "the queue dropped other than its overflow";
+        const size_t want = size_t(arg) * 4;
+        const size_t got = chip.take(samples, want);
+        if (got != (want < kept ? want : kept) || chip.queued() != kept - got) {
+          return "take handed out other than the queued samples";
+        }
+        if (const char* broken = check_fields(chip)) return broken;
+        break;
+      }
+      default: {
+        switch (arg & 7) {
+          case OTHER_STATUS_A:
+          case OTHER_STATUS_B:
+            if (const char* broken = check_status(chip.read(opl2::ADDRESS_PORT, now))) return broken;
+            break;
+          case OTHER_DATA_READ:
+            if (chip.read(opl2::DATA_PORT, now) != 0xFF) return "the write-only data port answered";
+            break;
+          case OTHER_RESET:
+            chip.reset();
+            if (chip.queued() != 0) return "reset kept queued samples";
+            for (unsigned s = 0; s < SLOTS; ++s) {
+              if (chip.op(s).attenuation != opl2::ENVELOPE_MAX) return "reset left an envelope open";
+            }
+            break;
+          case OTHER_DIRECT_WRITE: {
+            const uint8_t reg = next();
+            const uint8_t value = next();
+            chip.write_register(reg, value);
+            break;
+          }
+          default:
+            now += uint64_t(arg) * 64;
+            break;
+        }
+        break;
+      }
+    }
+    // Generated samples move the chip's clock on; the bus follows it.
+    if (chip.next_sample_time() > now) now = chip.next_sample_time();
+  }
+  return check_status(chip.status());
+}
+
+}  // namespace fuzz

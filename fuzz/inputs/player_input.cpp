@@ -1,0 +1,142 @@
+// The player on an arbitrary song image: started with the input's divisor
+// and gap, ticked for a few thousand timer calls as the timer interrupt
+// would (interrupts disabled), the FM driver's register writes counted by a
+// device that does nothing else. The image sits in a heap block of exactly
+// its size, so AddressSanitizer sees any read outside it.
+#include <cstring>
+#include <memory>
+
+#include "fm_driver.h"
+#include "fuzz_inputs.h"
+#include "host_platform.h"
+#include "platform.h"
+#include "player_ports.h"
+#include "sequencer.h"
+#include "song_format.h"
+
+namespace fuzz {
+
+uint32_t player_register_writes;
+
+namespace {
+
+// Timer calls per input: at the player's divisor of 3, about eight minutes
+// of music.
+constexpr uint32_t TIMER_CALLS = 3000;
+// Input bytes before the image: divisor, gap (2), options.
+constexpr size_t PLAYER_PREFIX = 4;
+constexpr uint8_t OPTION_STOP = 0x01;
+constexpr uint8_t OPTION_RESTART = 0x02;
+// The sequencer takes images of up to 16-bit sizes.
+constexpr size_t LARGEST_IMAGE = 0xFFFF;
+
+// Register writes of each voice operation, as the FM driver makes them: a
+// key-off is one write (0xB0 + v, or 0xBD for a percussion voice); an
+// instrument change at most two operators of five registers and 0xC0.
+constexpr uint32_t NOTE_OFF_WRITES = 1;
+constexpr uint32_t INSTRUMENT_WRITES = 2 * 5 + 1;
+
+// The most register writes one timer call may make with an image of `size`
+// bytes: every voice released, then the events up to the next wait or the
+// end of the stream. Every event that is read and does not end the call is
+// at least EV_INSTRUMENT_SIZE bytes, and none writes more than an
+// instrument change; the end of the stream, or whatever stands for it,
+// ends the call, so one call never reads more events than the image holds.
+uint32_t writes_per_call_bound(size_t size) {
+  return SONG_VOICES * NOTE_OFF_WRITES + INSTRUMENT_WRITES * uint32_t(size / EV_INSTRUMENT_SIZE);
+}
+
+// Counts the chip register writes (data port) and answers status reads
+// with 0; nothing else, so the hot path stays short.
+class WriteCounter final : public host::PortDevice {
+ public:
+  bool claims(uint16_t port) const override {
+    return port == FM_ADDRESS_PORT || port == FM_DATA_PORT;
+  }
+  void write(uint16_t port, uint8_t, uint64_t) override {
+    if (port == FM_DATA_PORT) ++player_register_writes;
+  }
+  uint8_t read(uint16_t, uint64_t) override { return 0; }
+};
+
+int16_t word_at(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+
+// One timer call as timer_isr makes it.
+void timer_call() {
+  platform_disable_interrupts();
+  song_tick();
+  platform_enable_interrupts();
+}
+
+const char* check_pointers(const uint8_t* image, size_t size) {
+  if (song_end != image + size) return "song_end is not the end of the image";
+  if (stream_ptr < image || stream_ptr > song_end) return "stream_ptr outside the image";
+  if (event_ptr < stream_ptr || event_ptr > song_end) return "event_ptr outside the stream";
+  if (song_ptr != nullptr && song_ptr != image) return "song_ptr is neither the image nor null";
+  if (playing > 1) return "playing is neither 0 nor 1";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* run_player(const uint8_t* data, size_t size) {
+  if (size < PLAYER_PREFIX) return nullptr;
+  const int16_t divisor = int8_t(data[0]);
+  const int16_t gap = word_at(data + 1);
+  const uint8_t options = data[3];
+  size_t image_size = size - PLAYER_PREFIX;
+  if (image_size > LARGEST_IMAGE) image_size = LARGEST_IMAGE;
+  std::unique_ptr<uint8_t[]> block(new uint8_t[image_size]);
+  uint8_t* image = block.get();
+  if (image_size) std::memcpy(image, data + PLAYER_PREFIX, image_size);
+
+  host::reset();
+  WriteCounter counter;
+  host::bus_attach(&counter);
+  // The driver's key shadows survive a reset of the chip; start every
+  // input from program load.
+  std::memset(b0_shadow, 0, sizeof b0_shadow);
+
+  const char* broken = nullptr;
+  const uint32_t bound = writes_per_call_bound(image_size);
+  song_start(image, uint16_t(image_size), divisor, gap);
+  broken = check_pointers(image, image_size);
+  for (uint32_t call = 0; call < TIMER_CALLS && !broken; ++call) {
+    if ((options & OPTION_RESTART) && call == TIMER_CALLS / 2) {
+      song_start(image, uint16_t(image_size), divisor, gap);
+    }
+    const bool sequencing = song_ptr != nullptr;
+    player_register_writes = 0;
+    timer_call();
+    if (player_register_writes > bound) {
+      broken = "one timer call wrote more registers than the image can ask for";
+    } else if (!sequencing && player_register_writes > SONG_VOICES * NOTE_OFF_WRITES) {
+      broken = "a timer call after the end of sequencing did more than release notes";
+    } else {
+      broken = check_pointers(image, image_size);
+    }
+  }
+
+  if (!broken && (options & OPTION_STOP)) {
+    uint32_t sounding = 0;
+    for (int16_t left : note_left) sounding += left > 0;
+    player_register_writes = 0;
+    song_stop();
+    if (song_playing() != 0) {
+      broken = "song_stop returned with the sequencer still playing";
+    } else if (player_register_writes > sounding * NOTE_OFF_WRITES) {
+      broken = "song_stop wrote more than one key-off per sounding note";
+    } else if (song_ptr != nullptr) {
+      broken = "song_stop left a song to sequence";
+    } else if (!host::interrupts_enabled()) {
+      broken = "song_stop left interrupts disabled";
+    }
+    for (int16_t left : note_left) {
+      if (!broken && left > 0) broken = "song_stop left a note sounding";
+    }
+  }
+  host::bus_detach(&counter);
+  return broken;
+}
+
+}  // namespace fuzz
