@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <ostream>
 
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "song_render.h"
 #include "test_songs.h"
 
 namespace {
@@ -177,6 +179,16 @@ int64_t file_size(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
 }
 
+// Waits up to 20 s for the file at `path` to reach `size` bytes.
+bool eventually_size(const std::string& path, int64_t size) {
+  const auto until = Clock::now() + std::chrono::seconds(20);
+  while (file_size(path) < size) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 // RMS of the signed 16-bit samples of a raw file, from byte `from` on.
 double raw_rms(const std::string& path, int64_t from) {
   const Bytes bytes = read_bytes(path);
@@ -223,6 +235,65 @@ TEST_F(ScrplayTest, ReturnsAtOnceAndPlaysInTheBackgroundUntilKilled) {
   int status = 0;
   EXPECT_TRUE(wait_for_end(pid, std::chrono::seconds(5), &status));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+}
+
+std::vector<int16_t> raw_samples(const std::string& path) {
+  const Bytes bytes = read_bytes(path);
+  std::vector<int16_t> out(bytes.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  return out;
+}
+
+TEST_F(ScrplayTest, PlaysWhatRenderWrites) {
+  // A melody of uneven notes, so that the two recordings line up only at
+  // one offset.
+  const Bytes song = song_image(0, {sine_instrument()},
+                                {instrument(0, 0), instrument(1, 0), note(0, 60, 2), wait(1), note(1, 67, 3), wait(2),
+                                 note(0, 64, 1), wait(3), note(1, 71, 2), wait(1), note(0, 72, 4), wait(5), end()});
+  put_song(song);
+  const std::string sound = capture_.file("sound.raw");
+  const std::string pid_file = capture_.file("pid");
+  const Outcome r = run({}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound}, {"SCRPLAY_PID_FILE", pid_file}});
+  ASSERT_EQ(r.status, 0);
+  ASSERT_TRUE(eventually_size(sound, 4 * 48000 * 2));
+  long pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0);
+  kill(pid_t(pid), SIGTERM);
+  EXPECT_TRUE(wait_for_end(pid_t(pid), std::chrono::seconds(5)));
+
+  audio::RenderSettings settings;
+  settings.song_path = work_.file("canon2.scr");
+  settings.out_path = capture_.file("render.wav");
+  settings.seconds = 6;
+  settings.rate = 48000;
+  ASSERT_TRUE(audio::render_song(settings).ok);
+  SF_INFO info{};
+  SNDFILE* f = sf_open(settings.out_path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  std::vector<int16_t> rendered(size_t(info.frames));
+  sf_read_short(f, rendered.data(), info.frames);
+  sf_close(f);
+  const std::vector<int16_t> played = raw_samples(sound);
+
+  // The device may put its own latency (silence) in front; past that the
+  // real-time sound is the rendered sound, but for the rate converter's
+  // rounding at different block sizes.
+  const size_t span = 3 * 48000;
+  size_t best_lag = 0;
+  uint64_t best = UINT64_MAX;
+  for (size_t lag = 0; lag <= 8192 && lag + span < played.size(); ++lag) {
+    uint64_t diff = 0;
+    for (size_t i = 0; i < span && diff < best; i += 7) diff += uint64_t(std::abs(played[i + lag] - rendered[i]));
+    if (diff < best) {
+      best = diff;
+      best_lag = lag;
+    }
+  }
+  int worst = 0;
+  for (size_t i = 0; i < span; ++i) worst = std::max(worst, std::abs(played[i + best_lag] - rendered[i]));
+  EXPECT_LE(worst, 8) << "at a device lead of " << best_lag << " samples";
+  EXPECT_GT(raw_rms(sound, 0), 300.0);
 }
 
 }  // namespace
