@@ -38,6 +38,8 @@ struct StreamCase {
   Bytes stream;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
 class EventStream : public testing::TestWithParam<StreamCase> {};
 
 TEST_P(EventStream, WritesTheExpectedEvents) {

@@ -74,6 +74,8 @@ struct MatchCase {
   int record;                            // test_record() expected, -1: not found
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 rolwriter::BankEntry entry(const char* name, int data_index, uint8_t in_use = 1) {
   rolwriter::BankEntry e;
   e.name = name;

@@ -50,6 +50,8 @@ struct LayoutCase {
   std::function<void(Bytes&)> patch = [](Bytes&) {};
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 rolwriter::Voice only_notes(std::vector<rolwriter::Note> notes, int16_t note_ticks) {
   rolwriter::Voice v;
   v.notes = std::move(notes);
@@ -123,6 +125,8 @@ struct PositionCase {
   size_t offset;  // where in the bank the value goes
   std::vector<uint8_t> value;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
 
 class BankPosition : public testing::TestWithParam<PositionCase> {};
 
