@@ -2,6 +2,7 @@
 #include "capture_analysis.h"
 
 #include <fftw3.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,25 @@ Capture load_raw_stereo(const std::filesystem::path& path, double rate) {
       return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
     };
     capture.samples[i] = 0.5f * (static_cast<float>(word(4 * i)) + static_cast<float>(word(4 * i + 2)));
+  }
+  return capture;
+}
+
+Capture load_sound_file(const std::filesystem::path& path) {
+  Capture capture;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return capture;
+  capture.rate = info.samplerate;
+  std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  sf_count_t got = sf_readf_float(file, frames.data(), info.frames);
+  sf_close(file);
+  capture.samples.resize(static_cast<size_t>(got));
+  for (size_t i = 0; i < capture.samples.size(); ++i) {
+    float sum = 0;
+    for (int c = 0; c < info.channels; ++c) sum += frames[i * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
+    // Full scale as in a 16-bit capture.
+    capture.samples[i] = 32768.0f * sum / static_cast<float>(info.channels);
   }
   return capture;
 }

@@ -14,6 +14,9 @@ struct Capture {
 
 // Reads raw signed 16-bit little-endian stereo frames.
 Capture load_raw_stereo(const std::filesystem::path& path, double rate = 44100);
+// Reads a sound file (WAV, FLAC, ...) on the same scale as a raw capture;
+// empty when it cannot be read.
+Capture load_sound_file(const std::filesystem::path& path);
 
 // Times in seconds at which the sound above 150 Hz rises out of silence:
 // its level (RMS over 1 ms) first passes a tenth of its peak after at

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,9 @@ class ScrplayPlayback : public ::testing::Test {
       commands.push_back("MEMINFO > AFTER.TXT");
       commands.push_back("TICKWAIT " + std::to_string(foreground_ticks) + " > TICKS.TXT");
       std::filesystem::path raw = drive_c_.parent_path() / "playback.raw";
-      outcome_ = run_dosbox({drive_c_, commands, raw, 60});
+      DosboxSession session{drive_c_, commands, raw, 60};
+      session.paced_capture = true;
+      outcome_ = run_dosbox(session);
       capture_ = load_raw_stereo(raw);
       if (!outcome_.finished || find_dropouts(capture_).empty()) break;
       std::fprintf(stderr, "capture lost blocks, attempt %d of %d\n", attempt + 1, attempts);
@@ -127,7 +130,8 @@ TEST_F(ScrplayPlayback, BiosClockKeepsItsRateWhileTheSongPlays) {
   ASSERT_FALSE(onsets_.empty());
   // The sound runs from the song's first tick until DOSBox ends, right
   // after the foreground's wait; the last 50 ms never reach the capture.
-  double heard = last_sound(capture_) - onsets_.front();
+  double song_start = onsets_.front() - test_melody().front().tick * tick_seconds;
+  double heard = last_sound(capture_) - song_start;
   double counted = (ticks[1] - ticks[0]) * bios_tick_seconds;
   EXPECT_NEAR(heard, counted, 0.02 * counted + 0.1);
 }
@@ -164,3 +168,34 @@ TEST_F(ScrplayPlayback, NotesSoundAtTheirPitch) {
 }
 
 }  // namespace
+
+#ifdef SCR_SCRTOOL
+namespace {
+
+// The host's scrplay, rendered by scrtool, against the DOSBox capture:
+// the same notes at the same times once the first onsets are aligned, at
+// the same pitches.
+TEST_F(ScrplayPlayback, HostRenderingHasTheSameNotesAtTheSameTimes) {
+  std::filesystem::path wav = drive_c_.parent_path() / "playback_host.wav";
+  std::string command = std::string("\"") + SCR_SCRTOOL + "\" render \"" + (drive_c_ / "canon2.scr").string() +
+                        "\" \"" + wav.string() + "\" --seconds 10 > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  Capture host = load_sound_file(wav);
+  std::vector<double> host_onsets = find_onsets(host);
+  size_t count = melody_onset_ticks(2).size();
+  ASSERT_GE(host_onsets.size(), count);
+  ASSERT_GE(onsets_.size(), count);
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_NEAR(host_onsets[i] - host_onsets[0], onsets_[i] - onsets_[0], 0.020) << "onset " << i;
+  }
+  const std::vector<SongNote>& melody = test_melody();
+  for (size_t i = 0; i < melody.size(); ++i) {
+    double length = melody[i].duration * tick_seconds - 0.04;
+    double on_host = measure_pitch(host, host_onsets[i] + 0.02, length);
+    double in_dosbox = measure_pitch(capture_, onsets_[i] + 0.02, length);
+    EXPECT_NEAR(cents(on_host, in_dosbox), 0, 5) << "note " << int(melody[i].note);
+  }
+}
+
+}  // namespace
+#endif

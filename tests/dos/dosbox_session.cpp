@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -24,14 +27,50 @@ extern char** environ;
 
 namespace {
 
-// 44,100 Hz in blocks of 2048 frames, one block every 46 ms: the disk
-// audio driver then paces the emulation close to real time.
+// 44,100 Hz in blocks of 2048 frames. A fixed speed of about a 386 at
+// 33 MHz leaves DOSBox room to keep up on a busy machine.
 const char* const config_head =
     "[sdl]\noutput=surface\n"
     "[dosbox]\nmemsize=4\n"
-    "[cpu]\ncycles=max\n"
+    "[cpu]\ncycles=fixed 20000\n"
     "[mixer]\nrate=44100\nblocksize=2048\n"
     "[autoexec]\n";
+
+constexpr double capture_bytes_per_second = 44100.0 * 4;
+
+// Takes the sound from the FIFO at the capture rate of wall-clock time,
+// counted from its first bytes, and writes it to `capture`; after `done`
+// it drains what is left.
+void pace_capture(int fifo, const std::filesystem::path& capture, const std::atomic<bool>& done) {
+  std::ofstream out(capture, std::ios::binary);
+  std::vector<char> buffer(1 << 16);
+  bool started = false;
+  auto start = std::chrono::steady_clock::now();
+  size_t taken = 0;
+  for (;;) {
+    bool draining = done.load();
+    size_t allowed = buffer.size();
+    if (started && !draining) {
+      double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      size_t due = static_cast<size_t>(elapsed * capture_bytes_per_second) & ~size_t{3};
+      allowed = due > taken ? std::min(due - taken, buffer.size()) : 0;
+    }
+    ssize_t got = allowed ? read(fifo, buffer.data(), allowed) : 0;
+    if (got > 0) {
+      if (!started) {
+        started = true;
+        start = std::chrono::steady_clock::now() -
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(static_cast<double>(got) / capture_bytes_per_second));
+      }
+      taken += static_cast<size_t>(got);
+      out.write(buffer.data(), got);
+      continue;
+    }
+    if (draining && allowed) break;  // the writer is gone and nothing is left
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 }  // namespace
 
@@ -69,6 +108,17 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
     out << "exit\n";
   }
   std::filesystem::remove(session.capture);
+  std::filesystem::path sound_path = session.capture;
+  int fifo = -1;
+  if (session.paced_capture) {
+    sound_path += ".fifo";
+    std::filesystem::remove(sound_path);
+    if (mkfifo(sound_path.c_str(), 0600) != 0 || (fifo = open(sound_path.c_str(), O_RDONLY | O_NONBLOCK)) < 0) {
+      outcome.message = "cannot make the capture FIFO " + sound_path.string();
+      return outcome;
+    }
+    fcntl(fifo, F_SETPIPE_SZ, 16384);
+  }
 
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
@@ -77,8 +127,9 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
   }
   env_strings.push_back("SDL_VIDEODRIVER=dummy");
   env_strings.push_back("SDL_AUDIODRIVER=disk");
-  env_strings.push_back("SDL_DISKAUDIOFILE=" + session.capture.string());
-  env_strings.push_back("SDL_DISKAUDIODELAY=46");
+  env_strings.push_back("SDL_DISKAUDIOFILE=" + sound_path.string());
+  // Paced by the FIFO's reader, or by the driver: one block every 46 ms.
+  env_strings.push_back(session.paced_capture ? "SDL_DISKAUDIODELAY=0" : "SDL_DISKAUDIODELAY=46");
   std::vector<char*> env;
   for (std::string& s : env_strings) env.push_back(s.data());
   env.push_back(nullptr);
@@ -101,9 +152,18 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
   int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
+    if (fifo >= 0) close(fifo);
     outcome.message = "cannot start " + program;
     return outcome;
   }
+  std::atomic<bool> dosbox_done = false;
+  std::thread pacer;
+  if (fifo >= 0) pacer = std::thread(pace_capture, fifo, session.capture, std::cref(dosbox_done));
+  auto stop_pacer = [&] {
+    dosbox_done = true;
+    if (pacer.joinable()) pacer.join();
+    if (fifo >= 0) close(fifo);
+  };
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(session.timeout_seconds);
   int status = 0;
@@ -113,11 +173,13 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
+      stop_pacer();
       outcome.message = "DOSBox did not finish within " + std::to_string(session.timeout_seconds) + " s";
       return outcome;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  stop_pacer();
   outcome.finished = true;
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (outcome.exit_code != 0) outcome.message = "DOSBox ended with status " + std::to_string(outcome.exit_code);

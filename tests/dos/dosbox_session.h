@@ -12,6 +12,11 @@ struct DosboxSession {
   std::vector<std::string> commands;  // [autoexec] lines after "c:"
   std::filesystem::path capture;      // raw s16le stereo at 44,100 Hz
   double timeout_seconds = 60;
+  // Reads the sound through a FIFO at exactly 44,100 frames a second of
+  // wall-clock time, with no delay of the disk driver's own: times in the
+  // capture are then exact to about 0.1 %. Otherwise the driver writes
+  // the file at its own pace, and times come out about 0.6 % long.
+  bool paced_capture = false;
 };
 
 struct DosboxOutcome {
