@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "host_platform.h"
+#include "sequencer.h"
 #include "song_format.h"
 
 namespace {
@@ -64,6 +66,27 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"table_past_image_is_empty_song", Bytes{0, 3, EV_WAIT, 9, 0}, 30, 1, true, 30},
         LengthCase{"no_header", Bytes{}, 30, 1, true, 30}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The real sequencer, ticked once per call (divisor 1): the first tick
+// that leaves it at the stream's start with the gap to wait is the one that
+// read the end event.
+TEST_P(SongLengthTest, AgreesWithTheSequencer) {
+  const LengthCase& c = GetParam();
+  constexpr int16_t MARK_GAP = 12345;
+  const uint8_t no_bytes = 0;
+  host::reset();
+  song_start(c.image.empty() ? &no_bytes : c.image.data(), uint16_t(c.image.size()), 1, MARK_GAP);
+  uint64_t end_read = 0;
+  for (uint64_t tick = 1; tick <= c.end_tick + 50 && end_read == 0; ++tick) {
+    song_tick();
+    if (event_ptr == stream_ptr && wait_count == MARK_GAP) end_read = tick;
+  }
+  if (c.reaches_end) {
+    EXPECT_EQ(end_read, c.end_tick);
+  } else {
+    EXPECT_EQ(end_read, 0u) << "a stalled stream never reaches its end";
+  }
+}
 
 TEST(SongLength, InterruptsPerPassFollowTheDivisor) {
   const Bytes image = song({EV_WAIT, 10, 0, EV_END});

@@ -5,30 +5,40 @@
 
 namespace audio {
 
+namespace {
+
+// Size of an event by its code; 0 for a code the sequencer does not know.
+uint16_t event_size(uint8_t code) {
+  switch (code) {
+    case EV_NOTE: return EV_NOTE_SIZE;
+    case EV_INSTRUMENT: return EV_INSTRUMENT_SIZE;
+    case EV_WAIT: return EV_WAIT_SIZE;
+    case EV_END: return EV_END_SIZE;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 SongLength song_length(const uint8_t* song, size_t size, int16_t gap) {
   SongLength length;
   uint64_t tick = 1;
+  // An image too short for its own instrument table is an empty song.
   size_t pos = size;
   if (size >= SONG_INSTRUMENTS) {
     const size_t stream = SONG_INSTRUMENTS + size_t{INSTRUMENT_RECORD_SIZE} * song[SONG_INSTRUMENT_COUNT];
     if (stream <= size) pos = stream;
   }
-  for (;;) {
-    if (pos >= size) break;  // ran off the image: taken as the end event
-    const uint8_t code = song[pos];
-    if (code == EV_END) break;
-    uint16_t step = 0;
-    switch (code) {
-      case EV_NOTE: step = EV_NOTE_SIZE; break;
-      case EV_INSTRUMENT: step = EV_INSTRUMENT_SIZE; break;
-      case EV_WAIT: step = EV_WAIT_SIZE; break;
-      default:
-        length.reaches_end = false;
-        break;
+  // Running off the image, or an event cut off by its end, counts as the
+  // end event.
+  while (pos < size && song[pos] != EV_END) {
+    const uint16_t step = event_size(song[pos]);
+    if (step == 0) {
+      length.reaches_end = false;  // the stream stops on the unknown code
+      break;
     }
-    if (!length.reaches_end) break;
-    if (size - pos < step) break;  // operands cut off: taken as the end event
-    if (code == EV_WAIT) {
+    if (size - pos < step) break;
+    if (song[pos] == EV_WAIT) {
       const auto wait = static_cast<int16_t>(song[pos + 1] | (song[pos + 2] << 8));
       if (wait != 0) tick += wait > 0 ? static_cast<uint64_t>(wait) : 1;
     }
