@@ -169,9 +169,9 @@ TEST_F(ScrplayTest, WithoutSoundDeviceSaysSoAndEndsWith255) {
   EXPECT_EQ(r.status, 255);
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
-  EXPECT_EQ(r.out.rfind("Couldn't open audio device", 0), 0u) << r.out;
-  // The background process that tried ends by itself.
-  for (pid_t pid : children()) EXPECT_TRUE(wait_for_end(pid, std::chrono::seconds(5))) << "process " << pid << " stayed";
+  EXPECT_EQ(r.out.rfind("Couldn't start sound: ", 0), 0u) << r.out;
+  // The background process that tried has ended and been reaped.
+  EXPECT_TRUE(children().empty()) << "a process stayed behind";
 }
 
 int64_t file_size(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,7 @@ constexpr char SOUND_OK = '+';
 constexpr char SOUND_FAILED = '-';
 
 [[noreturn]] void fail(const std::string& reason) {
-  std::string line = "Couldn't open audio device";
+  std::string line = "Couldn't start sound";
   if (!reason.empty()) line += ": " + reason;
   line += ".\n";
   std::fputs(line.c_str(), stdout);
@@ -116,6 +117,9 @@ void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound
   }
   ::close(fds[0]);
   if (!reply.empty() && reply[0] == SOUND_OK) _exit(status);
+  // The child ends right after it has said why; it leaves no zombie.
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
   fail(reply.empty() ? "the background player ended" : reply.substr(1));
 }
 
