@@ -1,4 +1,6 @@
-// stdio implementation of the converter's seam.
+// stdio implementation of the converter's seam. The song file is written
+// through a buffer of our own: events are a few bytes each, and handing
+// them to stdio one by one costs more than the whole tick loop.
 #include "file_io.h"
 
 #include <stdio.h>
@@ -9,18 +11,31 @@ const char* out_path;
 const char* bank_path;
 FILE* out_file;
 FILE* bank_file;
+uint8_t out_buffer[8192];
+uint16_t out_fill;
+
+bool flush_out() {
+  bool ok = fwrite(out_buffer, 1, out_fill, out_file) == out_fill;
+  out_fill = 0;
+  return ok;
+}
 
 bool out_open(void*) {
   out_file = fopen(out_path, "wb");
+  out_fill = 0;
   return out_file != nullptr;
 }
 
 bool out_write(void*, const uint8_t* bytes, uint16_t count) {
-  return fwrite(bytes, 1, count, out_file) == count;
+  if (count > sizeof out_buffer - out_fill && !flush_out()) return false;
+  if (count > sizeof out_buffer) return fwrite(bytes, 1, count, out_file) == count;
+  for (uint16_t i = 0; i < count; ++i) out_buffer[out_fill++] = bytes[i];
+  return true;
 }
 
 bool out_close(void*) {
-  bool ok = fclose(out_file) == 0;
+  bool flushed = flush_out();
+  bool ok = fclose(out_file) == 0 && flushed;
   out_file = nullptr;
   return ok;
 }

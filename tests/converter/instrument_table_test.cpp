@@ -176,7 +176,7 @@ memory_conversion convert_distinct_names(int n) {
   Score s;
   Bank bank;
   for (int i = 0; i < n; ++i) {
-    char name[9];
+    char name[16];
     std::snprintf(name, sizeof name, "INS%03d", i);
     s.voices[i % 11].instruments.push_back({0, name});
     rolwriter::BankEntry e;
