@@ -20,8 +20,8 @@ const char* const canon_cycles[] = {
     "d5:4 c#5:4 b4:4 a4:4 | g4:4 f#4:4 g4:4 e4:4",
     "d4:2 f#4:2 a4:2 g4:2 f#4:2 d4:2 f#4:2 e4:2 | d4:2 b3:2 d4:2 a4:2 g4:2 b4:2 a4:2 g4:2",
     "f#4:2 d4:2 e4:2 c#5:2 d5:2 f#5:2 a5:2 a4:2 | b4:2 g4:2 a4:2 f#4:2 d4:2 d5:2 d5:2 c#5:2",
-    "d5:1 c#5:1 d5:1 d4:1 c#4:1 a4:1 e4:1 f#4:1 d4:1 d5:1 c#5:1 b4:1 c#5:1 f#5:1 a5:1 b5:1 |"
-    " g5:1 f#5:1 e5:1 g5:1 f#5:1 e5:1 d5:1 c#5:1 b4:1 a4:1 g4:1 f#4:1 e4:1 g4:1 f#4:1 e4:1",
+    ("d5:1 c#5:1 d5:1 d4:1 c#4:1 a4:1 e4:1 f#4:1 d4:1 d5:1 c#5:1 b4:1 c#5:1 f#5:1 a5:1 b5:1 |"
+     " g5:1 f#5:1 e5:1 g5:1 f#5:1 e5:1 d5:1 c#5:1 b4:1 a4:1 g4:1 f#4:1 e4:1 g4:1 f#4:1 e4:1"),
 };
 constexpr int canon_length = 5;  // cycles of melody per voice
 constexpr int cycles = 8;        // bass cycles before the closing chord

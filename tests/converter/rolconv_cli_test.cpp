@@ -25,14 +25,25 @@ const std::string rolconv = ROLCONV_PATH;
 struct RunResult {
   int status;
   std::string printed;
+  std::string errors;  // standard error, which rolconv never uses
 };
+
+std::string take_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  fs::remove(path);
+  return text;
+}
 
 // Runs rolconv with the arguments in folder dir; argv[0] is its path.
 RunResult run_rolconv(const fs::path& dir, const std::vector<std::string>& args) {
   const fs::path printed = dir.parent_path() / (dir.filename().string() + ".stdout");
+  const fs::path errors = dir.parent_path() / (dir.filename().string() + ".stderr");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   std::vector<char*> argv{const_cast<char*>(rolconv.c_str())};
@@ -44,11 +55,7 @@ RunResult run_rolconv(const fs::path& dir, const std::vector<std::string>& args)
   EXPECT_EQ(rc, 0) << "cannot start " << rolconv;
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  std::ifstream in(printed, std::ios::binary);
-  RunResult run{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1,
-          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
-  fs::remove(printed);
-  return run;
+  return RunResult{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, take_file(printed), take_file(errors)};
 }
 
 void write_file(const fs::path& path, const Bytes& bytes) {
@@ -168,6 +175,7 @@ TEST_P(Rolconv, PrintsExitsAndWritesAsExpected) {
   RunResult run = run_rolconv(dir_, t.args);
   EXPECT_EQ(run.printed, t.printed);
   EXPECT_EQ(run.status, t.status);
+  EXPECT_EQ(run.errors, "");
   EXPECT_EQ(read_file(dir_ / t.output), t.content);
   if (t.status != 0 && t.output == "old.scr" && t.content == old_content) {
     EXPECT_EQ(listing(), before) << "a failed run created a file";
