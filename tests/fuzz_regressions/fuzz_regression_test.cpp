@@ -1,0 +1,77 @@
+// Replays every kept fuzz input, one test per file: each must now keep
+// every property its target checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fuzz_inputs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using RunInput = const char* (*)(const uint8_t*, size_t);
+
+struct Target {
+  const char* name;
+  RunInput run;
+};
+
+const Target targets[] = {
+    {"player", fuzz::run_player},
+    {"song_load", fuzz::run_song_load},
+    {"chip", fuzz::run_chip},
+#ifdef FUZZ_HAVE_CONVERTER
+    {"converter", fuzz::run_converter},
+#endif
+};
+
+struct KeptInput {
+  const Target* target;
+  fs::path path;
+};
+
+std::vector<KeptInput> kept_inputs() {
+  std::vector<KeptInput> inputs;
+  for (const Target& t : targets) {
+    const fs::path dir = fs::path(FUZZ_REGRESSIONS_DIR) / t.name;
+    if (!fs::is_directory(dir)) continue;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) inputs.push_back({&t, f});
+  }
+  return inputs;
+}
+
+class KeptInputTest : public ::testing::TestWithParam<KeptInput> {};
+
+TEST_P(KeptInputTest, KeepsEveryProperty) {
+  const KeptInput& k = GetParam();
+  std::ifstream in(k.path, std::ios::binary);
+  ASSERT_TRUE(in) << k.path;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  const char* broken = k.target->run(bytes.data(), bytes.size());
+  EXPECT_EQ(broken, nullptr) << k.path << ": " << (broken ? broken : "");
+}
+
+std::string test_name(const ::testing::TestParamInfo<KeptInput>& info) {
+  std::string name = std::string(info.param.target->name) + "_" + info.param.path.filename().string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Regressions, KeptInputTest, ::testing::ValuesIn(kept_inputs()), test_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptInputTest);
+
+}  // namespace
