@@ -60,14 +60,19 @@ audio::RenderOutcome render(const std::string& song, const std::string& out, dou
   return audio::render_song(settings);
 }
 
-// What the chip sounds for a pitch word.
+// What the chip sounds for a pitch word: F-number x 49,716 / 2^(20 - block).
+// The chip's phase step is F-number x 2^block / 2, so in block 0 an odd
+// F-number loses its lowest bit.
 double pitch_word_hz(uint16_t word) {
-  return double(word & 0x3FF) * 49716.0 / double(1u << (20 - ((word >> 10) & 7)));
+  const unsigned f = word & 0x3FF;
+  const unsigned block = (word >> 10) & 7;
+  const unsigned step = (f << block) >> 1;
+  return double(step) * 49716.0 / double(1u << 19);
 }
 
 TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
   // One sine note after another, each held 17 ticks (2.8 s), across blocks.
-  const std::vector<uint8_t> notes{69, 31, 45, 57, 81, 93, 100, 107};
+  const std::vector<uint8_t> notes{69, 24, 26, 31, 45, 57, 81, 93, 100, 107};
   const uint16_t hold = 18;
   std::vector<Bytes> events{instrument(0, 0)};
   for (uint8_t n : notes) {
