@@ -3,6 +3,11 @@
 // its next note record if its previous one has run out. Ticks without
 // events are gathered in pending_wait and written as one EV_WAIT before
 // the next event; the ticks after the last event are never written.
+//
+// Events are a few bytes each; they are gathered in stream_buffer and
+// handed to the song file a block at a time. The buffer is emptied before
+// the loop returns, on a failure too, so the song file always holds every
+// event written before the failure.
 #include "event_stream.h"
 
 #include "messages.h"
@@ -12,12 +17,26 @@
 
 namespace {
 
+const int32_t NO_CHANGE = -1 - 32768;  // below every tick a score can hold
+
 uint16_t pending_wait;
 int16_t ticks_left[ROL_VOICES];
-int16_t notes_taken[ROL_VOICES];
+int16_t notes_left[ROL_VOICES];    // records of the voice's list not yet taken
+int32_t change_tick[ROL_VOICES];   // tick of the voice's next instrument event
+
+uint8_t stream_buffer[2048];
+uint16_t stream_fill;
+
+bool flush_stream(const convert_io* io) {
+  bool ok = stream_fill == 0 || io->out_write(io->ctx, stream_buffer, stream_fill);
+  stream_fill = 0;
+  return ok;
+}
 
 bool emit(const convert_io* io, const uint8_t* bytes, uint16_t count) {
-  return io->out_write(io->ctx, bytes, count);
+  if (stream_fill + count > sizeof stream_buffer && !flush_stream(io)) return false;
+  for (uint16_t i = 0; i < count; ++i) stream_buffer[stream_fill++] = bytes[i];
+  return true;
 }
 
 // Writes the gathered wait, if any, and starts gathering anew.
@@ -27,10 +46,14 @@ bool flush_wait(const convert_io* io) {
   return ok;
 }
 
-// Returns 0, or the failure message.
-const char* instrument_change(uint8_t v, int32_t tick, const convert_io* io) {
+void load_change_tick(uint8_t v) {
+  const VoiceTrack& track = voice_tracks[v];
+  change_tick[v] = track.instrument_count > 0 ? score_word(track.instrument_ptr) : NO_CHANGE;
+}
+
+// The voice's instrument event is due. Returns 0, or the failure message.
+const char* instrument_change(uint8_t v, const convert_io* io) {
   VoiceTrack& track = voice_tracks[v];
-  if (track.instrument_count <= 0 || score_word(track.instrument_ptr) != tick) return 0;
   if (!flush_wait(io)) return MSG_ERROR_WRITING_OUTPUT;
   int16_t k = find_name(track.instrument_ptr + ROL_INSTRUMENT_NAME);
   if (k < 0) return MSG_NAME_NOT_IN_TABLE;
@@ -38,25 +61,20 @@ const char* instrument_change(uint8_t v, int32_t tick, const convert_io* io) {
   if (!emit(io, event, EV_INSTRUMENT_SIZE)) return MSG_ERROR_WRITING_OUTPUT;
   --track.instrument_count;
   track.instrument_ptr += ROL_INSTRUMENT_EVENT_SIZE;
+  load_change_tick(v);
   return 0;
 }
 
-// Returns false when a write failed.
-bool next_note(uint8_t v, const convert_io* io) {
-  VoiceTrack& track = voice_tracks[v];
-  // ticks_left is only ever set from a record and then counted down to at
-  // most 0 before the next record replaces it, so it cannot wrap.
-  if (ticks_left[v] - 1 > 0) {
-    --ticks_left[v];
-    return true;
-  }
+// The voice's previous note has run out. Returns false when a write failed.
+bool take_note(uint8_t v, const convert_io* io) {
   // A voice with negative durations can want more records than its list
   // holds; once the counted records are used up it has no further notes.
-  if (notes_taken[v] >= track.note_count) {
+  if (notes_left[v] <= 0) {
     ticks_left[v] = 0;
     return true;
   }
-  ++notes_taken[v];
+  --notes_left[v];
+  VoiceTrack& track = voice_tracks[v];
   int16_t note = score_word(track.note_ptr);
   int16_t duration = score_word(track.note_ptr + 2);
   track.note_ptr += ROL_NOTE_SIZE;
@@ -67,6 +85,34 @@ bool next_note(uint8_t v, const convert_io* io) {
                                        static_cast<uint8_t>(duration),
                                        static_cast<uint8_t>(static_cast<uint16_t>(duration) >> 8)};
   return emit(io, event, EV_NOTE_SIZE);
+}
+
+const char* walk_ticks(uint8_t voices, const convert_io* io) {
+  // The tick stays below 32768: the loop ends after the first tick that no
+  // voice's 16-bit note_ticks exceeds.
+  int32_t tick = 0;
+  bool finished;
+  do {
+    finished = true;
+    for (uint8_t v = 0; v < voices; ++v) {
+      if (change_tick[v] == tick) {
+        if (const char* failure = instrument_change(v, io)) return failure;
+      }
+      if (voice_tracks[v].note_ticks > tick) {
+        finished = false;
+        // ticks_left only ever holds a duration or that duration counted
+        // down to 1, so the subtraction cannot wrap.
+        if (ticks_left[v] - 1 > 0) {
+          --ticks_left[v];
+        } else if (!take_note(v, io)) {
+          return MSG_ERROR_WRITING_OUTPUT;
+        }
+      }
+    }
+    ++pending_wait;
+    ++tick;
+  } while (!finished);
+  return 0;
 }
 
 }  // namespace
@@ -80,25 +126,13 @@ bool write_wait(uint16_t count, const convert_io* io) {
 const char* write_event_stream(uint8_t rhythm_flag, const convert_io* io) {
   const uint8_t voices = rhythm_flag ? 11 : 9;
   pending_wait = 0;
+  stream_fill = 0;
   for (uint8_t v = 0; v < ROL_VOICES; ++v) {
     ticks_left[v] = 0;
-    notes_taken[v] = 0;
+    notes_left[v] = voice_tracks[v].note_count;
+    load_change_tick(v);
   }
-  // The tick stays below 32768: the loop ends after the first tick that no
-  // voice's 16-bit note_ticks exceeds.
-  int32_t tick = 0;
-  bool finished;
-  do {
-    finished = true;
-    for (uint8_t v = 0; v < voices; ++v) {
-      if (const char* failure = instrument_change(v, tick, io)) return failure;
-      if (voice_tracks[v].note_ticks > tick) {
-        finished = false;
-        if (!next_note(v, io)) return MSG_ERROR_WRITING_OUTPUT;
-      }
-    }
-    ++pending_wait;
-    ++tick;
-  } while (!finished);
-  return 0;
+  const char* failure = walk_ticks(voices, io);
+  if (!flush_stream(io) && !failure) failure = MSG_ERROR_WRITING_OUTPUT;
+  return failure;
 }
