@@ -49,10 +49,12 @@ int16_t total_ticks(const Voice& voice) {
 }
 
 std::vector<uint8_t> write_score(const Score& score) {
+  // Our header: a version word and the ticks per beat, for people and
+  // tools; rolconv reads only the mode byte of it.
   std::vector<uint8_t> out(201, 0);
-  out[0] = 1;  // format version of our own scores
-  out[44] = static_cast<uint8_t>(score.ticks_per_beat);
-  out[45] = static_cast<uint8_t>(score.ticks_per_beat >> 8);
+  out[0] = 1;
+  out[2] = static_cast<uint8_t>(score.ticks_per_beat);
+  out[3] = static_cast<uint8_t>(score.ticks_per_beat >> 8);
   out[53] = score.mode;
   put_word(out, score.tempo_events);
   put_level_events(out, score.tempo_events);

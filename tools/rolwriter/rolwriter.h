@@ -37,7 +37,7 @@ struct Voice {
 struct Score {
   uint8_t mode = 1;             // 0: rhythm mode (voices 6-10 percussion)
   int16_t tempo_events = 0;     // written as that many events
-  uint16_t ticks_per_beat = 4;  // stored in the header for readers; rolconv ignores it
+  uint16_t ticks_per_beat = 4;  // header word at byte 2 (byte 0: version 1); rolconv ignores both
   std::array<Voice, 11> voices;
 };
 
