@@ -61,13 +61,6 @@ class WriteCounter final : public host::PortDevice {
 
 int16_t word_at(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 
-// One timer call as timer_isr makes it.
-void timer_call() {
-  platform_disable_interrupts();
-  song_tick();
-  platform_enable_interrupts();
-}
-
 const char* check_pointers(const uint8_t* image, size_t size) {
   if (song_end != image + size) return "song_end is not the end of the image";
   if (stream_ptr < image || stream_ptr > song_end) return "stream_ptr outside the image";
@@ -97,18 +90,24 @@ const char* run_player(const uint8_t* data, size_t size) {
   // input from program load.
   std::memset(b0_shadow, 0, sizeof b0_shadow);
 
-  const char* broken = nullptr;
   const uint32_t bound = writes_per_call_bound(image_size);
   song_start(image, uint16_t(image_size), divisor, gap);
-  broken = check_pointers(image, image_size);
+  const char* broken = host::interrupts_enabled() ? check_pointers(image, image_size)
+                                      : "song_start left interrupts disabled";
+  // The timer interrupt calls song_tick with interrupts disabled, and
+  // nothing else runs between its calls here.
+  platform_disable_interrupts();
   for (uint32_t call = 0; call < TIMER_CALLS && !broken; ++call) {
     if ((options & OPTION_RESTART) && call == TIMER_CALLS / 2) {
       song_start(image, uint16_t(image_size), divisor, gap);
+      platform_disable_interrupts();
     }
     const bool sequencing = song_ptr != nullptr;
     player_register_writes = 0;
-    timer_call();
-    if (player_register_writes > bound) {
+    song_tick();
+    if (host::interrupts_enabled()) {
+      broken = "song_tick enabled interrupts";
+    } else if (player_register_writes > bound) {
       broken = "one timer call wrote more registers than the image can ask for";
     } else if (!sequencing && player_register_writes > SONG_VOICES * NOTE_OFF_WRITES) {
       broken = "a timer call after the end of sequencing did more than release notes";
@@ -117,6 +116,7 @@ const char* run_player(const uint8_t* data, size_t size) {
     }
   }
 
+  platform_enable_interrupts();
   if (!broken && (options & OPTION_STOP)) {
     uint32_t sounding = 0;
     for (int16_t left : note_left) sounding += left > 0;
