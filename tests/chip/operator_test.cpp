@@ -63,6 +63,20 @@ TEST_P(Waveform, FollowsTheSineTable) {
   }
 }
 
+// A new key-on starts the waveform again from phase 0.
+TEST(Phase, KeyOnRestartsFromZero) {
+  opl2::Chip fresh, rekeyed;
+  for (opl2::Chip* chip : {&fresh, &rekeyed}) {
+    program_channel(*chip, 0, silent_operator(), steady_operator());
+  }
+  key_on(rekeyed, 0, 0x244, 4);
+  render(rekeyed, 777);
+  key_off(rekeyed, 0);
+  key_on(rekeyed, 0, 0x244, 4);
+  key_on(fresh, 0, 0x244, 4);
+  EXPECT_EQ(render(rekeyed, 300), render(fresh, 300));
+}
+
 // The modulator heard alone, with feedback `fb`, at 440 Hz.
 Spectrum feedback_spectrum(unsigned fb) {
   opl2::Chip chip;

@@ -90,6 +90,38 @@ TEST(Percussion, TomTomAndBassDrumAreTonesOfTheirChannels) {
   EXPECT_GT(tonal_fraction(0x24), 0.95);
 }
 
+// The percussion enters the mix at twice a melodic channel's weight.
+TEST(Percussion, BassDrumPeaksAtTwiceAMelodicCarrier) {
+  opl2::Chip chip;
+  set_up_rhythm(chip);
+  chip.write_register(0xBD, 0x30);
+  const auto out = render(chip, 4096);
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 2 * 4084);
+}
+
+// With the additive connection the bass drum's modulator is not heard and
+// does not modulate: a loud modulator an octave up leaves a pure tone.
+// With frequency modulation it makes sidebands at the odd multiples.
+TEST(Percussion, BassDrumConnection) {
+  const double f = tone_hz(0x244, 4, 1);
+  for (uint8_t connection : {0x01, 0x00}) {
+    opl2::Chip chip;
+    set_up_rhythm(chip);
+    OperatorRegs mod = steady_operator(2);
+    mod.level = 0x20;
+    write_operator(chip, 0x10, mod);
+    chip.write_register(0xC6, connection);
+    chip.write_register(0xBD, 0x30);
+    const Spectrum sp = spectrum(render(chip, 16384));
+    if (connection) {
+      EXPECT_LT(db(sp.at(2 * f) / sp.at(f)), -60.0);
+      EXPECT_LT(db(sp.at(3 * f) / sp.at(f)), -60.0);
+    } else {
+      EXPECT_GT(db(sp.at(3 * f) / sp.at(f)), -12.0);
+    }
+  }
+}
+
 TEST(Percussion, HiHatAndSnareCarryNoise) {
   EXPECT_LT(tonal_fraction(0x21), 0.5);
   EXPECT_LT(tonal_fraction(0x28), 0.5);

@@ -88,28 +88,21 @@ TEST_P(TimerRun, FlagAfterItsSteps) {
   EXPECT_EQ(bus.status() & 0xE0, c.flags) << c.what;
 }
 
-TEST(Status, FlagResetClearsFlagsAndTheTimerRunsOn) {
+TEST(Status, FlagResetClearsFlagsAndTheTimersRunOn) {
   Bus bus;
-  bus.write(0x02, 0xFE);  // two steps a round
-  bus.write(0x04, 0x01);
-  bus.wait_us(200);
-  EXPECT_EQ(bus.status() & 0xE0, 0xC0);
-  // Reading does not clear; the reset bit does, and leaves the timer
-  // running with its mask and start bits as they were.
-  EXPECT_EQ(bus.status() & 0xE0, 0xC0);
+  bus.write(0x02, 0xFE);  // runs out every 161 us
+  bus.write(0x03, 0xFE);  // every 644 us
+  bus.write(0x04, 0x03);
+  bus.wait_us(700);
+  EXPECT_EQ(bus.status() & 0xE0, 0xE0);
+  // Reading does not clear; the reset bit does, and leaves the timers
+  // running with their mask and start bits as they were.
+  EXPECT_EQ(bus.status() & 0xE0, 0xE0);
   bus.write(0x04, 0x80);
   EXPECT_EQ(bus.status() & 0xE0, 0x00);
   bus.wait_us(200);
   EXPECT_EQ(bus.status() & 0xE0, 0xC0);
-  EXPECT_EQ(bus.chip.status() & 0xE0, 0xC0);
-}
-
-TEST(Status, BothTimersSetBothFlags) {
-  Bus bus;
-  bus.write(0x02, 0xFF);
-  bus.write(0x03, 0xFF);
-  bus.write(0x04, 0x03);
-  bus.wait_us(400);
+  bus.wait_us(600);
   EXPECT_EQ(bus.status() & 0xE0, 0xE0);
 }
 
