@@ -32,6 +32,12 @@ void program_voice(opl2::Chip& chip, unsigned ch, unsigned fnum, unsigned block)
   chip.write_register(0xB0 + ch, 0x20 | (block << 2) | (fnum >> 8));
 }
 
+void report(benchmark::State& state, double samples) {
+  state.counters["samples_per_s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
+  state.counters["x_realtime"] =
+      benchmark::Counter(samples / opl2::SAMPLE_RATE, benchmark::Counter::kIsRate);
+}
+
 void run(benchmark::State& state, opl2::Chip& chip) {
   std::vector<int16_t> buf(4096);
   for (auto _ : state) {
@@ -39,29 +45,46 @@ void run(benchmark::State& state, opl2::Chip& chip) {
     benchmark::DoNotOptimize(buf.data());
     benchmark::ClobberMemory();
   }
-  const double samples = static_cast<double>(state.iterations()) * buf.size();
-  state.counters["samples_per_s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
-  state.counters["x_realtime"] =
-      benchmark::Counter(samples / opl2::SAMPLE_RATE, benchmark::Counter::kIsRate);
+  report(state, static_cast<double>(state.iterations()) * buf.size());
+}
+
+void program_nine(opl2::Chip& chip) {
+  chip.write_register(0x01, 0x20);
+  chip.write_register(0xBD, 0xC0);
+  for (unsigned ch = 0; ch < 9; ++ch) program_voice(chip, ch, 0x200 + 37 * ch, 2 + ch % 4);
 }
 
 void BM_NineMelodicChannels(benchmark::State& state) {
   opl2::Chip chip;
-  chip.write_register(0x01, 0x20);
-  chip.write_register(0xBD, 0xC0);
-  for (unsigned ch = 0; ch < 9; ++ch) program_voice(chip, ch, 0x200 + 37 * ch, 2 + ch % 4);
+  program_nine(chip);
   run(state, chip);
 }
 BENCHMARK(BM_NineMelodicChannels);
 
+// The audio path: bus time moves on, the chip renders into its queue, and
+// the samples are taken out in blocks of 1024.
+void BM_NineMelodicChannelsQueued(benchmark::State& state) {
+  opl2::Chip chip;
+  program_nine(chip);
+  std::vector<int16_t> buf(1024);
+  uint64_t now = 0;
+  for (auto _ : state) {
+    now += buf.size() * host::OPL_SAMPLE_CYCLES;
+    chip.run_until(now);
+    benchmark::DoNotOptimize(chip.take(buf.data(), buf.size()));
+    benchmark::ClobberMemory();
+  }
+  report(state, static_cast<double>(state.iterations()) * buf.size());
+}
+BENCHMARK(BM_NineMelodicChannelsQueued);
+
 void BM_RhythmMode(benchmark::State& state) {
   opl2::Chip chip;
-  chip.write_register(0x01, 0x20);
-  for (unsigned ch = 0; ch < 9; ++ch) program_voice(chip, ch, 0x200 + 37 * ch, 2 + ch % 4);
+  program_nine(chip);
   // Channels 6-8 become the percussion: key them off as melodic voices
   // and key all five instruments through register 0xBD.
   for (unsigned ch = 6; ch < 9; ++ch) chip.write_register(0xB0 + ch, 0x0A);
-  chip.write_register(0xBD, 0xFF);
+  chip.write_register(0xBD, 0xFF);  // deep LFOs, rhythm mode, all five keys
   run(state, chip);
 }
 BENCHMARK(BM_RhythmMode);

@@ -2,6 +2,8 @@
 // the per-sample loop and the output queue.
 #include "opl2.h"
 
+#include <algorithm>
+
 #include "envelope_generator.h"
 #include "opl2_registers.h"
 #include "phase_generator.h"
@@ -245,24 +247,30 @@ void Chip::run_until(uint64_t when) {
   while (next_sample_time_ < when) {
     const int16_t s = render_sample();
     if (queue_count_ == cap) {
-      queue_head_ = (queue_head_ + 1) % cap;
-      --queue_count_;
+      // Full: the newest sample takes the oldest one's place.
+      queue_[queue_head_] = s;
+      if (++queue_head_ == cap) queue_head_ = 0;
       ++dropped_;
+    } else {
+      size_t tail = queue_head_ + queue_count_;
+      if (tail >= cap) tail -= cap;
+      queue_[tail] = s;
+      ++queue_count_;
     }
-    queue_[(queue_head_ + queue_count_) % cap] = s;
-    ++queue_count_;
     next_sample_time_ += host::OPL_SAMPLE_CYCLES;
   }
 }
 
 size_t Chip::take(int16_t* out, size_t max) {
   const size_t cap = queue_.size();
-  size_t n = 0;
-  while (n < max && queue_count_ > 0) {
-    out[n++] = queue_[queue_head_];
-    queue_head_ = (queue_head_ + 1) % cap;
-    --queue_count_;
-  }
+  const size_t n = max < queue_count_ ? max : queue_count_;
+  // At most two runs: up to the end of the ring, then from its start.
+  const size_t first = n < cap - queue_head_ ? n : cap - queue_head_;
+  std::copy_n(queue_.begin() + static_cast<std::ptrdiff_t>(queue_head_), first, out);
+  std::copy_n(queue_.begin(), n - first, out + first);
+  queue_head_ += n;
+  if (queue_head_ >= cap) queue_head_ -= cap;
+  queue_count_ -= n;
   return n;
 }
 
