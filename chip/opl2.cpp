@@ -97,13 +97,7 @@ void Chip::update_operator(unsigned slot) {
       key_scale_level(ch.fnum, ch.block, op_ksl(op.reg_level)));
   op.wave = wave_select_ ? op_wave(op.reg_wave) : 0;
   out_of(slot).wave = op.wave * 1024u;
-  out_of(slot).increment = op.increment;
-  if (op.vibrato) {
-    const int fnum = static_cast<int>(ch.fnum) +
-                     vibrato_offset(ch.fnum, vibrato_pos_, vibrato_deep_);
-    out_of(slot).increment =
-        phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
-  }
+  out_of(slot).increment = current_increment(slot);
   update_level(slot);
   // New rates or levels may set a resting envelope moving again.
   envelopes_moving_ |= 1u << slot;
@@ -128,15 +122,19 @@ void Chip::update_level(unsigned slot) {
   out_of(slot).level = e << ENVELOPE_SHIFT;
 }
 
+uint32_t Chip::current_increment(unsigned slot) const {
+  const OperatorState& op = ops_[slot];
+  if (!op.vibrato) return op.increment;
+  // Vibrato bends the F-number before the block and multiple apply.
+  const ChannelState& ch = channels_[channel_of_slot(slot)];
+  const int fnum = static_cast<int>(ch.fnum) +
+                   vibrato_offset(ch.fnum, vibrato_pos_, vibrato_deep_);
+  return phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
+}
+
 void Chip::update_vibrato() {
   for (unsigned s = 0; s < 18; ++s) {
-    OperatorState& op = ops_[s];
-    if (!op.vibrato) continue;
-    const ChannelState& ch = channels_[channel_of_slot(s)];
-    const int fnum = static_cast<int>(ch.fnum) +
-                     vibrato_offset(ch.fnum, vibrato_pos_, vibrato_deep_);
-    out_of(s).increment =
-        phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
+    if (ops_[s].vibrato) out_of(s).increment = current_increment(s);
   }
 }
 

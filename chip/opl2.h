@@ -84,6 +84,7 @@ class Chip : public host::PortDevice {
   void update_channel_operators(unsigned ch);
   void update_keys();
   void update_vibrato();
+  uint32_t current_increment(unsigned slot) const;
   void update_level(unsigned slot);
   void update_tremolo();
   void write_operator_register(uint8_t base, unsigned slot, uint8_t value);
