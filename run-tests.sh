@@ -1,11 +1,20 @@
 #!/bin/sh
-# Sets up and runs every test: the release build and the ASan + UBSan build.
+# Sets up and runs every test: the release build (DOSBox sessions
+# included), each fuzz target for a minute, then the whole suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -e
 cd "$(dirname "$0")"
 scripts/install-deps
 JOBS=$(nproc)
-for preset in release sanitize; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$JOBS"
-  ctest --preset "$preset" -j "$JOBS"
-done
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$JOBS"
+ctest --preset release -j "$JOBS"
+
+scripts/fuzz-ci
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$JOBS"
+# The DOSBox sessions test the DOS program, which the sanitizers do not
+# reach; they ran above.
+ctest --preset sanitize -j "$JOBS" -LE dosbox
