@@ -46,8 +46,10 @@ struct OperatorState {
 // What the output stage reads of an operator on every sample, kept apart
 // and small so that the sample loop touches little memory.
 struct OperatorOutputState {
-  uint32_t phase = 0;      // 19-bit accumulator; the top 10 bits address the wave
-  uint32_t increment = 0;  // per sample, at the current vibrato position
+  // The 19-bit phase accumulator, held in the top 19 bits so that it wraps
+  // by itself; its top 10 bits address the wave.
+  uint32_t phase = 0;
+  uint32_t increment = 0;  // per sample, at the current vibrato position, << 13
   uint32_t level = 0;      // attenuation with levels and tremolo, clamped, << 3
   uint32_t wave = 0;       // offset of the waveform in use in the wave tables
 };

@@ -26,7 +26,8 @@ OperatorTables build_tables() {
     const uint16_t level = t.log_sine[quarter];
     const bool second_half = p & 0x200;
     // 0: full sine.
-    t.wave[0 * 1024 + p] = second_half ? (level | WAVE_NEGATIVE) : level;
+    t.wave[0 * 1024 + p] = level;
+    t.wave_sign[0 * 1024 + p] = second_half ? -1 : 0;
     // 1: positive half only, silent in the negative half.
     t.wave[1 * 1024 + p] = second_half ? WAVE_SILENT : level;
     // 2: the positive half twice.

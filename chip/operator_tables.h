@@ -17,10 +17,8 @@ inline constexpr int ENVELOPE_MAX = 0x1FF;
 // to zero, so an operator at or beyond it is silent whatever its phase.
 inline constexpr unsigned SILENT_LEVEL = 384;
 
-// An entry of a waveform table: log attenuation in bits 12-0, sign in 15.
-// Entries where the waveform is silent hold WAVE_SILENT, large enough that
-// the exponent stage shifts the output to zero.
-inline constexpr uint16_t WAVE_NEGATIVE = 0x8000;
+// Where a waveform is silent its table holds WAVE_SILENT, an attenuation
+// large enough that the exponent stage shifts the output to zero.
 inline constexpr uint16_t WAVE_SILENT = 0x0C00;
 
 struct OperatorTables {
@@ -29,9 +27,10 @@ struct OperatorTables {
   uint16_t log_sine[256];
   // (2^(i / 256) - 1) * 1024, the mantissa ROM of the exponent stage.
   uint16_t exponent[256];
-  // The four waveforms over a 10-bit phase, as log attenuation and sign:
-  // waveform w at phase p is entry w * 1024 + p.
+  // The four waveforms over a 10-bit phase, as log attenuation and, apart,
+  // the sign (0 or -1): waveform w at phase p is entry w * 1024 + p.
   uint16_t wave[4 * 1024];
+  int16_t wave_sign[4 * 1024];
   // The exponent stage by the low 8 bits of the attenuation: the mantissa
   // ROM read backwards with its implied top bit, doubled (2042 * 2 = 4084
   // at attenuation 0).
@@ -41,15 +40,15 @@ struct OperatorTables {
 // Built from the formulas on first use; the same table serves every chip.
 const OperatorTables& operator_tables();
 
-// Operator output from a waveform table entry and a total attenuation
-// in log units (envelope steps << 3, at most 511 << 3): the 13-bit signed
-// value that the chip sums into its channel (full scale +-4084). The
-// integer part of the attenuation shifts the mantissa down, so beyond 12
-// halvings (SILENT_LEVEL) every value is 0.
-inline int operator_value(const uint16_t* exp_out, unsigned entry, unsigned level) {
-  const unsigned l = (entry & 0x1FFF) + level;
+// Operator output from a waveform's log attenuation and sign at some
+// phase, and the operator's attenuation in log units (envelope steps << 3,
+// at most 511 << 3): the 13-bit signed value that the chip sums into its
+// channel (full scale +-4084). The integer part of the attenuation shifts
+// the mantissa down, so beyond 12 halvings (SILENT_LEVEL) every value is 0.
+inline int operator_value(const uint16_t* exp_out, unsigned wave_level, int sign,
+                          unsigned level) {
+  const unsigned l = wave_level + level;
   const int magnitude = exp_out[l & 0xFF] >> (l >> 8);
-  const int sign = -static_cast<int>(entry >> 15);  // 0 or -1
   return (magnitude ^ sign) - sign;
 }
 
@@ -58,8 +57,8 @@ inline int operator_value(const uint16_t* exp_out, unsigned entry, unsigned leve
 inline int operator_output(const OperatorTables& t, unsigned wave,
                            unsigned phase, unsigned envelope) {
   if (envelope > static_cast<unsigned>(ENVELOPE_MAX)) envelope = ENVELOPE_MAX;
-  return operator_value(t.exp_out, t.wave[wave * 1024 + (phase & 0x3FF)],
-                        envelope << ENVELOPE_SHIFT);
+  const unsigned i = wave * 1024 + (phase & 0x3FF);
+  return operator_value(t.exp_out, t.wave[i], t.wave_sign[i], envelope << ENVELOPE_SHIFT);
 }
 
 // Frequency multiple register value -> twice the multiple (0 stands for

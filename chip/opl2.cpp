@@ -124,12 +124,12 @@ void Chip::update_level(unsigned slot) {
 
 uint32_t Chip::current_increment(unsigned slot) const {
   const OperatorState& op = ops_[slot];
-  if (!op.vibrato) return op.increment;
+  if (!op.vibrato) return op.increment << PHASE_SHIFT;
   // Vibrato bends the F-number before the block and multiple apply.
   const ChannelState& ch = channels_[channel_of_slot(slot)];
   const int fnum = static_cast<int>(ch.fnum) +
                    vibrato_offset(ch.fnum, vibrato_pos_, vibrato_deep_);
-  return phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2);
+  return phase_increment(static_cast<unsigned>(fnum), ch.block, op.multiple_x2) << PHASE_SHIFT;
 }
 
 void Chip::update_vibrato() {
@@ -280,6 +280,7 @@ void Chip::generate(int16_t* out, size_t n) {
 template <unsigned count>
 int32_t Chip::melodic_channels() {
   const uint16_t* wave = tables_.wave;
+  const int16_t* sign = tables_.wave_sign;
   const uint16_t* exp_out = tables_.exp_out;
   // All modulators first, then all carriers: the channels are independent
   // of each other, so their chains of table look-ups can overlap. Each
@@ -288,9 +289,10 @@ int32_t Chip::melodic_channels() {
   for (unsigned ch = 0; ch < count; ++ch) {
     ChannelState& c = channels_[ch];
     OperatorOutputState& m = out_[2 * ch];
-    const unsigned phase = (m.phase >> 9) + static_cast<unsigned>(feedback_term(c));
-    m.phase = (m.phase + m.increment) & PHASE_MASK;
-    mod_out[ch] = operator_value(exp_out, wave[m.wave + (phase & 0x3FF)], m.level);
+    const unsigned i =
+        m.wave + (((m.phase >> PHASE10_SHIFT) + static_cast<unsigned>(feedback_term(c))) & 0x3FF);
+    m.phase += m.increment;
+    mod_out[ch] = operator_value(exp_out, wave[i], sign[i], m.level);
     c.out_prev = c.out_last;
     c.out_last = mod_out[ch];
   }
@@ -298,10 +300,11 @@ int32_t Chip::melodic_channels() {
   for (unsigned ch = 0; ch < count; ++ch) {
     OperatorOutputState& k = out_[2 * ch + 1];
     const bool additive = channels_[ch].additive;
-    const unsigned phase = (k.phase >> 9) + (additive ? 0u : static_cast<unsigned>(mod_out[ch]));
-    k.phase = (k.phase + k.increment) & PHASE_MASK;
-    mix += operator_value(exp_out, wave[k.wave + (phase & 0x3FF)], k.level) +
-           (additive ? mod_out[ch] : 0);
+    const unsigned i =
+        k.wave + (((k.phase >> PHASE10_SHIFT) +
+                   (additive ? 0u : static_cast<unsigned>(mod_out[ch]))) & 0x3FF);
+    k.phase += k.increment;
+    mix += operator_value(exp_out, wave[i], sign[i], k.level) + (additive ? mod_out[ch] : 0);
   }
   return mix;
 }

@@ -28,8 +28,10 @@ inline constexpr unsigned CLOCKS_PER_SAMPLE = 72;
 inline constexpr double SAMPLE_RATE =
     static_cast<double>(CHIP_CLOCK_HZ) / CLOCKS_PER_SAMPLE;
 
-// The phase accumulator is 19 bits wide.
-inline constexpr uint32_t PHASE_MASK = 0x7FFFF;
+// The 19-bit phase accumulator sits in the top bits of a 32-bit word.
+inline constexpr unsigned PHASE_SHIFT = 13;
+// Shift from that word to the 10-bit waveform phase.
+inline constexpr unsigned PHASE10_SHIFT = 22;
 
 inline constexpr uint16_t ADDRESS_PORT = 0x388;
 inline constexpr uint16_t DATA_PORT = 0x389;
@@ -102,11 +104,12 @@ class Chip : public host::PortDevice {
   }
   // Output of operator `slot` at a 10-bit phase.
   int out_at(unsigned slot, unsigned phase) const {
-    const OperatorOutputState& o = out_of(slot);
-    return operator_value(tables_.exp_out, tables_.wave[o.wave + (phase & 0x3FF)], o.level);
+    const unsigned i = out_of(slot).wave + (phase & 0x3FF);
+    return operator_value(tables_.exp_out, tables_.wave[i], tables_.wave_sign[i],
+                          out_of(slot).level);
   }
   // 10-bit phase of operator `slot`.
-  unsigned phase10(unsigned slot) const { return out_of(slot).phase >> 9; }
+  unsigned phase10(unsigned slot) const { return out_of(slot).phase >> PHASE10_SHIFT; }
   // The feedback term of a modulator: the sum of its last two outputs,
   // scaled so that feedback 1 deviates the phase by pi/16 and 7 by 4 pi.
   static int feedback_term(const ChannelState& c) {

@@ -45,7 +45,7 @@ int32_t Chip::rhythm_channels() {
   const int tom = out_at(14, phase10(14));
   const int cymbal = out_at(17, p.cymbal);
 
-  for (unsigned i = 12; i < 18; ++i) out_[i].phase = (out_[i].phase + out_[i].increment) & PHASE_MASK;
+  for (unsigned i = 12; i < 18; ++i) out_[i].phase += out_[i].increment;
 
   // The percussion outputs enter the mix at twice the weight of a
   // melodic channel.
