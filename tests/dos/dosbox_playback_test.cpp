@@ -22,7 +22,7 @@ constexpr long foreground_ticks = 200;
 constexpr double bios_tick_seconds = 65536 / 1193182.0;
 // DOSBox can fall behind on a busy machine; a capture with lost blocks
 // is measured again.
-constexpr int attempts = 3;
+constexpr int attempts = 4;
 
 class ScrplayPlayback : public ::testing::Test {
  protected:

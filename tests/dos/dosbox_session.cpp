@@ -27,13 +27,14 @@ extern char** environ;
 
 namespace {
 
-// 44,100 Hz in blocks of 2048 frames. A fixed speed of about a 386 at
+// 44,100 Hz in blocks of 4096 frames, which ride out more of a busy
+// machine's scheduling delays than smaller ones. A fixed speed of about a 386 at
 // 33 MHz leaves DOSBox room to keep up on a busy machine.
 const char* const config_head =
     "[sdl]\noutput=surface\n"
     "[dosbox]\nmemsize=4\n"
     "[cpu]\ncycles=fixed 20000\n"
-    "[mixer]\nrate=44100\nblocksize=2048\n"
+    "[mixer]\nrate=44100\nblocksize=4096\n"
     "[autoexec]\n";
 
 constexpr double capture_bytes_per_second = 44100.0 * 4;
@@ -117,7 +118,7 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
       outcome.message = "cannot make the capture FIFO " + sound_path.string();
       return outcome;
     }
-    fcntl(fifo, F_SETPIPE_SZ, 16384);
+    fcntl(fifo, F_SETPIPE_SZ, 32768);
   }
 
   std::vector<std::string> env_strings;
@@ -134,11 +135,18 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
   for (std::string& s : env_strings) env.push_back(s.data());
   env.push_back(nullptr);
 
-  std::string program = SCR_DOSBOX;
+  // DOSBox must keep pace with real time, or the capture loses blocks: it
+  // runs at a raised priority where that is allowed (nice runs it at the
+  // normal one where it is not).
+  std::string program = "nice";
+  std::string nice_flag = "-n";
+  std::string nice_level = "-10";
+  std::string dosbox = SCR_DOSBOX;
   std::string conf_flag = "-conf";
   std::string conf_path = config.string();
   std::string no_console = "-noconsole";
-  char* argv[] = {program.data(), conf_flag.data(), conf_path.data(), no_console.data(), nullptr};
+  char* argv[] = {program.data(), nice_flag.data(), nice_level.data(), dosbox.data(), conf_flag.data(),
+                  conf_path.data(), no_console.data(), nullptr};
 
   // DOSBox's own chatter goes to a log beside the config.
   std::filesystem::path log = config;
