@@ -4,7 +4,9 @@
 #ifndef TESTS_CHIP_CHIP_HARNESS_H
 #define TESTS_CHIP_CHIP_HARNESS_H
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "opl2.h"
@@ -61,6 +63,16 @@ double db(double ratio);
 double cents(double f, double ref);
 // F-number, block, multiple register -> frequency by the chip's formula.
 double tone_hz(unsigned fnum, unsigned block, unsigned multiple);
+
+// Test-case name from a case's description: letters and digits kept,
+// everything else an underscore.
+inline std::string case_name(const char* description) {
+  std::string n = description;
+  for (char& ch : n) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return n;
+}
 
 }  // namespace chip_test
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "chip_harness.h"
 
@@ -36,6 +38,10 @@ struct RateCase {
   unsigned fnum, block;
   double ms_to_90db;  // time from 0 to 90 dB of attenuation
 };
+
+std::ostream& operator<<(std::ostream& os, const RateCase& c) {
+  return os << c.stage << " rate " << c.rate << (c.ksr ? " ksr" : "") << " block " << c.block;
+}
 
 class FallTime : public ::testing::TestWithParam<RateCase> {};
 
@@ -88,6 +94,8 @@ struct AttackCase {
   unsigned rate;
   double ms;  // time from silence to full level
 };
+
+std::ostream& operator<<(std::ostream& os, const AttackCase& c) { return os << "rate " << c.rate; }
 
 class AttackTime : public ::testing::TestWithParam<AttackCase> {};
 
@@ -177,6 +185,10 @@ struct LevelCase {
   unsigned fnum, block;
   double db;
 };
+
+std::ostream& operator<<(std::ostream& os, const LevelCase& c) {
+  return os << "0x40=" << int(c.level_reg) << " fnum " << c.fnum << " block " << c.block;
+}
 
 class OutputLevel : public ::testing::TestWithParam<LevelCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "chip_harness.h"
 
@@ -33,6 +34,10 @@ struct WaveCase {
   // Whether the quarters 2 and 3 repeat 0 and 1 (else they mirror them).
   bool repeats;
 };
+
+std::ostream& operator<<(std::ostream& os, const WaveCase& c) {
+  return os << "wave " << c.wave << (c.wave_select ? " selected" : " not selected");
+}
 
 class Waveform : public ::testing::TestWithParam<WaveCase> {};
 
@@ -159,6 +164,10 @@ struct TremoloCase {
   double depth_db;
 };
 
+std::ostream& operator<<(std::ostream& os, const TremoloCase& c) {
+  return os << (c.am ? "tremolo" : "no tremolo") << (c.deep ? " deep" : " shallow");
+}
+
 class Tremolo : public ::testing::TestWithParam<TremoloCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Depths, Tremolo,
@@ -188,6 +197,10 @@ struct VibratoCase {
   bool vib, deep;
   double peak_cents;
 };
+
+std::ostream& operator<<(std::ostream& os, const VibratoCase& c) {
+  return os << (c.vib ? "vibrato" : "no vibrato") << (c.deep ? " deep" : " shallow");
+}
 
 class Vibrato : public ::testing::TestWithParam<VibratoCase> {};
 

@@ -2,6 +2,8 @@
 // fnum * 49716 * multiple / 2^(20 - block) Hz.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "chip_harness.h"
 
 namespace {
@@ -22,6 +24,10 @@ TEST(Pitch, Fnum0x244Block4IsConcertA) {
 struct PitchCase {
   unsigned fnum, block, multiple;
 };
+
+std::ostream& operator<<(std::ostream& os, const PitchCase& c) {
+  return os << "fnum " << c.fnum << " block " << c.block << " multiple " << c.multiple;
+}
 
 class PitchFormula : public ::testing::TestWithParam<PitchCase> {};
 

@@ -3,6 +3,7 @@
 // samples over in order.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "chip_harness.h"
@@ -34,6 +35,8 @@ struct WriteCase {
   size_t first_changed;  // first sample that differs
 };
 
+std::ostream& operator<<(std::ostream& os, const WriteCase& c) { return os << c.what; }
+
 class WriteTime : public ::testing::TestWithParam<WriteCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"F-number", 0xA0, 0x80, 333 * SAMPLE + 200, 335},
                       // Sample 601 is in the second quarter of the sine,
                       // where waveform 3 is silent.
-                      WriteCase{"waveform", 0xE3, 0x03, 600 * SAMPLE + 100, 601}));
+                      WriteCase{"waveform", 0xE3, 0x03, 600 * SAMPLE + 100, 601}),
+    [](const auto& info) { return case_name(info.param.what); });
 
 TEST_P(WriteTime, TakesEffectAtTheSample) {
   const WriteCase& c = GetParam();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "chip_harness.h"
 #include "rhythm.h"
@@ -35,6 +36,8 @@ struct InstrumentCase {
   bool sounds;
 };
 
+std::ostream& operator<<(std::ostream& os, const InstrumentCase& c) { return os << c.name; }
+
 class Percussion : public ::testing::TestWithParam<InstrumentCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,11 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InstrumentCase{"no key", 0x20, false},
                       // Key bits without rhythm mode key nothing.
                       InstrumentCase{"rhythm mode off", 0x1F, false}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      std::replace_if(n.begin(), n.end(), [](char ch) { return !std::isalnum(ch); }, '_');
-      return n;
-    });
+    [](const auto& info) { return case_name(info.param.name); });
 
 TEST_P(Percussion, SoundsWithItsKeyAndStops) {
   const InstrumentCase& c = GetParam();

@@ -2,6 +2,8 @@
 // bus's time: detection, masks, flag reset, both timers' step lengths.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "chip_harness.h"
 #include "platform/host/port_bus.h"
 
@@ -57,6 +59,8 @@ struct TimerCase {
   uint8_t flags;             // top three status bits once run out
 };
 
+std::ostream& operator<<(std::ostream& os, const TimerCase& c) { return os << c.what; }
+
 class TimerRun : public ::testing::TestWithParam<TimerCase> {};
 
 // Timer 1 counts in steps of 4 samples (80.5 us), timer 2 of 16 (321.8 us);
@@ -74,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"t1 masked", 0x02, 0xFF, 0x41, 0, 1000, 0x00},
         TimerCase{"t2 masked", 0x03, 0xFF, 0x22, 0, 1000, 0x00},
         // A preset alone starts nothing.
-        TimerCase{"t1 not started", 0x02, 0xFF, 0x00, 0, 1000, 0x00}));
+        TimerCase{"t1 not started", 0x02, 0xFF, 0x00, 0, 1000, 0x00}),
+    [](const auto& info) { return chip_test::case_name(info.param.what); });
 
 TEST_P(TimerRun, FlagAfterItsSteps) {
   const TimerCase& c = GetParam();
