@@ -30,6 +30,9 @@ const std::string NOT_FOUND_END = " not found in bank file.\n";
 // Failure lines that can follow no lookup: the score cannot be loaded or
 // indexed, or it names more instruments than the table holds.
 const char* const SCORE_FAILURES[] = {MSG_NO_MEMORY, MSG_ERROR_READING_ROL, MSG_TOO_MANY_INSTRUMENTS};
+// Bytes in the song file when the names are found to be too many: the
+// rhythm flag alone, since the count follows the table.
+constexpr size_t RHYTHM_FLAG_ONLY = 1;
 
 bool same_name(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -120,6 +123,12 @@ const char* run_converter(const uint8_t* data, size_t size) {
     return "a failed run printed other than its lookups and one fixed failure line";
   }
   if (const char* broken = check_names(printed)) return broken;
+  if (printed.last == MSG_TOO_MANY_INSTRUMENTS) {
+    if (!run.output_created || run.song.size() != RHYTHM_FLAG_ONLY) {
+      return "too many names left other than the rhythm flag";
+    }
+    return nullptr;
+  }
   if (printed.names.empty()) {
     // The score was refused before the song file was touched.
     if (run.output_created) return "a refused score still created the song file";

@@ -1,9 +1,12 @@
-// Writes the seed corpora of the fuzz targets, one folder per target, from
-// the song images of the player's test fixtures, scores and banks made
-// here, register streams recorded from the player, and every score, bank
-// and song file found in the examples folder. Run by the build:
-//   fuzz_seeds <corpus folder> [<examples folder>]
+// Writes the seed corpora of the fuzz targets, one folder per target: the
+// song images of the player's test fixtures, the scores and bank of the
+// converter's test fixtures and of the examples, further scores written
+// with the same writer, the songs the converter makes of the examples, and
+// the register streams the player writes for all those songs. Run by the
+// build:
+//   fuzz_seeds <corpus folder>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,17 +15,17 @@
 #include <vector>
 
 #include "access_recorder.h"
+#include "converter_core.h"
+#include "fixtures.h"
 #include "host_platform.h"
-#include "score_writer.h"
+#include "notation.h"
+#include "rolwriter.h"
 #include "sequencer.h"
 #include "song_image.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using seeds::Note;
-using seeds::Voice;
 
 fs::path corpus_root;
 std::map<std::string, int> written;
@@ -33,11 +36,6 @@ void write_seed(const std::string& target, const std::string& name, const Bytes&
   std::ofstream out(dir / name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   ++written[target];
-}
-
-Bytes read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
@@ -64,6 +62,19 @@ struct SongSeed {
   Bytes image;
 };
 
+// The song the converter makes of an example score with the examples'
+// bank.
+Bytes converted(const rolwriter::Score& score) {
+  const Bytes rol = rolwriter::write_score(score);
+  const Bytes bank = rolwriter::write_bank(examples::example_bank());
+  const memory_conversion run = convert_in_memory(rol.data(), rol.size(), bank.data(), bank.size());
+  if (run.status != 0) {
+    std::fprintf(stderr, "an example score does not convert: %s", run.printed.c_str());
+    std::exit(1);
+  }
+  return run.song;
+}
+
 // Songs that keep the format's rules and some that break them.
 std::vector<SongSeed> songs() {
   const InstrumentRecord a = numbered_record(1), b = numbered_record(40);
@@ -89,6 +100,9 @@ std::vector<SongSeed> songs() {
       {"cut_in_event", Bytes{0, 0, EV_NOTE, 0, 60}},
       {"short_table", Bytes{0, 3, 1, 2, 3}},
       {"empty", Bytes{}},
+      {"fixture_worked_example", worked_example_song()},
+      {"example_canon", converted(examples::canon_score())},
+      {"example_rhythm", converted(examples::rhythm_score())},
   };
 }
 
@@ -156,91 +170,100 @@ void chip_seeds() {
                    0xFF, 0x7F, 0x00, 0xB0, 0x12, 0x00, 0xBD, 0x20, 0x7F, 0xBF, 0xC4, 0x08, 0x40, 0x7F});
 }
 
+// The converter target's input: the score's length, then score and bank.
+Bytes converter_input(const Bytes& score, const Bytes& bank) {
+  return concat({Bytes{uint8_t(score.size()), uint8_t(score.size() >> 8)}, score, bank});
+}
+
+rolwriter::BankEntry entry(const std::string& name, uint8_t seed) {
+  rolwriter::BankEntry e;
+  e.name = name;
+  e.data = rolwriter::bank_data(numbered_record(seed));
+  return e;
+}
+
+rolwriter::Voice voice(std::vector<rolwriter::Note> notes, std::optional<int16_t> note_ticks,
+                       std::vector<rolwriter::InstrumentChange> instruments) {
+  rolwriter::Voice v;
+  v.notes = std::move(notes);
+  v.note_ticks = note_ticks;
+  v.instruments = std::move(instruments);
+  return v;
+}
+
 void converter_seeds() {
-  std::array<Voice, 11> voices{};
-  // The worked example: voice 0 with an instrument and two notes, voice 1
-  // a rest and a note.
-  voices[0] = Voice{8, {{60, 4}, {62, 4}}, {{0, "piano1"}}};
-  voices[1] = Voice{8, {{0, 2}, {67, 6}}, {}};
-  const Bytes bank = seeds::instrument_bank({{"PIANO1", true, 0}, {"brass", true, 1}, {"snare", true, 2},
-                                             {"hidden", false, 0}, {"bdrum", true, 3}},
-                                            4);
-  write_seed("converter", "worked_example", seeds::converter_input(seeds::rol_score(1, voices), bank));
+  const Bytes bank = test_bank_bytes();
+  write_seed("converter", "worked_example", converter_input(bytes_of(worked_example_score()), bank));
+  for (const auto& [name, score] : {std::pair{"canon", examples::canon_score()},
+                                    std::pair{"rhythm", examples::rhythm_score()}}) {
+    write_seed("converter", std::string("example_") + name,
+               converter_input(rolwriter::write_score(score), rolwriter::write_bank(examples::example_bank())));
+  }
 
-  // Rhythm mode, every voice playing, case-folded names, volume and
+  // Rhythm mode, every voice playing, names in mixed case, volume and
   // pitch events to step over, several tempo events.
-  std::array<Voice, 11> kit{};
+  rolwriter::Score kit;
+  kit.mode = 0;
+  kit.tempo_events = 3;
   for (int v = 0; v < 11; ++v) {
-    kit[v] = Voice{12, {{40 + v, 3}, {0, 1}, {50 + v, 8}},
-                   {{0, v % 2 ? "Brass" : "piano1"}, {4, v < 6 ? "BRASS" : "snare"}, {9, "bdrum"}}, v % 3, v % 2};
+    kit.voices[v].notes = {{int16_t(40 + v), 3}, {0, 1}, {int16_t(50 + v), 8}};
+    kit.voices[v].instruments = {{0, v % 2 ? "Flute" : "piano"}, {4, v < 6 ? "FLUTE" : "bass"}, {9, "organ"}};
+    kit.voices[v].volume_events = int16_t(v % 3);
+    kit.voices[v].pitch_events = int16_t(v % 2);
   }
-  write_seed("converter", "rhythm_kit", seeds::converter_input(seeds::rol_score(0, kit, 3), bank));
+  write_seed("converter", "rhythm_kit", converter_input(bytes_of(kit), bank));
 
-  // Voices whose notes overshoot, durations of 0 and negative ones, note
-  // numbers above 255, instrument events out of order.
-  std::array<Voice, 11> odd{};
-  odd[0] = Voice{10, {{60, 4}, {61, 0}, {62, 4}, {63, 4}}, {{3, "brass"}, {1, "piano1"}}};
-  odd[1] = Voice{5, {{300, -1}, {0x1FF, 6}}, {{0, "piano1"}, {0, "brass"}}};
-  odd[2] = Voice{-3, {}, {{0, "snare"}}};
-  odd[9] = Voice{4, {{70, 4}}, {{0, "bdrum"}}};
-  write_seed("converter", "odd_durations", seeds::converter_input(seeds::rol_score(1, odd, 0), bank));
+  // Notes that overshoot their ticks, durations of 0 and negative ones,
+  // note numbers above 255, instrument events out of order and at one
+  // tick, a negative note-ticks total, names only melodic mode leaves out.
+  rolwriter::Score odd;
+  odd.voices[0] = voice({{60, 4}, {61, 0}, {62, 4}, {63, 4}}, 10, {{3, "flute"}, {1, "PIANO"}});
+  odd.voices[1] = voice({{300, -1}, {0x1FF, 6}}, 5, {{0, "piano"}, {0, "bass"}});
+  odd.voices[2] = voice({}, -3, {{0, "organ"}});
+  odd.voices[9] = voice({{70, 4}}, std::nullopt, {{0, "Organ"}});
+  write_seed("converter", "odd_durations", converter_input(bytes_of(odd), bank));
 
-  // Failures: a name missing from the bank, no bank at all, a short score.
-  std::array<Voice, 11> missing{};
-  missing[0] = Voice{2, {{60, 2}}, {{0, "nowhere"}}};
-  write_seed("converter", "missing_name", seeds::converter_input(seeds::rol_score(1, missing), bank));
-  write_seed("converter", "empty_bank", seeds::converter_input(seeds::rol_score(1, voices), Bytes{}));
-  Bytes short_score = seeds::rol_score(1, voices);
+  // Failures: a name missing from the bank, an empty bank, a short score,
+  // a name record out of use, and one distinct name more than the table
+  // holds.
+  rolwriter::Score missing;
+  missing.voices[0] = voice({{60, 2}}, std::nullopt, {{0, "nowhere"}});
+  write_seed("converter", "missing_name", converter_input(bytes_of(missing), bank));
+  write_seed("converter", "empty_bank", converter_input(bytes_of(worked_example_score()), Bytes{}));
+  Bytes short_score = bytes_of(worked_example_score());
   short_score.resize(600);
-  write_seed("converter", "short_score", seeds::converter_input(short_score, bank));
+  write_seed("converter", "short_score", converter_input(short_score, bank));
+  rolwriter::Bank unused;
+  unused.entries = {entry("piano", 1), entry("piano", 2)};
+  unused.entries[0].in_use = 0;
+  write_seed("converter", "unused_record",
+             converter_input(bytes_of(worked_example_score()), rolwriter::write_bank(unused)));
+  rolwriter::Score crowded;
+  rolwriter::Bank crowded_bank;
+  for (int i = 0; i < 256; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    crowded.voices[i % 11].instruments.push_back({int16_t(i), name});
+    if (i < 255) crowded_bank.entries.push_back(entry(name, uint8_t(i)));
+  }
+  crowded.voices[0].notes = {{60, 300}};
+  write_seed("converter", "256_names", converter_input(bytes_of(crowded), rolwriter::write_bank(crowded_bank)));
   // Nothing but rests: a three-byte song.
-  std::array<Voice, 11> rests{};
-  rests[4] = Voice{6, {{0, 6}}, {}};
-  write_seed("converter", "only_rests", seeds::converter_input(seeds::rol_score(0, rests), Bytes{}));
-}
-
-bool has_extension(const fs::path& p, const char* ext) {
-  std::string e = p.extension().string();
-  for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return e == ext;
-}
-
-// Every file of the examples folder is a song_load seed; song files are
-// player seeds too, and every score is paired with every bank.
-void example_seeds(const fs::path& examples) {
-  if (examples.empty() || !fs::is_directory(examples)) return;
-  std::vector<fs::path> scores, banks;
-  for (const auto& entry : fs::recursive_directory_iterator(examples)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path& p = entry.path();
-    const Bytes content = read_file(p);
-    if (content.size() > 0xFFFF) continue;
-    const std::string name = "example_" + p.filename().string();
-    write_seed("song_load", name, load_input(0, 0, 0, content));
-    if (has_extension(p, ".scr")) write_seed("player", name, player_input(3, 30, 0, content));
-    if (has_extension(p, ".rol")) scores.push_back(p);
-    if (has_extension(p, ".bnk")) banks.push_back(p);
-  }
-  for (const fs::path& s : scores) {
-    for (const fs::path& b : banks) {
-      write_seed("converter", "example_" + s.stem().string() + "_" + b.stem().string(),
-                 seeds::converter_input(read_file(s), read_file(b)));
-    }
-  }
+  rolwriter::Score rests;
+  rests.voices[4].notes = {{0, 6}};
+  write_seed("converter", "only_rests", converter_input(bytes_of(rests), Bytes{}));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s <corpus folder> [<examples folder>]\n", argv[0]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
     return 2;
   }
   corpus_root = argv[1];
   player_and_load_seeds();
   chip_seeds();
   converter_seeds();
-  example_seeds(argc == 3 ? fs::path(argv[2]) : fs::path());
   for (const auto& [target, count] : written) std::printf("%s: %d seeds\n", target.c_str(), count);
   return 0;
 }

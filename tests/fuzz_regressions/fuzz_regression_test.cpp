@@ -37,6 +37,8 @@ struct KeptInput {
   fs::path path;
 };
 
+void PrintTo(const KeptInput& k, std::ostream* os) { *os << k.target->name << " " << k.path; }
+
 std::vector<KeptInput> kept_inputs() {
   std::vector<KeptInput> inputs;
   for (const Target& t : targets) {
