@@ -7,7 +7,9 @@
 // two port functions (-Wl,--wrap), so the driver's accesses land here:
 // data port writes are counted, status reads answer 0, nothing else
 // happens. The seam's functions have C++ linkage, so the wrapped symbols
-// are their mangled names.
+// are their mangled names; should they ever stop matching, the accesses
+// take the bus again and the target's counting device counts them there:
+// slower, but the same checks.
 #include "fm_driver.h"
 #include "fuzz_entry.h"
 #include "player_ports.h"
