@@ -1,9 +1,17 @@
 #!/bin/sh
-# Sets up, builds, and converts the bundled example score into canon2.scr.
+# Sets up, builds, converts the bundled example score into canon2.scr and
+# plays it in the background with scrplay. Without an audio device it
+# renders the song to canon2.wav instead.
 set -e
 cd "$(dirname "$0")"
 scripts/install-deps
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-build/release/converter/rolconv build/release/examples/canon.rol canon2.scr build/release/examples/example.bnk
-echo "Wrote canon2.scr"
+B=build/release
+$B/converter/rolconv $B/examples/canon.rol canon2.scr $B/examples/example.bnk
+if SCRPLAY_PID_FILE=scrplay.pid $B/platform/host/audio/scrplay; then
+  echo "canon2.scr is playing in the background; stop it with: kill \$(cat scrplay.pid)"
+else
+  $B/tools/scrtool/scrtool render canon2.scr canon2.wav
+  echo "No audio device: rendered one pass of canon2.scr to $(pwd)/canon2.wav"
+fi
