@@ -165,4 +165,68 @@ double last_sound(const Capture& capture) {
   return 0;
 }
 
+namespace {
+
+// Semitones 28 (41 Hz) to 107 (3951 Hz), the range the songs use.
+constexpr int roll_lowest = 28;
+constexpr int roll_notes = 80;
+
+// Energy per semitone in 50 ms frames from `start`, 4096-sample Hann
+// windows centred on each frame.
+std::vector<double> piano_roll(const Capture& c, double start, double seconds) {
+  const size_t size = 4096;
+  size_t hop = static_cast<size_t>(0.050 * c.rate);
+  size_t count = static_cast<size_t>(seconds / 0.050);
+  std::vector<double> roll(count * roll_notes, 0.0);
+  double* in = fftw_alloc_real(size);
+  fftw_complex* out = fftw_alloc_complex(size / 2 + 1);
+  fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
+  std::vector<int> bin_note(size / 2 + 1, -1);
+  for (size_t k = 1; k < bin_note.size(); ++k) {
+    double f = static_cast<double>(k) * c.rate / static_cast<double>(size);
+    int note = static_cast<int>(std::lround(69 + 12 * std::log2(f / 440.0)));
+    if (note >= roll_lowest && note < roll_lowest + roll_notes) bin_note[k] = note - roll_lowest;
+  }
+  for (size_t f = 0; f < count; ++f) {
+    double centre = start * c.rate + static_cast<double>(f * hop);
+    for (size_t i = 0; i < size; ++i) {
+      double at = centre - size / 2.0 + static_cast<double>(i);
+      double sample = at >= 0 && at < static_cast<double>(c.samples.size()) ? c.samples[static_cast<size_t>(at)] : 0.0;
+      in[i] = sample * (0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / (size - 1)));
+    }
+    fftw_execute(plan);
+    for (size_t k = 1; k < bin_note.size(); ++k) {
+      if (bin_note[k] >= 0) roll[f * roll_notes + static_cast<size_t>(bin_note[k])] += out[k][0] * out[k][0] + out[k][1] * out[k][1];
+    }
+  }
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+  for (double& e : roll) e = std::sqrt(e);
+  return roll;
+}
+
+}  // namespace
+
+double note_correlation(const Capture& a, const Capture& b, double seconds) {
+  std::vector<double> onsets_a = find_onsets(a), onsets_b = find_onsets(b);
+  if (onsets_a.empty() || onsets_b.empty()) return 0;
+  std::vector<double> x = piano_roll(a, onsets_a.front(), seconds);
+  std::vector<double> y = piano_roll(b, onsets_b.front(), seconds);
+  double mx = 0, my = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    mx += x[i];
+    my += y[i];
+  }
+  mx /= static_cast<double>(x.size());
+  my /= static_cast<double>(y.size());
+  double sxy = 0, sxx = 0, syy = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    sxy += (x[i] - mx) * (y[i] - my);
+    sxx += (x[i] - mx) * (x[i] - mx);
+    syy += (y[i] - my) * (y[i] - my);
+  }
+  return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+}
+
 double cents(double frequency, double reference) { return 1200.0 * std::log2(frequency / reference); }

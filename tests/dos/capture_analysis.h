@@ -37,6 +37,12 @@ std::vector<double> find_dropouts(const Capture& capture);
 // The span from the first sample above silence to the last one, seconds.
 double last_sound(const Capture& capture);
 
+// How closely the notes of `b` follow those of `a` over `seconds`, each
+// taken from its first onset: the correlation coefficient of their
+// piano rolls (the spectrum's energy per semitone, in 50 ms frames), 1
+// when the same notes sound at the same times in the same proportions.
+double note_correlation(const Capture& a, const Capture& b, double seconds);
+
 // Cents from `reference` to `frequency`.
 double cents(double frequency, double reference);
 
