@@ -23,14 +23,17 @@ const Burst bursts[] = {
     {6.800, 0.16, 523.25},
 };
 
-Capture synthesize() {
+// `late` delays every burst after the first.
+Capture synthesize(double late = 0, double gain = 8000) {
   Capture c;
   c.samples.resize(static_cast<size_t>(7.2 * c.rate));
   for (size_t i = 0; i < c.samples.size(); ++i) {
     double t = static_cast<double>(i) / c.rate;
     double s = 400 * std::sin(2 * M_PI * 24.5 * t + 0.3);
-    for (const Burst& b : bursts) {
-      if (t >= b.start && t < b.start + b.length) s += 8000 * std::sin(2 * M_PI * b.frequency * (t - b.start));
+    for (size_t n = 0; n < std::size(bursts); ++n) {
+      Burst b = bursts[n];
+      if (n > 0) b.start += late;
+      if (t >= b.start && t < b.start + b.length) s += gain * std::sin(2 * M_PI * b.frequency * (t - b.start));
     }
     c.samples[i] = static_cast<float>(std::round(s));
   }
@@ -57,6 +60,13 @@ TEST(CaptureAnalysis, ReportsABlockOfSilenceInsideTheSound) {
   std::vector<double> dropouts = find_dropouts(c);
   ASSERT_EQ(dropouts.size(), 1u);
   EXPECT_NEAR(dropouts[0], 3.0, 0.001);
+}
+
+TEST(CaptureAnalysis, NoteCorrelationIgnoresLevelButNotTiming) {
+  Capture reference = synthesize();
+  EXPECT_GT(note_correlation(reference, synthesize(0, 3000), 2), 0.99);
+  // Everything after the first note a sequencer tick late.
+  EXPECT_LT(note_correlation(reference, synthesize(0.165), 2), 0.85);
 }
 
 }  // namespace
