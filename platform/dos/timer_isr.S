@@ -15,9 +15,9 @@
  * enable them: nothing here is in use by then.
  *
  * Interrupted stack while the handler runs:
- *   sp+46  flags, cs, ip        pushed by INT
- *   sp+14  edi esi ebp esp ebx edx ecx eax   (pushal order, eax highest)
- *   sp+0   gs fs es ds          ds highest
+ *   sp+40  ip, cs, flags                               pushed by INT
+ *   sp+8   edi esi ebp esp ebx edx ecx eax             pushal, eax highest
+ *   sp+0   gs fs es ds                                 ds highest
  */
         .code16
 
