@@ -91,7 +91,13 @@ TEST_F(ScrplayLoad, SongOfExactlyTheHeapSizeLoadsAndStaysResident) {
   EXPECT_EQ(read_text(drive_c_ / "FITS" / "OUT.TXT"), "");
   EXPECT_EQ(trimmed(read_text(drive_c_ / "FITS" / "EL.TXT")), "0");
   MemoryReport resident = parse_meminfo(read_text(drive_c_ / "RESIDENT.TXT"));
-  EXPECT_NE(find_block(resident, "SCRPLAY"), nullptr);
+  const MemoryBlock* block = find_block(resident, "SCRPLAY");
+  ASSERT_NE(block, nullptr);
+  // Run without arguments, it keeps what it keeps with them (the playback
+  // session): the stack position at main, in paragraphs.
+  std::map<std::string, uint32_t> symbols = scrplay_symbols();
+  ASSERT_TRUE(symbols.count("__stack_top"));
+  EXPECT_EQ(block->paragraphs, (symbols["__stack_top"] - 4) / 16);
 }
 
 }  // namespace
