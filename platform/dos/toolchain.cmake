@@ -28,13 +28,6 @@ set(SCR_DOS_FLAGS "-m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-un
 set(CMAKE_C_FLAGS_INIT "${SCR_DOS_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${SCR_DOS_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-use-cxa-atexit")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
-# Small code whatever the build type: it all stays resident.
-foreach(lang C CXX)
-  set(CMAKE_${lang}_FLAGS_RELEASE_INIT "-Os")
-  set(CMAKE_${lang}_FLAGS_MINSIZEREL_INIT "-Os")
-  set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO_INIT "-Os -g")
-  set(CMAKE_${lang}_FLAGS_DEBUG_INIT "-Os -g")
-endforeach()
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
