@@ -30,6 +30,16 @@ constexpr uint8_t OPTION_RESTART = 0x02;
 // The sequencer takes images of up to 16-bit sizes.
 constexpr size_t LARGEST_IMAGE = 0xFFFF;
 
+// Work one input may do, so that every input stays far below the fuzzer's
+// one-second timeout: a song may legitimately ask for over a thousand
+// instrument changes in every call, and the sequencer must do them all.
+// Counted in register writes plus event bytes read; the ticking stops once
+// the budget is spent (what ran until then is checked as usual).
+constexpr uint64_t WORK_BUDGET = 100000;
+// song_stop drains for the tempo divisor times the longest note; it runs
+// only when that is at most this many timer calls.
+constexpr uint64_t STOP_CALL_BUDGET = 1 << 19;
+
 // Register writes of each voice operation, as the FM driver makes them: a
 // key-off is one write (0xB0 + v, or 0xBD for a percussion voice); an
 // instrument change at most two operators of five registers and 0xC0.
@@ -58,6 +68,14 @@ class WriteCounter final : public host::PortDevice {
   }
   uint8_t read(uint16_t, uint64_t) override { return 0; }
 };
+
+// Event bytes read by one call that moved the stream from `before` to
+// `after`: a restart of the stream ends the call, so it happens at most
+// once.
+size_t bytes_read(const uint8_t* before, const uint8_t* after) {
+  if (after >= before) return size_t(after - before);
+  return size_t(song_end - before) + size_t(after - stream_ptr);
+}
 
 int16_t word_at(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 
@@ -97,14 +115,17 @@ const char* run_player(const uint8_t* data, size_t size) {
   // The timer interrupt calls song_tick with interrupts disabled, and
   // nothing else runs between its calls here.
   platform_disable_interrupts();
-  for (uint32_t call = 0; call < TIMER_CALLS && !broken; ++call) {
+  uint64_t work = 0;
+  for (uint32_t call = 0; call < TIMER_CALLS && !broken && work < WORK_BUDGET; ++call) {
     if ((options & OPTION_RESTART) && call == TIMER_CALLS / 2) {
       song_start(image, uint16_t(image_size), divisor, gap);
       platform_disable_interrupts();
     }
     const bool sequencing = song_ptr != nullptr;
+    const uint8_t* before = event_ptr;
     player_register_writes = 0;
     song_tick();
+    work += player_register_writes + bytes_read(before, event_ptr);
     if (host::interrupts_enabled()) {
       broken = "song_tick enabled interrupts";
     } else if (player_register_writes > bound) {
@@ -117,9 +138,14 @@ const char* run_player(const uint8_t* data, size_t size) {
   }
 
   platform_enable_interrupts();
-  if (!broken && (options & OPTION_STOP)) {
-    uint32_t sounding = 0;
-    for (int16_t left : note_left) sounding += left > 0;
+  uint32_t sounding = 0;
+  int16_t longest = 0;
+  for (int16_t left : note_left) {
+    sounding += left > 0;
+    if (left > longest) longest = left;
+  }
+  const uint64_t stop_calls = uint64_t(divisor > 1 ? divisor : 1) * (uint64_t(longest) + 1);
+  if (!broken && (options & OPTION_STOP) && stop_calls <= STOP_CALL_BUDGET) {
     player_register_writes = 0;
     song_stop();
     if (song_playing() != 0) {
