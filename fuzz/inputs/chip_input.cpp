@@ -62,7 +62,15 @@ constexpr unsigned CHANNELS = 9;
 // The most the mixed output can be: every operator that is not silent
 // at its envelope and levels (tremolo only attenuates further) at its peak,
 // with its weight in the mix.
-int32_t output_bound(const opl2::Chip& chip) {
+// The checks themselves carry no coverage instrumentation: their branches
+// say nothing about the chip, and they run on every sample.
+#if defined(__clang__)
+#define FUZZ_CHECK_FUNCTION __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_CHECK_FUNCTION
+#endif
+
+FUZZ_CHECK_FUNCTION int32_t output_bound(const opl2::Chip& chip) {
   const bool rhythm = opl2::rhythm_mode(chip.register_value(opl2::REG_RHYTHM));
   int32_t bound = 0;
   for (unsigned s = 0; s < SLOTS; ++s) {
@@ -75,7 +83,7 @@ int32_t output_bound(const opl2::Chip& chip) {
   return bound;
 }
 
-const char* check_fields(const opl2::Chip& chip) {
+FUZZ_CHECK_FUNCTION const char* check_fields(const opl2::Chip& chip) {
   for (unsigned s = 0; s < SLOTS; ++s) {
     const opl2::OperatorState& op = chip.op(s);
     if (op.attenuation > opl2::ENVELOPE_MAX) return "an envelope beyond its 9 bits";
@@ -93,7 +101,7 @@ const char* check_fields(const opl2::Chip& chip) {
   return nullptr;
 }
 
-const char* check_status(uint8_t status) {
+FUZZ_CHECK_FUNCTION const char* check_status(uint8_t status) {
   if ((status & ~(opl2::STATUS_IRQ | opl2::STATUS_TIMER1 | opl2::STATUS_TIMER2)) !=
       opl2::STATUS_FIXED_BITS) {
     return "the status byte lost its fixed bits";
