@@ -37,7 +37,7 @@ TEST(AudioDevice, DisabledInterruptsHoldTheCallbackOff) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", dir.file("sound.raw").c_str(), 1);
   write_bytes(dir.file("canon2.scr"),
-              song_image(0, {sine_instrument()}, {instrument(0, 0), note(0, 69, 4), wait(5), end()}));
+              song_image(0, {sine_instrument()}, {ev_instrument(0, 0), ev_note(0, 69, 4), ev_wait(5), ev_end()}));
 
   audio::SongMachine machine(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));

@@ -74,12 +74,12 @@ TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
   // One sine note after another, each held 17 ticks (2.8 s), across blocks.
   const std::vector<uint8_t> notes{69, 24, 26, 31, 45, 57, 81, 93, 100, 107};
   const uint16_t hold = 18;
-  std::vector<Bytes> events{instrument(0, 0)};
+  std::vector<Bytes> events{ev_instrument(0, 0)};
   for (uint8_t n : notes) {
-    events.push_back(note(0, n, hold - 1));
-    events.push_back(wait(hold));
+    events.push_back(ev_note(0, n, hold - 1));
+    events.push_back(ev_wait(hold));
   }
-  events.push_back(end());
+  events.push_back(ev_end());
   TempDir dir;
   write_bytes(dir.file("pitch.scr"), song_image(0, {sine_instrument()}, events));
   const double seconds = double(tick_time(1 + hold * notes.size())) / host::MASTER_HZ;
@@ -106,8 +106,8 @@ TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
 // ticks to the end event, then the gap of 30.
 Bytes melody() {
   return song_image(0, {sine_instrument()},
-                    {instrument(0, 0), instrument(1, 0), note(0, 60, 3), note(1, 64, 8), wait(4), note(0, 62, 3),
-                     wait(4), note(0, 67, 2), note(1, 71, 5), wait(6), end()});
+                    {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 3), ev_note(1, 64, 8), ev_wait(4),
+                     ev_note(0, 62, 3), ev_wait(4), ev_note(0, 67, 2), ev_note(1, 71, 5), ev_wait(6), ev_end()});
 }
 constexpr uint64_t MELODY_PASS_TICKS = 14 + 30;
 
@@ -249,7 +249,8 @@ TEST(RenderVgm, TwoPassesWithTheLoopAtTheSecond) {
 TEST(RenderVgm, StalledStreamGetsOnePassAndNoLoop) {
   TempDir dir;
   write_bytes(dir.file("stall.scr"),
-              song_image(0, {sine_instrument()}, {instrument(0, 0), note(0, 60, 2), wait(5), Bytes{0x09}, end()}));
+              song_image(0, {sine_instrument()},
+                         {ev_instrument(0, 0), ev_note(0, 60, 2), ev_wait(5), Bytes{0x09}, ev_end()}));
   const audio::RenderOutcome outcome = render(dir.file("stall.scr"), dir.file("stall.vgm"));
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const Bytes f = read_bytes(dir.file("stall.vgm"));

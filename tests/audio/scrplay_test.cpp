@@ -131,7 +131,9 @@ class ScrplayTest : public ::testing::Test {
 };
 
 // A held A on one voice, looping.
-Bytes held_note() { return song_image(0, {sine_instrument()}, {instrument(0, 0), note(0, 69, 60), wait(60), end()}); }
+Bytes held_note() {
+  return song_image(0, {sine_instrument()}, {ev_instrument(0, 0), ev_note(0, 69, 60), ev_wait(60), ev_end()});
+}
 
 struct LoadFailure {
   const char* name;
@@ -248,8 +250,9 @@ TEST_F(ScrplayTest, PlaysWhatRenderWrites) {
   // A melody of uneven notes, so that the two recordings line up only at
   // one offset.
   const Bytes song = song_image(0, {sine_instrument()},
-                                {instrument(0, 0), instrument(1, 0), note(0, 60, 2), wait(1), note(1, 67, 3), wait(2),
-                                 note(0, 64, 1), wait(3), note(1, 71, 2), wait(1), note(0, 72, 4), wait(5), end()});
+                                {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 2), ev_wait(1),
+                                 ev_note(1, 67, 3), ev_wait(2), ev_note(0, 64, 1), ev_wait(3), ev_note(1, 71, 2),
+                                 ev_wait(1), ev_note(0, 72, 4), ev_wait(5), ev_end()});
   put_song(song);
   const std::string sound = capture_.file("sound.raw");
   const std::string pid_file = capture_.file("pid");

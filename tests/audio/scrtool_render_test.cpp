@@ -54,7 +54,9 @@ Outcome run_render(const TempDir& dir, const std::vector<std::string>& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(out), read_text(err)};
 }
 
-Bytes short_song() { return song_image(0, {sine_instrument()}, {instrument(0, 0), note(0, 69, 3), wait(4), end()}); }
+Bytes short_song() {
+  return song_image(0, {sine_instrument()}, {ev_instrument(0, 0), ev_note(0, 69, 3), ev_wait(4), ev_end()});
+}
 
 struct ArgumentCase {
   const char* name;

@@ -1,4 +1,4 @@
-// Song images and temporary folders for the audio tests.
+// The audio tests' instrument and temporary folders.
 #include "test_songs.h"
 
 #include <cstdlib>
@@ -22,24 +22,6 @@ InstrumentRecord sine_instrument() {
   r.car_level = 0;
   r.connection = 1;
   return r;
-}
-
-Bytes note(uint8_t voice, uint8_t number, uint16_t duration) {
-  return {EV_NOTE, voice, number, uint8_t(duration), uint8_t(duration >> 8)};
-}
-Bytes instrument(uint8_t voice, uint8_t index) { return {EV_INSTRUMENT, voice, index}; }
-Bytes wait(uint16_t ticks) { return {EV_WAIT, uint8_t(ticks), uint8_t(ticks >> 8)}; }
-Bytes end() { return {EV_END}; }
-
-Bytes song_image(uint8_t rhythm, const std::vector<InstrumentRecord>& instruments, const std::vector<Bytes>& events) {
-  Bytes image{rhythm, uint8_t(instruments.size())};
-  for (const InstrumentRecord& r : instruments) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&r);
-    for (size_t i = 0; i < sizeof r; ++i) image.push_back(p[i]);
-  }
-  for (const Bytes& e : events)
-    for (uint8_t b : e) image.push_back(b);
-  return image;
 }
 
 TempDir::TempDir() {

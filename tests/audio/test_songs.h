@@ -1,5 +1,5 @@
-// Song images and temporary folders for the audio tests, built from tables
-// in the tests themselves.
+// The audio tests' instrument and temporary folders; the tests build their
+// song images with song_writer.h.
 #ifndef TESTS_AUDIO_TEST_SONGS_H
 #define TESTS_AUDIO_TEST_SONGS_H
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "song_format.h"
+#include "song_writer.h"
 
 namespace audio_test {
 
@@ -17,15 +17,6 @@ using Bytes = std::vector<uint8_t>;
 // carrier at multiple 1, full level, instant attack, no decay, and a fast
 // release so that notes end cleanly.
 InstrumentRecord sine_instrument();
-
-// Event stream pieces.
-Bytes note(uint8_t voice, uint8_t number, uint16_t duration);
-Bytes instrument(uint8_t voice, uint8_t index);
-Bytes wait(uint16_t ticks);
-Bytes end();
-
-// A song image: rhythm flag, the instruments, then the events in order.
-Bytes song_image(uint8_t rhythm, const std::vector<InstrumentRecord>& instruments, const std::vector<Bytes>& events);
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes.

@@ -32,18 +32,18 @@ struct Onset {
 // tick, so every voice is silent before its next note. Fills `onsets` and
 // returns the tick of the end event.
 Bytes uneven_song(std::vector<Onset>& onsets, uint64_t& end_tick) {
-  std::vector<Bytes> events{instrument(0, 0), instrument(1, 0), instrument(2, 0)};
+  std::vector<Bytes> events{ev_instrument(0, 0), ev_instrument(1, 0), ev_instrument(2, 0)};
   const uint16_t waits[] = {2, 3, 5, 7, 4};
   uint64_t tick = 1;
   for (int i = 0; i < 40; ++i) {
     const uint8_t voice = uint8_t(i % 3);
-    events.push_back(note(voice, uint8_t(48 + (i * 5) % 36), 1));
+    events.push_back(ev_note(voice, uint8_t(48 + (i * 5) % 36), 1));
     onsets.push_back({tick, voice});
     const uint16_t w = waits[i % 5];
-    events.push_back(wait(w));
+    events.push_back(ev_wait(w));
     tick += w;
   }
-  events.push_back(end());
+  events.push_back(ev_end());
   end_tick = tick;
   return song_image(0, {sine_instrument()}, events);
 }
