@@ -1,4 +1,4 @@
-// Song file images built from a table, for the DOSBox tests.
+// Song file images built from a table of notes, for the DOSBox tests.
 #ifndef TESTS_DOS_SONG_IMAGE_H
 #define TESTS_DOS_SONG_IMAGE_H
 
