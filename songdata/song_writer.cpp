@@ -13,6 +13,22 @@ std::vector<uint8_t> ev_wait(uint16_t ticks) { return {EV_WAIT, uint8_t(ticks), 
 
 std::vector<uint8_t> ev_end() { return {EV_END}; }
 
+InstrumentRecord sine_instrument(uint8_t car_level, uint8_t car_release) {
+  InstrumentRecord r{};
+  r.mod_multiple = 1;
+  r.mod_attack = 15;
+  r.mod_eg_type = 1;
+  r.mod_release = 15;
+  r.mod_level = 63;
+  r.car_multiple = 1;
+  r.car_attack = 15;
+  r.car_eg_type = 1;
+  r.car_release = car_release;
+  r.car_level = car_level;
+  r.connection = 1;
+  return r;
+}
+
 std::vector<uint8_t> song_header(uint8_t rhythm, const std::vector<InstrumentRecord>& instruments) {
   std::vector<uint8_t> header{rhythm, uint8_t(instruments.size())};
   for (const InstrumentRecord& record : instruments) {

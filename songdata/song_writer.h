@@ -15,6 +15,11 @@ std::vector<uint8_t> ev_instrument(uint8_t voice, uint8_t index);
 std::vector<uint8_t> ev_wait(uint16_t ticks);
 std::vector<uint8_t> ev_end();
 
+// A two-operator voice whose modulator is silent, so the carrier sounds an
+// almost pure sine: instant attack, held while keyed on, then released at
+// `car_release`; `car_level` attenuates it in 0.75 dB steps.
+InstrumentRecord sine_instrument(uint8_t car_level, uint8_t car_release);
+
 // Rhythm flag, instrument count and the records: all before the events.
 std::vector<uint8_t> song_header(uint8_t rhythm, const std::vector<InstrumentRecord>& instruments);
 

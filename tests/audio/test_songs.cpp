@@ -8,21 +8,7 @@
 
 namespace audio_test {
 
-InstrumentRecord sine_instrument() {
-  InstrumentRecord r{};
-  r.mod_multiple = 1;
-  r.mod_attack = 15;
-  r.mod_eg_type = 1;
-  r.mod_release = 15;
-  r.mod_level = 63;
-  r.car_multiple = 1;
-  r.car_attack = 15;
-  r.car_eg_type = 1;
-  r.car_release = 12;
-  r.car_level = 0;
-  r.connection = 1;
-  return r;
-}
+InstrumentRecord sine_instrument() { return ::sine_instrument(0, 12); }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "scr-audio-XXXXXX").string();

@@ -1,25 +1,12 @@
 // The playback tests' song, built from tables.
 #include "test_song.h"
 
+#include "song_writer.h"
+
 namespace {
 
-// FM connection, the modulator muted so that the carrier sounds an almost
-// pure sine; instant attack, sustained while keyed on, quick release.
-InstrumentRecord sine(uint8_t carrier_level) {
-  InstrumentRecord r{};
-  r.mod_multiple = 1;
-  r.mod_attack = 15;
-  r.mod_eg_type = 1;
-  r.mod_release = 15;
-  r.mod_level = 63;
-  r.car_multiple = 1;
-  r.car_attack = 15;
-  r.car_eg_type = 1;
-  r.car_release = 15;
-  r.car_level = carrier_level;
-  r.connection = 1;
-  return r;
-}
+// Near-pure sines with a quick release, at full level and 18 dB down.
+InstrumentRecord sine(uint8_t carrier_level) { return sine_instrument(carrier_level, 15); }
 
 // tick, voice, note, duration: gaps of one tick or more between notes.
 // The melody begins after the drone, once the chip is already sounding.
