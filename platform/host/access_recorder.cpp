@@ -21,9 +21,13 @@ void AccessRecorder::write(uint16_t port, uint8_t value, uint64_t now) {
   if (port == ADDRESS_PORT) {
     address_ = value;
   } else if (port == DATA_PORT) {
-    register_writes_.push_back({now, address_, value});
+    registers_[address_] = value;
+    const RegisterWrite written{now, address_, value};
+    if (keep_register_writes_) {
+      register_writes_.push_back(written);
+    }
     if (on_register_write_) {
-      on_register_write_(register_writes_.back());
+      on_register_write_(written);
     }
   }
   if (forward_) {
@@ -59,6 +63,7 @@ void AccessRecorder::set_status_function(std::function<uint8_t(uint64_t)> status
 
 void AccessRecorder::set_status(uint8_t value) { status_ = value; }
 void AccessRecorder::keep_accesses(bool keep) { keep_accesses_ = keep; }
+void AccessRecorder::keep_register_writes(bool keep) { keep_register_writes_ = keep; }
 
 void AccessRecorder::on_register_write(std::function<void(const RegisterWrite&)> callback) {
   on_register_write_ = std::move(callback);

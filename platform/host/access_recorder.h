@@ -3,10 +3,12 @@
 // (a queue of values, then a function of time, then a fixed value), so
 // chip detection can be played through without a chip. With a device to
 // forward to, it is a tap: accesses go on to that device and unscripted
-// reads come from it.
+// reads come from it. It also keeps what a listener of the bus would see
+// of the chip: its register file, as last written.
 #ifndef PLATFORM_HOST_ACCESS_RECORDER_H
 #define PLATFORM_HOST_ACCESS_RECORDER_H
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -52,13 +54,18 @@ class AccessRecorder final : public PortDevice {
   void set_status(uint8_t value);
 
   // Keeping every access can be switched off when only register writes
-  // matter; they are always kept.
+  // matter, and keeping those too when only the register file matters
+  // (a player that runs for ever must not grow a log); both are kept at
+  // first.
   void keep_accesses(bool keep);
+  void keep_register_writes(bool keep);
   // Called for each register write as it happens.
   void on_register_write(std::function<void(const RegisterWrite&)> callback);
 
   const std::vector<PortAccess>& accesses() const { return accesses_; }
   const std::vector<RegisterWrite>& register_writes() const { return register_writes_; }
+  // Registers 0x00-0xFF as last written (0 before any write).
+  const std::array<uint8_t, 256>& registers() const { return registers_; }
   void clear();
 
  private:
@@ -68,8 +75,10 @@ class AccessRecorder final : public PortDevice {
   std::function<uint8_t(uint64_t)> status_function_;
   uint8_t status_ = 0;
   bool keep_accesses_ = true;
+  bool keep_register_writes_ = true;
   std::function<void(const RegisterWrite&)> on_register_write_;
   uint8_t address_ = 0;
+  std::array<uint8_t, 256> registers_{};
   std::vector<PortAccess> accesses_;
   std::vector<RegisterWrite> register_writes_;
 };

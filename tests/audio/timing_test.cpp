@@ -53,10 +53,10 @@ struct KeyOn {
   uint8_t voice;
 };
 
-std::vector<KeyOn> key_ons(const std::vector<audio::RegisterWrite>& log) {
+std::vector<KeyOn> key_ons(const std::vector<host::RegisterWrite>& log) {
   std::vector<KeyOn> out;
-  for (const audio::RegisterWrite& w : log)
-    if (w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20)) out.push_back({w.when, uint8_t(w.reg - 0xB0)});
+  for (const host::RegisterWrite& w : log)
+    if (w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20)) out.push_back({w.time, uint8_t(w.reg - 0xB0)});
   return out;
 }
 
@@ -97,7 +97,7 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
   const uint64_t pass = end_tick - 1 + 30;
 
   audio::SongMachine machine(true);
-  machine.tap().set_logging(true);
+  machine.tap().keep_register_writes(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));
   const uint64_t minutes = 11;
   const uint64_t total = uint64_t(double(minutes * 60) * audio::CHIP_RATE);
@@ -109,7 +109,7 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
     finder.feed(block.data(), n);
   }
   const uint64_t rendered = total * host::OPL_SAMPLE_CYCLES;
-  const std::vector<KeyOn> heard = key_ons(machine.tap().log());
+  const std::vector<KeyOn> heard = key_ons(machine.tap().register_writes());
 
   // Every onset expected in the time rendered, in order, pass after pass.
   std::vector<Onset> expected;

@@ -47,6 +47,26 @@ TEST_F(BusTest, RecorderPairsAddressAndDataIntoRegisterWrites) {
   EXPECT_EQ(chip.register_writes()[2].time, 4 * host::PORT_ACCESS_CYCLES);
 }
 
+TEST_F(BusTest, RecorderKeepsTheRegisterFileEvenWithItsLogsSwitchedOff) {
+  host::AccessRecorder chip;
+  chip.keep_accesses(false);
+  chip.keep_register_writes(false);
+  int seen = 0;
+  chip.on_register_write([&](const host::RegisterWrite&) { ++seen; });
+  host::bus_attach(&chip);
+  platform_port_out(0x388, 0xB0);
+  platform_port_out(0x389, 0x31);
+  platform_port_out(0x389, 0x11);
+  platform_port_out(0x388, 0x40);
+  platform_port_out(0x389, 0x3F);
+  EXPECT_TRUE(chip.accesses().empty());
+  EXPECT_TRUE(chip.register_writes().empty());
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(chip.registers()[0xB0], 0x11);
+  EXPECT_EQ(chip.registers()[0x40], 0x3F);
+  EXPECT_EQ(chip.registers()[0x41], 0x00);
+}
+
 TEST_F(BusTest, StatusScriptQueueThenFunctionThenFixedValue) {
   host::AccessRecorder chip;
   host::bus_attach(&chip);

@@ -1,6 +1,7 @@
 // The simulated PC that plays a song on the host: the host platform put
-// back to power-on, the OPL2 emulator on the port bus behind a register
-// tap, and simulated time moved on by the chip's sample clock. Asking for
+// back to power-on, the OPL2 emulator on the port bus behind the access
+// recorder (a tap that keeps the register file and, when asked, a log of
+// the register writes), and simulated time moved on by the chip's sample clock. Asking for
 // the next n samples moves bus time to the end of those samples; the
 // simulated timer delivers its interrupts on the way, each at its exact
 // cycle, so INT 1Ch runs the song and the chip applies every register
@@ -16,7 +17,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "register_tap.h"
+#include "access_recorder.h"
 
 namespace opl2 {
 class Chip;
@@ -72,12 +73,12 @@ class SongMachine {
   // Samples made so far; bus time is at least samples() * 288 cycles.
   uint64_t samples() const { return samples_; }
 
-  RegisterTap& tap() { return tap_; }
+  host::AccessRecorder& tap() { return tap_; }
   MachineState state() const;
 
  private:
   std::unique_ptr<opl2::Chip> chip_;
-  RegisterTap tap_;
+  host::AccessRecorder tap_;
   uint64_t samples_ = 0;
   const uint8_t* song_ = nullptr;
   uint16_t song_size_ = 0;

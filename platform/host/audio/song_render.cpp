@@ -82,26 +82,26 @@ RenderOutcome render_sound(const RenderSettings& settings, OutputKind kind, Song
 // Runs the chip-less machine to just before bus time `when` (so an
 // interrupt due exactly then has not been taken) and moves the writes
 // made on the way from the tap's log to `writes`.
-void run_writes_before(SongMachine& machine, uint64_t when, std::vector<RegisterWrite>& writes, ProgressBar& bar) {
+void run_writes_before(SongMachine& machine, uint64_t when, std::vector<host::RegisterWrite>& writes, ProgressBar& bar) {
   for (;;) {
     const uint64_t now = host::bus_now();
     if (now + 1 >= when) break;
     const uint64_t target = std::min(when - 1, now + VGM_STEP);
     machine.run_to_cycle(target);
-    const auto& log = machine.tap().log();
+    const auto& log = machine.tap().register_writes();
     writes.insert(writes.end(), log.begin(), log.end());
-    machine.tap().clear_log();
+    machine.tap().clear();
     bar.update(seconds_of(target));
   }
-  const auto& log = machine.tap().log();
+  const auto& log = machine.tap().register_writes();
   writes.insert(writes.end(), log.begin(), log.end());
-  machine.tap().clear_log();
+  machine.tap().clear();
 }
 
 RenderOutcome render_vgm(const RenderSettings& settings, SongMachine& machine, uint64_t end, bool fixed_length,
                          const SongLength& length, ProgressBar& bar) {
   RenderOutcome outcome;
-  std::vector<RegisterWrite> writes;
+  std::vector<host::RegisterWrite> writes;
   uint64_t stop = end;
   if (fixed_length) {
     run_writes_before(machine, end, writes, bar);
@@ -124,13 +124,13 @@ RenderOutcome render_vgm(const RenderSettings& settings, SongMachine& machine, u
   }
   VgmWriter vgm;
   bool loop_set = false;
-  for (const RegisterWrite& w : writes) {
-    if (w.when >= stop) break;
-    if (outcome.looped && !loop_set && w.when >= outcome.loop_cycles) {
+  for (const host::RegisterWrite& w : writes) {
+    if (w.time >= stop) break;
+    if (outcome.looped && !loop_set && w.time >= outcome.loop_cycles) {
       vgm.set_loop(outcome.loop_cycles);
       loop_set = true;
     }
-    vgm.write(w.when, w.reg, w.value);
+    vgm.write(w.time, w.reg, w.value);
   }
   if (outcome.looped && !loop_set) vgm.set_loop(outcome.loop_cycles);
   const std::vector<uint8_t> file = vgm.finish(stop);
@@ -151,7 +151,7 @@ RenderOutcome render_song(const RenderSettings& settings) {
   if (!(settings.seconds <= MAX_RENDER_SECONDS)) return failure("at most a day (86400 seconds) can be rendered");
 
   SongMachine machine(kind != OutputKind::vgm);
-  machine.tap().set_logging(kind == OutputKind::vgm);
+  machine.tap().keep_register_writes(kind == OutputKind::vgm);
   if (!machine.start_song(settings.song_path.c_str()))
     return failure("cannot load song " + settings.song_path +
                    " (missing, unreadable, empty, or larger than the player's 30,000-byte heap)");
