@@ -93,11 +93,11 @@ TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
     const size_t n = size_t(2.2 * sound.rate);
     ASSERT_LE(from + n, sound.samples.size());
     const double expected = pitch_word_hz(pitch_table[notes[k]]);
-    const double measured = audio_test::peak_frequency(sound.samples.data() + from, n, sound.rate, 20, 8000);
+    const double measured = test_spectrum::peak_frequency(sound.samples.data() + from, n, sound.rate, 20, 8000, 8 * n);
     const double tolerance = notes[k] == 69 ? 0.5 : 1.0;
-    EXPECT_NEAR(audio_test::cents(measured, expected), 0.0, tolerance) << "note " << int(notes[k]);
+    EXPECT_NEAR(test_spectrum::cents(measured, expected), 0.0, tolerance) << "note " << int(notes[k]);
     if (notes[k] == 69) {
-      EXPECT_NEAR(audio_test::cents(measured, 440.0), 0.0, 0.5);
+      EXPECT_NEAR(test_spectrum::cents(measured, 440.0), 0.0, 0.5);
     }
   }
 }

@@ -41,7 +41,7 @@ TEST_P(ResamplerTest, KeepsPitchLengthAndTiming) {
   const double ratio = c.out_rate / audio::CHIP_RATE;
   EXPECT_NEAR(double(out.size()), double(total) * ratio, 2.0);
   const size_t measured = size_t(double(tone) * ratio * 0.9);
-  EXPECT_NEAR(audio_test::cents(audio_test::peak_frequency(out.data(), measured, c.out_rate, 50, 5000), c.tone_hz), 0.0, 0.05);
+  EXPECT_NEAR(test_spectrum::cents(test_spectrum::peak_frequency(out.data(), measured, c.out_rate, 50, 5000, 8 * measured), c.tone_hz), 0.0, 0.05);
 
   size_t loudest = size_t(double(tone) * ratio) + 100;
   for (size_t i = loudest; i < out.size(); ++i)

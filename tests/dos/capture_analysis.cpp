@@ -114,28 +114,10 @@ double measure_pitch(const Capture& capture, double start, double length) {
   size_t count = static_cast<size_t>(length * capture.rate);
   if (first >= capture.samples.size()) return 0;
   count = std::min(count, capture.samples.size() - first);
-  const size_t size = 1 << 20;  // 0.04 Hz a bin at 44,100 Hz
-  double* in = fftw_alloc_real(size);
-  fftw_complex* out = fftw_alloc_complex(size / 2 + 1);
-  fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(size), in, out, FFTW_ESTIMATE);
-  std::fill(in, in + size, 0.0);
-  for (size_t i = 0; i < count; ++i) {
-    double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(count - 1));
-    in[i] = capture.samples[first + i] * hann;
-  }
-  fftw_execute(plan);
-  std::vector<double> magnitude(size / 2 + 1);
-  for (size_t k = 0; k < magnitude.size(); ++k) magnitude[k] = std::hypot(out[k][0], out[k][1]);
-  fftw_destroy_plan(plan);
-  fftw_free(in);
-  fftw_free(out);
-  // Above 100 Hz, so that neither a DC offset nor a drone is taken for
-  // the note.
-  size_t lowest = static_cast<size_t>(100.0 * size / capture.rate);
-  size_t k = static_cast<size_t>(std::max_element(magnitude.begin() + lowest, magnitude.end() - 1) - magnitude.begin());
-  double a = std::log(magnitude[k - 1] + 1e-12), b = std::log(magnitude[k] + 1e-12), c = std::log(magnitude[k + 1] + 1e-12);
-  double offset = 0.5 * (a - c) / (a - 2 * b + c);
-  return (static_cast<double>(k) + offset) * capture.rate / static_cast<double>(size);
+  // 2^20 points: 0.04 Hz a bin at 44,100 Hz. Above 100 Hz, so that
+  // neither a DC offset nor a drone is taken for the note.
+  return test_spectrum::peak_frequency(capture.samples.data() + first, count, capture.rate, 100.0, capture.rate / 2,
+                                       size_t{1} << 20);
 }
 
 std::vector<double> find_dropouts(const Capture& capture) {
@@ -229,4 +211,3 @@ double note_correlation(const Capture& a, const Capture& b, double seconds) {
   return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
 }
 
-double cents(double frequency, double reference) { return 1200.0 * std::log2(frequency / reference); }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "spectrum.h"
+
 struct Capture {
   double rate = 44100;
   std::vector<float> samples;  // mono: the mean of the two channels
@@ -43,7 +45,7 @@ double last_sound(const Capture& capture);
 // when the same notes sound at the same times in the same proportions.
 double note_correlation(const Capture& a, const Capture& b, double seconds);
 
-// Cents from `reference` to `frequency`.
-double cents(double frequency, double reference);
+// Cents from the second frequency to the first.
+using test_spectrum::cents;
 
 #endif
