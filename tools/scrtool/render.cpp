@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "progress_bar.h"
@@ -67,8 +68,15 @@ int render_main(int argc, char** argv) {
     }
   }
   if (positional < 2) return render_usage(positional == 0 ? "no FILE given" : "no OUT given");
-  settings.progress = audio::is_terminal(stderr);
+  std::unique_ptr<audio::ProgressBar> bar;
+  if (audio::is_terminal(stderr)) {
+    settings.progress = [&bar](double done, double total) {
+      if (!bar) bar = std::make_unique<audio::ProgressBar>(stderr, true, total);
+      bar->update(done);
+    };
+  }
   const audio::RenderOutcome outcome = audio::render_song(settings);
+  if (outcome.ok && bar) bar->finish();
   if (!outcome.ok) {
     std::fprintf(stderr, "scrtool render: %s\n", outcome.error.c_str());
     return 1;

@@ -9,8 +9,8 @@
 // lock as its interrupt flag while sound plays: the timer interrupt runs
 // inside the callback, and foreground code that disables interrupts takes
 // the lock (see interrupt_lock.h).
-#ifndef PLATFORM_HOST_AUDIO_AUDIO_DEVICE_H
-#define PLATFORM_HOST_AUDIO_AUDIO_DEVICE_H
+#ifndef AUDIO_AUDIO_DEVICE_H
+#define AUDIO_AUDIO_DEVICE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -13,8 +13,8 @@
 // If the environment variable SCRPLAY_PID_FILE names a file, the parent
 // writes the child's process id to it (decimal, one line) as soon as the
 // child exists, so that tests and scripts can end it by its id.
-#ifndef PLATFORM_HOST_AUDIO_BACKGROUND_H
-#define PLATFORM_HOST_AUDIO_BACKGROUND_H
+#ifndef HOSTPLAYER_BACKGROUND_H
+#define HOSTPLAYER_BACKGROUND_H
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 // A one-line progress bar for long renderings, redrawn in place on a
 // terminal: "[#########-----------]  45%  12.0 s of 26.7 s". It draws only
 // when its stream is a terminal, and only when the shown value changes.
-#ifndef PLATFORM_HOST_AUDIO_PROGRESS_BAR_H
-#define PLATFORM_HOST_AUDIO_PROGRESS_BAR_H
+#ifndef TOOLS_SCRTOOL_PROGRESS_BAR_H
+#define TOOLS_SCRTOOL_PROGRESS_BAR_H
 
 #include <cstdint>
 #include <cstdio>

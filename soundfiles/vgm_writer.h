@@ -10,8 +10,8 @@
 //   34 data offset, relative (data starts at 0x80)
 //   50 YM3812 clock, 3,579,545 Hz
 // Every other field is 0: no other chip, no tag block.
-#ifndef PLATFORM_HOST_AUDIO_VGM_WRITER_H
-#define PLATFORM_HOST_AUDIO_VGM_WRITER_H
+#ifndef SOUNDFILES_VGM_WRITER_H
+#define SOUNDFILES_VGM_WRITER_H
 
 #include <cstdint>
 #include <string>

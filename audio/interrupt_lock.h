@@ -3,8 +3,8 @@
 // with the lock held, and foreground code that disables interrupts (the
 // sequencer's start and stop) takes the lock until it enables them again,
 // so it never overlaps a timer interrupt.
-#ifndef PLATFORM_HOST_AUDIO_INTERRUPT_LOCK_H
-#define PLATFORM_HOST_AUDIO_INTERRUPT_LOCK_H
+#ifndef AUDIO_INTERRUPT_LOCK_H
+#define AUDIO_INTERRUPT_LOCK_H
 
 namespace audio {
 

@@ -5,8 +5,8 @@
 // does not stop it, the end event starts the loop gap, an event cut off by
 // the end of the image counts as the end event, and an unknown event code
 // stops the stream where it stands.
-#ifndef PLATFORM_HOST_AUDIO_SONG_LENGTH_H
-#define PLATFORM_HOST_AUDIO_SONG_LENGTH_H
+#ifndef RENDERING_SONG_LENGTH_H
+#define RENDERING_SONG_LENGTH_H
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // through libsoxr at its high-quality setting. Input goes in as it is made
 // and output comes out as the filter has it ready; flush() drains the tail
 // at the end of a rendering.
-#ifndef PLATFORM_HOST_AUDIO_RESAMPLER_H
-#define PLATFORM_HOST_AUDIO_RESAMPLER_H
+#ifndef AUDIO_RESAMPLER_H
+#define AUDIO_RESAMPLER_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Writing rendered sound to WAV or FLAC through libsndfile: signed 16-bit
 // mono at a chosen rate, the container chosen by the file name's extension.
-#ifndef PLATFORM_HOST_AUDIO_SOUND_FILE_H
-#define PLATFORM_HOST_AUDIO_SOUND_FILE_H
+#ifndef SOUNDFILES_SOUND_FILE_H
+#define SOUNDFILES_SOUND_FILE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -9,8 +9,8 @@
 // number of samples made, and it never drifts from them.
 //
 // One per process (the host platform is one machine).
-#ifndef PLATFORM_HOST_AUDIO_SONG_MACHINE_H
-#define PLATFORM_HOST_AUDIO_SONG_MACHINE_H
+#ifndef MACHINE_SONG_MACHINE_H
+#define MACHINE_SONG_MACHINE_H
 
 #include <array>
 #include <cstddef>

@@ -17,10 +17,11 @@
 // two passes with the loop at the start of the second; otherwise it holds
 // one pass and no loop. With `seconds` given the VGM holds that much and
 // no loop point.
-#ifndef PLATFORM_HOST_AUDIO_SONG_RENDER_H
-#define PLATFORM_HOST_AUDIO_SONG_RENDER_H
+#ifndef RENDERING_SONG_RENDER_H
+#define RENDERING_SONG_RENDER_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace audio {
@@ -30,7 +31,9 @@ struct RenderSettings {
   std::string out_path;
   double seconds = 0;  // 0 or less: one pass
   int rate = 44100;
-  bool progress = false;  // draw a progress bar on standard error
+  // Called now and then with the seconds rendered so far and the
+  // seconds the rendering will cover, for a progress display.
+  std::function<void(double done, double total)> progress;
 };
 
 struct RenderOutcome {

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "progress_bar.h"
 #include "resampler.h"
 #include "song_length.h"
 #include "song_machine.h"
@@ -33,6 +32,15 @@ uint64_t pass_start(uint64_t pass, uint64_t interrupts_per_pass) {
   return interrupt_time(1 + (pass - 1) * interrupts_per_pass);
 }
 
+// Reports progress to the settings' callback, if any, against a total.
+struct Progress {
+  const RenderSettings& settings;
+  double total;
+  void update(double done) const {
+    if (settings.progress) settings.progress(done, total);
+  }
+};
+
 RenderOutcome failure(std::string error) {
   RenderOutcome outcome;
   outcome.error = std::move(error);
@@ -40,7 +48,7 @@ RenderOutcome failure(std::string error) {
 }
 
 RenderOutcome render_sound(const RenderSettings& settings, OutputKind kind, SongMachine& machine, uint64_t end,
-                           ProgressBar& bar) {
+                           const Progress& bar) {
   SoundFileWriter file;
   if (!file.open(settings.out_path, kind, settings.rate))
     return failure("cannot write " + settings.out_path + ": " + file.error());
@@ -82,7 +90,7 @@ RenderOutcome render_sound(const RenderSettings& settings, OutputKind kind, Song
 // Runs the chip-less machine to just before bus time `when` (so an
 // interrupt due exactly then has not been taken) and moves the writes
 // made on the way from the tap's log to `writes`.
-void run_writes_before(SongMachine& machine, uint64_t when, std::vector<host::RegisterWrite>& writes, ProgressBar& bar) {
+void run_writes_before(SongMachine& machine, uint64_t when, std::vector<host::RegisterWrite>& writes, const Progress& bar) {
   for (;;) {
     const uint64_t now = host::bus_now();
     if (now + 1 >= when) break;
@@ -99,7 +107,7 @@ void run_writes_before(SongMachine& machine, uint64_t when, std::vector<host::Re
 }
 
 RenderOutcome render_vgm(const RenderSettings& settings, SongMachine& machine, uint64_t end, bool fixed_length,
-                         const SongLength& length, ProgressBar& bar) {
+                         const SongLength& length, const Progress& bar) {
   RenderOutcome outcome;
   std::vector<host::RegisterWrite> writes;
   uint64_t stop = end;
@@ -171,10 +179,9 @@ RenderOutcome render_song(const RenderSettings& settings) {
   const uint64_t shown = !fixed_length && kind == OutputKind::vgm
                              ? pass_start(3, pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR))
                              : end;
-  ProgressBar bar(stderr, settings.progress, seconds_of(shown));
+  const Progress bar{settings, seconds_of(shown)};
   RenderOutcome outcome = kind == OutputKind::vgm ? render_vgm(settings, machine, end, fixed_length, length, bar)
                                                   : render_sound(settings, kind, machine, end, bar);
-  if (outcome.ok) bar.finish();
   return outcome;
 }
 
