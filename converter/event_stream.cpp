@@ -20,9 +20,9 @@ namespace {
 const int32_t NO_CHANGE = -1 - 32768;  // below every tick a score can hold
 
 uint16_t pending_wait;
-int16_t ticks_left[ROL_VOICES];
-int16_t notes_left[ROL_VOICES];    // records of the voice's list not yet taken
-int32_t change_tick[ROL_VOICES];   // tick of the voice's next instrument event
+int16_t ticks_left[SONG_VOICES];
+int16_t notes_left[SONG_VOICES];    // records of the voice's list not yet taken
+int32_t change_tick[SONG_VOICES];   // tick of the voice's next instrument event
 
 uint8_t stream_buffer[2048];
 uint16_t stream_fill;
@@ -127,7 +127,7 @@ const char* write_event_stream(uint8_t rhythm_flag, const convert_io* io) {
   const uint8_t voices = rhythm_flag ? 11 : 9;
   pending_wait = 0;
   stream_fill = 0;
-  for (uint8_t v = 0; v < ROL_VOICES; ++v) {
+  for (uint8_t v = 0; v < SONG_VOICES; ++v) {
     ticks_left[v] = 0;
     notes_left[v] = voice_tracks[v].note_count;
     load_change_tick(v);

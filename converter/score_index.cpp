@@ -6,7 +6,7 @@
 // without checks of their own.
 #include "score_index.h"
 
-VoiceTrack voice_tracks[ROL_VOICES];
+VoiceTrack voice_tracks[SONG_VOICES];
 
 namespace {
 

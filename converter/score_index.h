@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "song_format.h"
+
 enum : uint16_t {
   ROL_MODE_BYTE = 53,         // 0 selects rhythm mode
   ROL_TEMPO_COUNT = 201,      // word: tempo events to step over
@@ -16,8 +18,6 @@ enum : uint16_t {
   ROL_INSTRUMENT_NAME = 2,         // offset of the name in an event
   ROL_VOLUME_EVENT_SIZE = 6,
   ROL_PITCH_EVENT_SIZE = 6,
-  ROL_VOICES = 11,
-  ROL_MIN_SIZE = 203 + 11 * 68,    // a score of 11 empty voice sections
 };
 
 struct VoiceTrack {
@@ -28,7 +28,7 @@ struct VoiceTrack {
   const uint8_t* instrument_ptr;  // next instrument event
 };
 
-extern VoiceTrack voice_tracks[ROL_VOICES];
+extern VoiceTrack voice_tracks[SONG_VOICES];
 
 // Little-endian signed word at p.
 inline int16_t score_word(const uint8_t* p) {

@@ -66,7 +66,6 @@ void fm_set_level(int16_t voice, uint16_t level);
 // Voices and channels.
 enum : int16_t {
   FM_CHANNELS = 9,
-  FM_VOICES = 11,
   FM_OPERATORS = 18,
   FM_FIRST_PERCUSSION = 6,  // rhythm mode: voices 6-10 are percussion
   FM_BASS_DRUM = 6,
@@ -87,7 +86,7 @@ extern int16_t bd_shadow;
 extern const int16_t op_offset[FM_OPERATORS];
 // Voice -> slot of its first operator (the modulator, or the one operator of
 // percussion voices 7-10); entries 7 and 8 follow the mode.
-extern int16_t voice_slot[FM_VOICES];
+extern int16_t voice_slot[SONG_VOICES];
 // Voice 0-8 -> slot of its carrier.
 extern const int16_t carrier_slot[FM_CHANNELS];
 

@@ -12,7 +12,7 @@ const int16_t op_offset[FM_OPERATORS] = {
 
 // Voice -> slot of its first operator. As loaded it holds the rhythm-mode
 // layout; fm_set_rhythm switches entries 7 and 8.
-int16_t voice_slot[FM_VOICES] = {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13};
+int16_t voice_slot[SONG_VOICES] = {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13};
 
 // Voice -> slot of its carrier.
 const int16_t carrier_slot[FM_CHANNELS] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
@@ -80,7 +80,7 @@ enum : int16_t {
 };
 
 bool voice_valid(int16_t voice) {
-  return voice >= 0 && voice < (rhythm_on ? FM_VOICES : FM_CHANNELS);
+  return voice >= 0 && voice < (rhythm_on ? int16_t{SONG_VOICES} : int16_t{FM_CHANNELS});
 }
 
 bool percussion(int16_t voice) { return rhythm_on && voice >= FM_FIRST_PERCUSSION; }

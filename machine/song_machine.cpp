@@ -83,7 +83,7 @@ MachineState SongMachine::state() const {
   std::copy(b0_shadow, b0_shadow + FM_CHANNELS, s.b0_shadow.begin());
   s.rhythm_on = rhythm_on;
   s.bd_shadow = bd_shadow;
-  std::copy(voice_slot, voice_slot + FM_VOICES, s.voice_slot.begin());
+  std::copy(voice_slot, voice_slot + SONG_VOICES, s.voice_slot.begin());
   s.registers = tap_.registers();
   return s;
 }

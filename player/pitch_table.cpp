@@ -6,7 +6,7 @@
 // and each block above doubles the frequency.
 #include "sequencer.h"
 
-const uint16_t pitch_table[PITCH_NOTES] = {
+const uint16_t pitch_table[SONG_NOTES] = {
     // notes 0-18: below the lowest block, F-number 0
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,

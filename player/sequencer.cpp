@@ -4,7 +4,7 @@
 
 #include "fm_driver.h"
 #include "platform.h"
-#include "song_format.h"
+#include "song_reader.h"
 
 const uint8_t* song_ptr;
 const uint8_t* event_ptr;
@@ -20,10 +20,6 @@ uint16_t playing;
 
 namespace {
 
-int16_t read_word(const uint8_t* p) {
-  return static_cast<int16_t>(p[0] | (p[1] << 8));
-}
-
 // EV_END, or what stands for it. Always ends the tick.
 bool end_of_stream() {
   if (loop_gap == 0) {
@@ -37,50 +33,29 @@ bool end_of_stream() {
 
 // Performs the event at event_ptr; false when the tick ends with it.
 bool perform_event() {
-  const uint16_t left = static_cast<uint16_t>(song_end - event_ptr);
-  if (left == 0) {
-    return end_of_stream();
-  }
-  const uint8_t* e = event_ptr;
-  switch (e[0]) {
-    case EV_NOTE: {
-      if (left < EV_NOTE_SIZE) {
-        return end_of_stream();
-      }
-      event_ptr += EV_NOTE_SIZE;
-      const uint8_t voice = e[1];
-      const uint8_t note = e[2];
-      if (voice < SONG_VOICES && note < PITCH_NOTES) {
-        fm_note_on(voice, pitch_table[note]);
-        note_left[voice] = read_word(e + 3);
+  SongEvent e;
+  song_read_event(event_ptr, song_end, &e);
+  event_ptr += e.size;
+  switch (e.kind) {
+    case SONG_EVENT_NOTE:
+      if (e.voice < SONG_VOICES && e.value < SONG_NOTES) {
+        fm_note_on(e.voice, pitch_table[e.value]);
+        note_left[e.voice] = static_cast<int16_t>(e.word);
       }
       return true;
-    }
-    case EV_INSTRUMENT: {
-      if (left < EV_INSTRUMENT_SIZE) {
-        return end_of_stream();
-      }
-      event_ptr += EV_INSTRUMENT_SIZE;
-      const uint8_t voice = e[1];
-      const uint8_t index = e[2];
-      if (voice < SONG_VOICES && index < instrument_count) {
-        fm_set_instrument(voice, reinterpret_cast<const InstrumentRecord*>(
-                                     song_ptr + SONG_INSTRUMENTS + INSTRUMENT_RECORD_SIZE * index));
+    case SONG_EVENT_INSTRUMENT:
+      if (e.voice < SONG_VOICES && e.value < instrument_count) {
+        fm_set_instrument(e.voice, song_instrument(song_ptr, e.value));
       }
       return true;
-    }
-    case EV_WAIT:
-      if (left < EV_WAIT_SIZE) {
-        return end_of_stream();
-      }
-      event_ptr += EV_WAIT_SIZE;
-      wait_count = read_word(e + 1);
+    case SONG_EVENT_WAIT:
+      wait_count = static_cast<int16_t>(e.word);
       return true;
-    case EV_END:
-      return end_of_stream();
-    default:
+    case SONG_EVENT_UNKNOWN:
       // Its size is unknown: the stream stays on it.
       return false;
+    default:
+      return end_of_stream();
   }
 }
 
@@ -97,18 +72,12 @@ void song_start(const uint8_t* song, uint16_t size, int16_t divisor, int16_t gap
     size = 0;
   }
   song_end = song + size;
-  const uint8_t rhythm = size > SONG_RHYTHM_FLAG ? song[SONG_RHYTHM_FLAG] : 0;
-  const uint8_t count = size > SONG_INSTRUMENT_COUNT ? song[SONG_INSTRUMENT_COUNT] : 0;
-  const uint16_t table_end = SONG_INSTRUMENTS + INSTRUMENT_RECORD_SIZE * count;
-  if (size >= table_end) {
-    instrument_count = count;
-    stream_ptr = song + table_end;
-  } else {
-    instrument_count = 0;
-    stream_ptr = song_end;
-  }
+  SongHeader header;
+  song_read_header(song, song_end, &header);
+  instrument_count = header.instrument_count;
+  stream_ptr = header.stream;
   event_ptr = stream_ptr;
-  fm_reset(rhythm);
+  fm_reset(header.rhythm);
   for (int16_t& left : note_left) {
     left = 0;
   }

@@ -21,10 +21,7 @@
 
 #include <stdint.h>
 
-enum : uint16_t {
-  SONG_VOICES = 11,
-  PITCH_NOTES = 108,
-};
+#include "song_format.h"
 
 // Starts `song`, an image of `size` bytes (song, size, divisor, gap, in this
 // order), from the beginning: resets the chip with the song's rhythm flag.
@@ -40,7 +37,7 @@ void song_stop();
 uint16_t song_playing();
 
 // Note number -> pitch word: F-number in bits 0-9, block in bits 10-12.
-extern const uint16_t pitch_table[PITCH_NOTES];
+extern const uint16_t pitch_table[SONG_NOTES];
 
 // Sequencer state, written only here.
 extern const uint8_t* song_ptr;     // the image, or null when not sequencing

@@ -1,10 +1,6 @@
 // How long one pass of a song lasts, worked out from the song image alone
-// in a single walk over its event stream, without playing it. The walk
-// follows the sequencer's reading rules: a wait of w holds the reading for
-// w ticks (a wait that is negative as a signed count for one), a wait of 0
-// does not stop it, the end event starts the loop gap, an event cut off by
-// the end of the image counts as the end event, and an unknown event code
-// stops the stream where it stands.
+// in a single walk over its event stream by the song reader, so with the
+// player's end and tick rules (song_reader.h), without playing it.
 #ifndef RENDERING_SONG_LENGTH_H
 #define RENDERING_SONG_LENGTH_H
 

@@ -23,8 +23,8 @@ class DriverTest : public ::testing::Test {
     for (uint8_t& b : b0_shadow) b = 0;
     rhythm_on = 0;
     bd_shadow = 0;
-    const int16_t loaded[FM_VOICES] = {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13};
-    for (int v = 0; v < FM_VOICES; ++v) voice_slot[v] = loaded[v];
+    const int16_t loaded[SONG_VOICES] = {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13};
+    for (int v = 0; v < SONG_VOICES; ++v) voice_slot[v] = loaded[v];
   }
   void TearDown() override { host::reset(); }
 

@@ -279,7 +279,7 @@ TEST_P(BadVoiceTest, WritesNothingAndChangesNothing) {
   const int16_t mode = rhythm_on;
   std::array<uint8_t, FM_CHANNELS> b0;
   std::memcpy(b0.data(), b0_shadow, sizeof b0_shadow);
-  std::array<int16_t, FM_VOICES> slots;
+  std::array<int16_t, SONG_VOICES> slots;
   std::memcpy(slots.data(), voice_slot, sizeof voice_slot);
 
   const int16_t v = GetParam().voice;

@@ -10,7 +10,7 @@ namespace {
 
 TEST(PitchTable, FollowsTheBlockAndFNumberRule) {
   const uint16_t f[12] = {516, 547, 580, 614, 651, 689, 730, 774, 820, 869, 920, 975};
-  for (int n = 0; n < PITCH_NOTES; ++n) {
+  for (int n = 0; n < SONG_NOTES; ++n) {
     const uint16_t expected = n < 19 ? 0 : f[(n - 19) % 12] + 1024 * ((n - 19) / 12);
     EXPECT_EQ(pitch_table[n], expected) << "note " << n;
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "song_check.h"
-#include "song_format.h"
+#include "song_reader.h"
 #include "subcommand.h"
 
 namespace scrtool {
@@ -39,43 +39,42 @@ void print_instruments(const std::vector<uint8_t>& f, size_t count) {
   }
 }
 
-void print_events(const std::vector<uint8_t>& f, size_t at) {
-  std::printf("events from offset %zu:\n", at);
-  long tick = 0;
-  while (at < f.size()) {
-    const uint8_t* e = f.data() + at;
-    const size_t left = f.size() - at;
-    const size_t need = e[0] == EV_NOTE ? EV_NOTE_SIZE
-                        : e[0] == EV_INSTRUMENT || e[0] == EV_WAIT ? EV_WAIT_SIZE
-                                                                    : EV_END_SIZE;
-    std::printf("  tick %-6ld offset %-6zu ", tick, at);
-    if (e[0] != EV_NOTE && e[0] != EV_INSTRUMENT && e[0] != EV_WAIT && e[0] != EV_END) {
-      std::printf("unknown code %u: listing stops\n", e[0]);
-      return;
-    }
-    if (left < need) {
-      std::printf("event code %u cut short by the end of the file\n", e[0]);
-      return;
-    }
-    switch (e[0]) {
-      case EV_NOTE:
-        std::printf("EV_NOTE voice %u note %u duration %u\n", e[1], e[2], unsigned(e[3] | (e[4] << 8)));
+void print_events(const std::vector<uint8_t>& f) {
+  const uint8_t* const end = f.data() + f.size();
+  SongHeader header;
+  song_read_header(f.data(), end, &header);
+  SongCursor cursor;
+  song_cursor_start(&cursor, &header, end);
+  std::printf("events from offset %td:\n", header.stream - f.data());
+  while (true) {
+    const uint8_t* const at = cursor.at;
+    const uint32_t tick = cursor.tick;
+    SongEvent e;
+    const bool more = song_cursor_next(&cursor, &e);
+    if (e.kind == SONG_EVENT_NO_END) break;
+    std::printf("  tick %-6lu offset %-6td ", static_cast<unsigned long>(tick), at - f.data());
+    switch (e.kind) {
+      case SONG_EVENT_NOTE:
+        std::printf("EV_NOTE voice %u note %u duration %u\n", e.voice, e.value, e.word);
         break;
-      case EV_INSTRUMENT:
-        std::printf("EV_INSTRUMENT voice %u index %u\n", e[1], e[2]);
+      case SONG_EVENT_INSTRUMENT:
+        std::printf("EV_INSTRUMENT voice %u index %u\n", e.voice, e.value);
         break;
-      case EV_WAIT: {
-        const unsigned ticks = e[1] | (e[2] << 8);
-        std::printf("EV_WAIT %u\n", ticks);
-        tick += ticks;
+      case SONG_EVENT_WAIT:
+        std::printf("EV_WAIT %u\n", e.word);
         break;
-      }
-      case EV_END:
+      case SONG_EVENT_END:
         std::printf("EV_END\n");
-        if (left > 1) std::printf("  %zu bytes follow EV_END\n", left - 1);
+        if (end - at > 1) std::printf("  %td bytes follow EV_END\n", end - at - 1);
+        return;
+      case SONG_EVENT_CUT_SHORT:
+        std::printf("event code %u cut short by the end of the file\n", e.code);
+        return;
+      case SONG_EVENT_UNKNOWN:
+        std::printf("unknown code %u: listing stops\n", e.code);
         return;
     }
-    at += need;
+    if (!more) return;
   }
   std::printf("  the file ends without EV_END\n");
 }
@@ -106,7 +105,7 @@ int info_main(int argc, char** argv) {
   if (f.size() >= 2) {
     print_instruments(f, f[1]);
     const size_t stream = SONG_INSTRUMENTS + size_t(INSTRUMENT_RECORD_SIZE) * f[1];
-    if (stream <= f.size()) print_events(f, stream);
+    if (stream <= f.size()) print_events(f);
   }
 
   const song_check::Result r = song_check::check(f.data(), f.size());
