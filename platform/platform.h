@@ -36,7 +36,14 @@ int32_t platform_clock();
 FarVector platform_get_vector(uint8_t interrupt);
 void platform_set_vector(uint8_t interrupt, FarVector handler);
 
-// The far address of the timer interrupt entry `timer_isr`.
+// The timer interrupt entry `timer_isr` and what it calls. The entry saves
+// and restores the interrupted code's state around a call of the handler
+// registered here; when the handler returns nonzero, the entry then calls
+// the interrupt handler at `*chain` as an interrupt would (flags, far
+// call). Until a handler is registered the entry only returns.
+typedef uint16_t (*TimerHandler)();
+void platform_set_timer_handler(TimerHandler handler, const FarVector* chain);
+// The far address of `timer_isr`, for the interrupt vector.
 FarVector platform_timer_isr_vector();
 
 // Files, read only, binary. A handle is 0 or more; -1 means failure.

@@ -4,7 +4,6 @@
 
 #include "sequencer.h"
 
-extern "C" {
 int16_t timer_speed;
 int16_t chain_count;
 FarVector old_timer_vector;
@@ -17,7 +16,6 @@ uint16_t timer_handler() {
     return 1;
   }
   return 0;
-}
 }
 
 namespace {
@@ -43,6 +41,7 @@ void timer_install(int16_t speed) {
     program_timer(static_cast<uint16_t>(STANDARD_DIVISOR / speed));
   }
   old_timer_vector = platform_get_vector(USER_TIMER_INTERRUPT);
+  platform_set_timer_handler(timer_handler, &old_timer_vector);
   platform_set_vector(USER_TIMER_INTERRUPT, platform_timer_isr_vector());
 }
 

@@ -5,10 +5,9 @@
 // then called on every timer_speed-th interrupt only.
 //
 // timer_isr, the interrupt entry itself, belongs to the platform (it saves
-// and restores registers and loads the data segment): it calls
-// timer_handler and, when that returns 1, calls the handler at
-// old_timer_vector as an interrupt would (flags pushed, far call). The
-// names below are unmangled so that an assembly entry can reach them.
+// and restores registers and loads the data segment): timer_install
+// registers timer_handler with it and old_timer_vector as the handler to
+// chain to, and the entry calls that when timer_handler returns 1.
 #ifndef PLAYER_TIMER_HOOK_H
 #define PLAYER_TIMER_HOOK_H
 
@@ -16,7 +15,6 @@
 
 #include "platform.h"
 
-extern "C" {
 // The factor by which the interrupt rate is raised; 1 = the BIOS rate.
 extern int16_t timer_speed;
 // Interrupts since the previous handler was last called.
@@ -27,7 +25,6 @@ extern FarVector old_timer_vector;
 // The body of timer_isr: one song_tick, then the chain count. Returns 1
 // when the previous handler is to be called now, else 0.
 uint16_t timer_handler();
-}
 
 // Timer channel 0 and the vector hooked.
 enum : uint16_t {

@@ -5,10 +5,12 @@
  * interrupted code's registers on the interrupted stack, switches to a
  * stack of its own in the program's data (resident with it), loads the
  * program's segment into DS and ES, clears the direction flag and calls
- * timer_handler. Back on the interrupted stack it calls the previous INT
- * 1Ch handler as an interrupt would (flags, then a far call through
- * old_timer_vector: offset word, then segment word) when timer_handler
- * returns non-zero, restores the registers and returns with iret.
+ * the handler registered in timer_entry_handler. Back on the interrupted
+ * stack it calls the previous INT 1Ch handler as an interrupt would
+ * (flags, then a far call through the vector that timer_entry_chain
+ * points to: offset word, then segment word) when the handler returns
+ * non-zero, restores the registers and returns with iret. Before a
+ * handler is registered it only restores and returns.
  *
  * Interrupts stay disabled, as INT left them; the previous handler runs on
  * the interrupted stack, as it would have without this hook, and may
@@ -51,15 +53,20 @@ timer_isr:
         movw    %ax, %es
         cld
 
-        calll   timer_handler
-
+        xorw    %ax, %ax
+        movl    timer_entry_handler, %ecx
+        testl   %ecx, %ecx
+        jz      2f
+        calll   *%ecx
+2:
         movw    %cs:isr_saved_ss, %ss
         movl    %cs:isr_saved_esp, %esp
 
         testw   %ax, %ax
         jz      1f
+        movl    %cs:timer_entry_chain, %ebx
         pushfw
-        lcallw  *%cs:old_timer_vector
+        lcallw  *%cs:(%bx)
 1:
         popw    %gs
         popw    %fs

@@ -1,5 +1,5 @@
 // ISRTEST n: puts the run-time's interrupt entry timer_isr in INT 1Ch with
-// a handler of its own in place of the player's, for n BIOS ticks (default
+// a handler of its own registered in place of the player's, for n BIOS ticks (default
 // 18), while the foreground checks that its registers survive. The
 // handler asks for the previous handler on every second call; a counting
 // stand-in takes its place. At the end the INT 1Ch vector is put back and
@@ -13,10 +13,6 @@
 #include "tests/dos/programs/test_io.h"
 
 extern "C" {
-// What timer_isr expects of the player.
-FarVector old_timer_vector;
-uint16_t timer_handler();
-
 // isr_probe.S
 extern uint32_t probe_chained;
 uint32_t probe_foreground(uint32_t ticks);
@@ -30,14 +26,13 @@ namespace {
 
 uint32_t handler_calls;
 uint32_t handler_good;
+FarVector chain_target;
 
 uint16_t program_segment() {
   uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
   return segment;
 }
-
-}  // namespace
 
 uint16_t timer_handler() {
   uint16_t ss, ds, es, flags;
@@ -53,9 +48,12 @@ uint16_t timer_handler() {
   return handler_calls & 1;
 }
 
+}  // namespace
+
 extern "C" void isrtest_main() {
   uint32_t ticks = command_number(18);
-  old_timer_vector = FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&probe_chain_target)), program_segment()};
+  chain_target = FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&probe_chain_target)), program_segment()};
+  platform_set_timer_handler(timer_handler, &chain_target);
   FarVector previous = platform_get_vector(0x1C);
   platform_set_vector(0x1C, platform_timer_isr_vector());
   uint32_t clobbered = probe_foreground(ticks);
