@@ -25,20 +25,20 @@ enum : uint8_t {
 
 void read_status_times(uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) {
-    platform_port_in(FM_STATUS_PORT);
+    platform_port_in(OPL_ADDRESS_PORT);
   }
 }
 
 }  // namespace
 
 void fm_write(uint16_t reg, uint16_t value) {
-  platform_port_out(FM_ADDRESS_PORT, static_cast<uint8_t>(reg));
+  platform_port_out(OPL_ADDRESS_PORT, static_cast<uint8_t>(reg));
   read_status_times(FM_ADDRESS_WAIT_READS);
-  platform_port_out(FM_DATA_PORT, static_cast<uint8_t>(value));
+  platform_port_out(OPL_DATA_PORT, static_cast<uint8_t>(value));
   read_status_times(FM_DATA_WAIT_READS);
 }
 
-uint16_t fm_status() { return platform_port_in(FM_STATUS_PORT); }
+uint16_t fm_status() { return platform_port_in(OPL_ADDRESS_PORT); }
 
 void fm_delay(int32_t ticks) {
   if (ticks == 0) {

@@ -1,5 +1,5 @@
-// The FM driver: the only code that touches the OPL2 (YM3812) chip at ports
-// 0x388 (address, status) and 0x389 (data). The lower layer writes single
+// The FM driver: the only code that touches the OPL2 (YM3812) chip at its ports
+// (OPL_ADDRESS_PORT, OPL_DATA_PORT of platform.h). The lower layer writes single
 // registers with the chip's fixed waits and detects the chip; the voice
 // layer maps voices 0-10 onto the chip's channels and operators in melodic
 // mode (voices 0-8) and in rhythm mode (voices 0-5 melodic, 6-10 the bass
@@ -18,13 +18,6 @@
 #include <stdint.h>
 
 #include "song_format.h"
-
-// Ports of the chip.
-enum : uint16_t {
-  FM_ADDRESS_PORT = 0x388,  // write: register address; read: status
-  FM_STATUS_PORT = 0x388,
-  FM_DATA_PORT = 0x389,
-};
 
 // Status byte, read from 0x388:
 //   x------- interrupt request (a timer has run out)

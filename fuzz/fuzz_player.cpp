@@ -17,7 +17,7 @@
 extern "C" {
 
 __attribute__((no_sanitize("coverage"))) void __wrap__Z17platform_port_outth(uint16_t port, uint8_t) {
-  if (port == FM_DATA_PORT) ++fuzz::player_register_writes;
+  if (port == OPL_DATA_PORT) ++fuzz::player_register_writes;
 }
 
 __attribute__((no_sanitize("coverage"))) uint8_t __wrap__Z16platform_port_int(uint16_t) { return 0; }

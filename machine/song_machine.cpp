@@ -15,7 +15,7 @@ namespace audio {
 
 SongMachine::SongMachine(bool with_chip)
     : chip_(with_chip ? std::make_unique<opl2::Chip>() : nullptr),
-      tap_({host::AccessRecorder::ADDRESS_PORT, host::AccessRecorder::DATA_PORT}, chip_.get()) {
+      tap_({OPL_ADDRESS_PORT, OPL_DATA_PORT}, chip_.get()) {
   // The tap keeps the register file only, until a caller asks for the
   // log; without a chip its reads are those of an empty bus.
   tap_.keep_accesses(false);

@@ -12,6 +12,15 @@
 
 #include <stdint.h>
 
+#include "platform_memory.h"
+
+// The OPL2's ports: register address (write) and status (read) at the
+// first, register data at the second.
+enum : uint16_t {
+  OPL_ADDRESS_PORT = 0x388,
+  OPL_DATA_PORT = 0x389,
+};
+
 // A real-mode far address as an interrupt vector holds it: the offset word
 // first, the segment word after it (the layout a far call through memory
 // expects, so the two must stay adjacent and in this order).
@@ -55,7 +64,8 @@ int32_t platform_file_length(int16_t handle);
 uint16_t platform_file_read(int16_t handle, void* buffer, uint16_t count);
 void platform_file_close(int16_t handle);
 
-// The one heap: returns null when `size` bytes are not free.
+// The one heap, PLATFORM_HEAP_SIZE bytes: returns null when `size` bytes
+// are not free.
 void* platform_alloc(uint16_t size);
 
 // Text to standard output, zero-terminated.

@@ -20,13 +20,6 @@ enum : uint8_t {
   SCRPLAY_RESIDENT_STATUS = 0,
   SCRPLAY_LOAD_FAILED_STATUS = 255,
 };
-// The data segment's heap (the song buffer comes from it) and the stack
-// above it, in bytes.
-enum : uint16_t {
-  SCRPLAY_HEAP_SIZE = 30000,
-  SCRPLAY_STACK_SIZE = 512,
-};
-
 // Reads the file at `path` whole into one new heap buffer and returns it,
 // with its length in *size (path, size, in this order); null, *size
 // untouched, when the file cannot be opened, is empty, is 65,536 bytes or

@@ -9,6 +9,7 @@
 #include "song_length.h"
 #include "song_machine.h"
 #include "sound_file.h"
+#include "platform_memory.h"
 #include "startup.h"
 #include "vgm_writer.h"
 
@@ -162,7 +163,8 @@ RenderOutcome render_song(const RenderSettings& settings) {
   machine.tap().keep_register_writes(kind == OutputKind::vgm);
   if (!machine.start_song(settings.song_path.c_str()))
     return failure("cannot load song " + settings.song_path +
-                   " (missing, unreadable, empty, or larger than the player's 30,000-byte heap)");
+                   " (missing, unreadable, empty, or larger than the player's " +
+                   std::to_string(PLATFORM_HEAP_SIZE) + "-byte heap)");
 
   const SongLength length = song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
   const bool fixed_length = settings.seconds > 0;

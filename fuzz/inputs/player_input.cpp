@@ -61,10 +61,10 @@ uint32_t writes_per_call_bound(size_t size) {
 class WriteCounter final : public host::PortDevice {
  public:
   bool claims(uint16_t port) const override {
-    return port == FM_ADDRESS_PORT || port == FM_DATA_PORT;
+    return port == OPL_ADDRESS_PORT || port == OPL_DATA_PORT;
   }
   void write(uint16_t port, uint8_t, uint64_t) override {
-    if (port == FM_DATA_PORT) ++player_register_writes;
+    if (port == OPL_DATA_PORT) ++player_register_writes;
   }
   uint8_t read(uint16_t, uint64_t) override { return 0; }
 };

@@ -75,7 +75,7 @@ const char* run_song_load(const uint8_t* data, size_t size) {
   // A request for more than the heap holds takes nothing.
   if (taken) static_cast<void>(platform_alloc(taken));
   const uint16_t heap_before = host::heap_used();
-  const uint32_t heap_free = host::HEAP_SIZE - heap_before;
+  const uint32_t heap_free = PLATFORM_HEAP_SIZE - heap_before;
 
   uint16_t loaded_size = UNTOUCHED;
   const uint8_t* song = song_load(file.path.c_str(), &loaded_size);

@@ -143,14 +143,14 @@ void player_and_load_seeds() {
   }
   const Bytes song = songs()[0].image;
   // Files at and around the limits of the heap and of a 16-bit length.
-  write_seed("song_load", "fills_heap", load_input(1, host::HEAP_SIZE, 0, song));
-  write_seed("song_load", "one_past_heap", load_input(1, host::HEAP_SIZE + 1, 0, song));
+  write_seed("song_load", "fills_heap", load_input(1, PLATFORM_HEAP_SIZE, 0, song));
+  write_seed("song_load", "one_past_heap", load_input(1, PLATFORM_HEAP_SIZE + 1, 0, song));
   write_seed("song_load", "length_ffff", load_input(1, 0xFFFF, 0, song));
   write_seed("song_load", "length_10000", load_input(1, 0x10000, 0, song));
   write_seed("song_load", "length_10001", load_input(1, 0x10001, 0, song));
   write_seed("song_load", "heap_nearly_full", load_input(3, uint32_t(song.size()), 29990, song));
   write_seed("song_load", "heap_exactly_enough",
-             load_input(3, uint32_t(song.size()), uint16_t(host::HEAP_SIZE - song.size()), song));
+             load_input(3, uint32_t(song.size()), uint16_t(PLATFORM_HEAP_SIZE - song.size()), song));
 }
 
 void chip_seeds() {

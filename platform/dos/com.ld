@@ -4,15 +4,15 @@
  *
  *   0x0100  code (start-up first), constants, initialised data   in the file
  *           zero-initialised data, cleared by the start-up         not in the file
- *           heap, 30,000 bytes                                     not in the file
- *           stack, 512 bytes; its top is the initial stack pointer
+ *           heap, HEAP_SIZE bytes                                  not in the file
+ *           stack, STACK_SIZE bytes; its top is the initial stack pointer
  */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-HEAP_SIZE = 30000;
-STACK_SIZE = 512;
+/* HEAP_SIZE and STACK_SIZE come from the link's command line (--defsym),
+   with the values of platform/platform_memory.h. */
 
 SECTIONS
 {

@@ -1,4 +1,4 @@
-// The one heap: the 30,000 bytes that the linker script lays between the
+// The one heap: the PLATFORM_HEAP_SIZE bytes that the linker script lays between the
 // static data and the stack. Buffers are handed out front to back and
 // never given back; the player allocates one, for the song.
 #include "platform/platform.h"

@@ -21,12 +21,14 @@
  *   sp+8   edi esi ebp esp ebx edx ecx eax             pushal, eax highest
  *   sp+0   gs fs es ds                                 ds highest
  */
+#include "platform/platform_memory.h"
+
         .code16
 
         .bss
         .balign 4
 isr_stack:
-        .skip   512
+        .skip   PLATFORM_STACK_SIZE
 isr_stack_top:
 isr_saved_esp:
         .skip   4

@@ -18,9 +18,9 @@ void AccessRecorder::write(uint16_t port, uint8_t value, uint64_t now) {
   if (keep_accesses_) {
     accesses_.push_back({now, port, value, true});
   }
-  if (port == ADDRESS_PORT) {
+  if (port == OPL_ADDRESS_PORT) {
     address_ = value;
-  } else if (port == DATA_PORT) {
+  } else if (port == OPL_DATA_PORT) {
     registers_[address_] = value;
     const RegisterWrite written{now, address_, value};
     if (keep_register_writes_) {
@@ -37,10 +37,10 @@ void AccessRecorder::write(uint16_t port, uint8_t value, uint64_t now) {
 
 uint8_t AccessRecorder::read(uint16_t port, uint64_t now) {
   uint8_t value;
-  if (port == ADDRESS_PORT && !status_queue_.empty()) {
+  if (port == OPL_ADDRESS_PORT && !status_queue_.empty()) {
     value = status_queue_.front();
     status_queue_.pop_front();
-  } else if (port == ADDRESS_PORT && status_function_) {
+  } else if (port == OPL_ADDRESS_PORT && status_function_) {
     value = status_function_(now);
   } else if (forward_) {
     value = forward_->read(port, now);

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform.h"
 #include "port_bus.h"
 
 namespace host {
@@ -37,10 +38,8 @@ struct RegisterWrite {
 
 class AccessRecorder final : public PortDevice {
  public:
-  static constexpr uint16_t ADDRESS_PORT = 0x388;
-  static constexpr uint16_t DATA_PORT = 0x389;
 
-  explicit AccessRecorder(std::vector<uint16_t> ports = {ADDRESS_PORT, DATA_PORT},
+  explicit AccessRecorder(std::vector<uint16_t> ports = {OPL_ADDRESS_PORT, OPL_DATA_PORT},
                           PortDevice* forward = nullptr);
 
   bool claims(uint16_t port) const override;

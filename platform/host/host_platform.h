@@ -18,8 +18,6 @@
 
 namespace host {
 
-// The one heap, as large as the DOS program's.
-inline constexpr uint16_t HEAP_SIZE = 30000;
 // Master cycles one read of the BIOS tick count takes.
 inline constexpr uint64_t CLOCK_READ_CYCLES = 28;
 // Interrupt vectors the simulated BIOS serves.

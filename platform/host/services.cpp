@@ -13,7 +13,7 @@ namespace {
 constexpr int MAX_FILES = 8;
 std::FILE* open_files[MAX_FILES];
 
-alignas(16) uint8_t heap[HEAP_SIZE];
+alignas(16) uint8_t heap[PLATFORM_HEAP_SIZE];
 uint16_t heap_top;
 
 std::function<void(const char*)> print_hook;
@@ -93,7 +93,7 @@ void platform_file_close(int16_t handle) {
 // One bump allocation after another; nothing is ever freed. A request
 // for 0 bytes gets nothing.
 void* platform_alloc(uint16_t size) {
-  if (size == 0 || size > host::HEAP_SIZE - host::heap_top) {
+  if (size == 0 || size > PLATFORM_HEAP_SIZE - host::heap_top) {
     return nullptr;
   }
   void* block = host::heap + host::heap_top;

@@ -18,16 +18,16 @@ class ServicesTest : public ::testing::Test {
 
 TEST_F(ServicesTest, HeapHandsOutExactlyItsSizeOnce) {
   EXPECT_EQ(platform_alloc(0), nullptr);
-  EXPECT_EQ(platform_alloc(host::HEAP_SIZE + 1), nullptr);
+  EXPECT_EQ(platform_alloc(PLATFORM_HEAP_SIZE + 1), nullptr);
   void* a = platform_alloc(29000);
   void* b = platform_alloc(1000);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(static_cast<uint8_t*>(b) - static_cast<uint8_t*>(a), 29000);
   EXPECT_EQ(platform_alloc(1), nullptr);
-  EXPECT_EQ(host::heap_used(), host::HEAP_SIZE);
+  EXPECT_EQ(host::heap_used(), PLATFORM_HEAP_SIZE);
   host::reset();
-  EXPECT_EQ(platform_alloc(host::HEAP_SIZE), a);
+  EXPECT_EQ(platform_alloc(PLATFORM_HEAP_SIZE), a);
 }
 
 TEST_F(ServicesTest, FilesOpenReadAndReportTheirFullLength) {

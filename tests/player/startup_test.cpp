@@ -14,7 +14,6 @@
 
 namespace {
 
-static_assert(host::HEAP_SIZE == SCRPLAY_HEAP_SIZE, "the host heap is the DOS heap's size");
 
 struct ProgramEnd {
   const char* how;

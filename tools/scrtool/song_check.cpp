@@ -18,9 +18,9 @@ Result broken(Result r, int rule, size_t offset, std::string what) {
 
 Result check(const uint8_t* data, size_t size) {
   Result r;
-  if (size > PLAYER_HEAP_BYTES) {
+  if (size > PLATFORM_HEAP_SIZE) {
     r.warnings.push_back({0, 0, std::to_string(size) + " bytes do not fit the player's " +
-                                    std::to_string(PLAYER_HEAP_BYTES) + "-byte heap"});
+                                    std::to_string(PLATFORM_HEAP_SIZE) + "-byte heap"});
   }
   if (size == 0) {
     return broken(r, 1, 0, "the file is empty: no rhythm flag");

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "platform_memory.h"
+
 namespace song_check {
 
-// The player's heap, which the whole file must fit into.
-inline constexpr size_t PLAYER_HEAP_BYTES = 30000;
 
 struct Finding {
   int rule;       // the rule's number; 0 for a warning about the player

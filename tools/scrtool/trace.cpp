@@ -65,7 +65,7 @@ int trace_main(int argc, char** argv) {
   if (!song) {
     std::fprintf(stderr,
                  "scrtool trace: cannot load %s (missing, unreadable, empty, or over %u bytes)\n",
-                 path, unsigned(host::HEAP_SIZE));
+                 path, unsigned(PLATFORM_HEAP_SIZE));
     host::reset();
     return 1;
   }
