@@ -1,7 +1,7 @@
 // The player target's count of chip register writes (data port writes).
-// On the host bus a counting device keeps it; the libFuzzer build of the
-// target links port functions of its own in place of the bus's, which
-// keep it without the bus's simulated time (fuzz_player.cpp).
+// On the host bus a counting device keeps it; the libFuzzer entry gives
+// the bus direct port functions that keep it without the bus's simulated
+// time (fuzz_player.cpp).
 #ifndef FUZZ_INPUTS_PLAYER_PORTS_H
 #define FUZZ_INPUTS_PLAYER_PORTS_H
 

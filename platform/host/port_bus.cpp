@@ -34,6 +34,9 @@ void bus_advance_to(uint64_t when) {
 
 namespace {
 
+DirectPortOut direct_out = nullptr;
+DirectPortIn direct_in = nullptr;
+
 PortDevice* device_for(uint16_t port) {
   detail::Machine& m = machine();
   for (PortDevice* device : m.devices) {
@@ -49,9 +52,18 @@ constexpr uint8_t FLOATING_BUS = 0xFF;
 
 }  // namespace
 
+void bus_set_direct_ports(DirectPortOut out, DirectPortIn in) {
+  direct_out = out;
+  direct_in = in;
+}
+
 }  // namespace host
 
 void platform_port_out(uint16_t port, uint8_t value) {
+  if (host::direct_out) {
+    host::direct_out(port, value);
+    return;
+  }
   if (host::PortDevice* device = host::device_for(port)) {
     device->write(port, value, host::bus_now());
   }
@@ -59,6 +71,7 @@ void platform_port_out(uint16_t port, uint8_t value) {
 }
 
 uint8_t platform_port_in(uint16_t port) {
+  if (host::direct_in) return host::direct_in(port);
   host::PortDevice* device = host::device_for(port);
   const uint8_t value = device ? device->read(port, host::bus_now()) : host::FLOATING_BUS;
   host::bus_advance_to(host::bus_now() + host::PORT_ACCESS_CYCLES);

@@ -40,6 +40,16 @@ void bus_attach(PortDevice* device);
 void bus_detach(PortDevice* device);
 void bus_detach_all();
 
+// Direct port functions: once set, every port access goes to them instead
+// of the devices and costs no bus time, for a program that drives the
+// player without the simulated bus (the player's fuzz target, which the
+// routing and timing would only slow down). Kept across reset(), since it
+// is the program's choice of bus rather than machine state; null
+// functions give the bus back.
+using DirectPortOut = void (*)(uint16_t port, uint8_t value);
+using DirectPortIn = uint8_t (*)(uint16_t port);
+void bus_set_direct_ports(DirectPortOut out, DirectPortIn in);
+
 // Simulated time, in master cycles.
 uint64_t bus_now();
 // Moves simulated time forward to `when` (never backwards), letting the
