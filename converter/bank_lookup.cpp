@@ -1,35 +1,15 @@
 // The bank lookup. The bank file is opened anew for every name, its name
 // list searched from the first record, the matching data record copied
-// into an InstrumentRecord, and the file closed again.
-//
-// Bank header (little-endian):
-//   offset 8   int16  name-record count (records searched)
-//   offset 10  uint16 not used
-//   offset 12  uint32 file offset of the name list
-//   offset 16  uint32 file offset of the data area
-// Name record, 12 bytes:  uint16 data index, uint8 in-use flag, 9-byte name
-// Data record, 30 bytes:  see bank_to_record below
+// into an InstrumentRecord, and the file closed again. The bank's layout
+// is in bank_format.h.
 #include "bank_lookup.h"
+
+#include "bank_format.h"
 
 #include "messages.h"
 #include "name_table.h"
 
 namespace {
-
-enum : uint16_t {
-  BANK_HEADER = 8,
-  BANK_HEADER_SIZE = 12,
-  NAME_RECORD_SIZE = 12,
-  NAME_RECORD_IN_USE = 2,
-  NAME_RECORD_NAME = 3,
-  DATA_RECORD_SIZE = 30,
-};
-
-// Record byte that each bank data byte goes to; -1: the byte is not used.
-const int8_t bank_to_record[DATA_RECORD_SIZE] = {
-    -1, -1, 0, 1, 26, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23,
-    11, 12, -1, 14, 15, 16, 17, 18, 19, 20, 21, 22, -1, 24, 25,
-};
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t u32(const uint8_t* p) {
@@ -73,20 +53,20 @@ const char* search_bank(const uint8_t* name, const convert_io* io, InstrumentRec
   uint32_t data_area = u32(header + 8);
 
   for (int16_t i = 0; i < records; ++i) {
-    uint8_t entry[NAME_RECORD_SIZE];
-    if (!read_exactly(io, name_list + uint64_t{NAME_RECORD_SIZE} * static_cast<uint16_t>(i), entry,
-                      NAME_RECORD_SIZE)) {
+    uint8_t entry[BANK_NAME_RECORD_SIZE];
+    if (!read_exactly(io, name_list + uint64_t{BANK_NAME_RECORD_SIZE} * static_cast<uint16_t>(i), entry,
+                      BANK_NAME_RECORD_SIZE)) {
       return MSG_ERROR_READING_BANK;
     }
-    if (entry[NAME_RECORD_IN_USE] == 0 || !names_equal(entry + NAME_RECORD_NAME, name)) continue;
+    if (entry[BANK_NAME_RECORD_IN_USE] == 0 || !names_equal(entry + BANK_NAME_RECORD_NAME, name)) continue;
 
-    uint8_t data[DATA_RECORD_SIZE];
-    if (!read_exactly(io, data_area + uint64_t{DATA_RECORD_SIZE} * u16(entry), data, DATA_RECORD_SIZE)) {
+    uint8_t data[BANK_DATA_RECORD_SIZE];
+    if (!read_exactly(io, data_area + uint64_t{BANK_DATA_RECORD_SIZE} * u16(entry), data, BANK_DATA_RECORD_SIZE)) {
       return MSG_ERROR_READING_BANK;
     }
     uint8_t* fields = reinterpret_cast<uint8_t*>(record);
     for (uint16_t b = 0; b < INSTRUMENT_RECORD_SIZE; ++b) fields[b] = 0;
-    for (uint16_t b = 0; b < DATA_RECORD_SIZE; ++b) {
+    for (uint16_t b = 0; b < BANK_DATA_RECORD_SIZE; ++b) {
       if (bank_to_record[b] >= 0) fields[bank_to_record[b]] = data[b];
     }
     return 0;

@@ -96,7 +96,7 @@ TEST_P(BankMatch, TakesTheRightRecord) {
   Bytes bytes = rolwriter::write_bank(bank);
   // Put the test bank's data records at the data area, whatever the
   // number of name records.
-  uint32_t data_area = rolwriter::BANK_NAME_LIST + rolwriter::BANK_NAME_RECORD * uint32_t(t.entries.size());
+  uint32_t data_area = rolwriter::BANK_NAME_LIST + BANK_NAME_RECORD_SIZE * uint32_t(t.entries.size());
   bytes.resize(data_area);
   for (const auto& d : data) bytes.insert(bytes.end(), d.data.begin(), d.data.end());
 

@@ -9,12 +9,6 @@ namespace rolwriter {
 
 namespace {
 
-// Record byte that each bank data byte carries; -1: not used by rolconv.
-constexpr int8_t bank_to_record[30] = {
-    -1, -1, 0, 1, 26, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23,
-    11, 12, -1, 14, 15, 16, 17, 18, 19, 20, 21, 22, -1, 24, 25,
-};
-
 void put_word(std::vector<uint8_t>& out, int32_t value) {
   out.push_back(static_cast<uint8_t>(value));
   out.push_back(static_cast<uint8_t>(value >> 8));
@@ -90,7 +84,7 @@ std::vector<uint8_t> write_bank(const Bank& bank) {
   put_word(out, bank.name_count.value_or(static_cast<int16_t>(entries)));
   put_word(out, static_cast<int32_t>(entries));
   put_dword(out, BANK_NAME_LIST);
-  put_dword(out, BANK_NAME_LIST + BANK_NAME_RECORD * entries);
+  put_dword(out, BANK_NAME_LIST + BANK_NAME_RECORD_SIZE * entries);
   for (uint32_t i = 0; i < entries; ++i) {
     const BankEntry& e = bank.entries[i];
     put_word(out, e.data_index.value_or(static_cast<uint16_t>(i)));
@@ -101,10 +95,10 @@ std::vector<uint8_t> write_bank(const Bank& bank) {
   return out;
 }
 
-std::array<uint8_t, 30> bank_data(const InstrumentRecord& record) {
+std::array<uint8_t, BANK_DATA_RECORD_SIZE> bank_data(const InstrumentRecord& record) {
   uint8_t fields[INSTRUMENT_RECORD_SIZE];
   std::memcpy(fields, &record, sizeof fields);
-  std::array<uint8_t, 30> data{};
+  std::array<uint8_t, BANK_DATA_RECORD_SIZE> data{};
   for (size_t b = 0; b < data.size(); ++b) {
     if (bank_to_record[b] >= 0) data[b] = fields[bank_to_record[b]];
   }

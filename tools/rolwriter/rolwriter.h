@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bank_format.h"
 #include "song_format.h"
 
 namespace rolwriter {
@@ -49,7 +50,7 @@ int16_t total_ticks(const Voice& voice);
 
 struct BankEntry {
   std::string name;
-  std::array<uint8_t, 30> data{};     // the bank's 30-byte data record
+  std::array<uint8_t, BANK_DATA_RECORD_SIZE> data{};     // the bank's 30-byte data record
   uint8_t in_use = 1;
   std::optional<uint16_t> data_index;  // default: the entry's position
 };
@@ -61,13 +62,13 @@ struct Bank {
 
 // Layout written: 8-byte header start, the counts and offsets at 8-19, the
 // name list from BANK_NAME_LIST, the data records after it.
-enum : uint32_t { BANK_NAME_LIST = 20, BANK_NAME_RECORD = 12, BANK_DATA_RECORD = 30 };
+enum : uint32_t { BANK_NAME_LIST = BANK_HEADER + BANK_HEADER_SIZE };
 
 std::vector<uint8_t> write_bank(const Bank& bank);
 
 // The bank data record that carries an instrument record's fields (bank
 // bytes 0, 1, 17 and 27 left 0).
-std::array<uint8_t, 30> bank_data(const InstrumentRecord& record);
+std::array<uint8_t, BANK_DATA_RECORD_SIZE> bank_data(const InstrumentRecord& record);
 
 // Writes bytes to a file; false on failure.
 bool save_file(const std::string& path, const std::vector<uint8_t>& bytes);
