@@ -67,9 +67,9 @@ enum : int16_t {
 
 // Driver state; the sequencer and tests read it, only the driver writes it.
 // Last value written to 0xB0 + v by the melodic key-on:
-//   ---x---- ----  key on   (bit 5)
-//   ----xxx-       block    (bits 4-2)
-//   ------xx       F-number bits 9-8
+//   --x-----  key on (bit 5)
+//   ---xxx--  block (bits 4-2)
+//   ------xx  F-number bits 9-8
 extern uint8_t b0_shadow[FM_CHANNELS];
 // 1 while rhythm mode is on.
 extern int16_t rhythm_on;

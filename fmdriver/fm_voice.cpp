@@ -26,18 +26,18 @@ namespace {
 // Register bases. Operator registers add op_offset, channel registers add
 // the channel number.
 enum : uint16_t {
-  REG_TEST = 0x01,         // --x----- waveform selection enable
-  REG_OP_CHARACTER = 0x20, // x------- am, -x------ vibrato, --x----- eg type,
-                           // ---x---- ksr, ----xxxx multiple
-  REG_OP_LEVEL = 0x40,     // xx------ key scale level, --xxxxxx total level
-  REG_OP_ATTACK = 0x60,    // xxxx---- attack, ----xxxx decay
-  REG_OP_SUSTAIN = 0x80,   // xxxx---- sustain, ----xxxx release
-  REG_FNUM_LOW = 0xA0,     // F-number bits 7-0
-  REG_KEY_BLOCK = 0xB0,    // --x----- key on, ---xxx-- block, ------xx F-number 9-8
-  REG_RHYTHM = 0xBD,       // --x----- rhythm mode, ---xxxxx percussion keys
-  REG_FEEDBACK = 0xC0,     // ----xxx- feedback, -------x additive
-  REG_OP_WAVE = 0xE0,      // ------xx waveform
-  REG_FIRST = 0x01,        // fm_reset clears 0x01 to REG_LAST
+  REG_TEST = 0x01,             // --x----- waveform selection enable
+  REG_CHARACTER = 0x20,        // x------- am, -x------ vibrato, --x----- eg type,
+                               // ---x---- ksr, ----xxxx multiple
+  REG_LEVEL = 0x40,            // xx------ key scale level, --xxxxxx total level
+  REG_ATTACK_DECAY = 0x60,     // xxxx---- attack, ----xxxx decay
+  REG_SUSTAIN_RELEASE = 0x80,  // xxxx---- sustain, ----xxxx release
+  REG_FNUM_LOW = 0xA0,         // F-number bits 7-0
+  REG_KEY_BLOCK = 0xB0,        // --x----- key on, ---xxx-- block, ------xx F-number 9-8
+  REG_RHYTHM = 0xBD,           // --x----- rhythm mode, ---xxxxx percussion keys
+  REG_FEEDBACK = 0xC0,         // ----xxx- feedback, -------x additive
+  REG_WAVE = 0xE0,             // ------xx waveform
+  REG_FIRST = 0x01,            // fm_reset clears 0x01 to REG_LAST
   REG_LAST = 0xF5,
 };
 
@@ -95,12 +95,12 @@ void write_operator(uint16_t offset, uint16_t am, uint16_t vibrato, uint16_t eg_
                     uint16_t ksr, uint16_t multiple, uint16_t ksl, uint16_t level,
                     uint16_t attack, uint16_t decay, uint16_t sustain, uint16_t release,
                     uint16_t wave) {
-  fm_write(REG_OP_CHARACTER + offset, am * AM_WEIGHT + vibrato * VIBRATO_WEIGHT +
+  fm_write(REG_CHARACTER + offset, am * AM_WEIGHT + vibrato * VIBRATO_WEIGHT +
                                           eg_type * EG_TYPE_WEIGHT + ksr * KSR_WEIGHT + multiple);
-  fm_write(REG_OP_LEVEL + offset, ksl * KSL_WEIGHT + level);
-  fm_write(REG_OP_ATTACK + offset, attack * HIGH_NIBBLE_WEIGHT + decay);
-  fm_write(REG_OP_SUSTAIN + offset, sustain * HIGH_NIBBLE_WEIGHT + release);
-  fm_write(REG_OP_WAVE + offset, wave);
+  fm_write(REG_LEVEL + offset, ksl * KSL_WEIGHT + level);
+  fm_write(REG_ATTACK_DECAY + offset, attack * HIGH_NIBBLE_WEIGHT + decay);
+  fm_write(REG_SUSTAIN_RELEASE + offset, sustain * HIGH_NIBBLE_WEIGHT + release);
+  fm_write(REG_WAVE + offset, wave);
 }
 
 }  // namespace
@@ -192,5 +192,5 @@ void fm_set_level(int16_t voice, uint16_t level) {
   if (!voice_valid(voice)) {
     return;
   }
-  fm_write(REG_OP_LEVEL + static_cast<uint16_t>(op_offset[voice_slot[voice]]), level);
+  fm_write(REG_LEVEL + static_cast<uint16_t>(op_offset[voice_slot[voice]]), level);
 }
