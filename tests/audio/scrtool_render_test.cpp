@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "test_songs.h"
 
 namespace {
@@ -64,8 +65,6 @@ struct ArgumentCase {
   const char* message;
 };
 
-void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
-
 class RenderCommandErrorTest : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(RenderCommandErrorTest, EndsWithStatus1AndAMessage) {
@@ -93,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"rate_too_high", {"song.scr", "out.wav", "--rate", "1000000"}, "--rate"},
                       ArgumentCase{"wrong_extension", {"song.scr", "out.mp3"}, ".wav, .flac or .vgm"},
                       ArgumentCase{"missing_song", {"none.scr", "out.wav"}, "cannot load song none.scr"},
-                      ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, "cannot load song empty.scr"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, "cannot load song empty.scr"}), test_support::CaseName());
 
 TEST(RenderCommand, WritesEachKindQuietly) {
   TempDir dir;

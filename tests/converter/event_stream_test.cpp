@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "case_name.h"
 #include "converter_core.h"
 #include "fixtures.h"
 
@@ -37,8 +38,6 @@ struct StreamCase {
   uint8_t instrument_count;
   Bytes stream;
 };
-
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class EventStream : public testing::TestWithParam<StreamCase> {};
 
@@ -142,8 +141,7 @@ const StreamCase stream_cases[] = {
       0x04, 0x00, 0x03, 0x02, 0x00, 0x02, 0x01, 0x00, 0x04}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, EventStream, testing::ValuesIn(stream_cases),
-                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EventStream, testing::ValuesIn(stream_cases), test_support::CaseName());
 
 TEST(SongFile, ModeByteSetsTheRhythmFlag) {
   for (auto [mode, flag] : {std::pair{0, 1}, {1, 0}, {7, 0}, {255, 0}}) {

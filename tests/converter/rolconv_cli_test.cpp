@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "case_name.h"
 #include "fixtures.h"
 
 extern char** environ;
@@ -95,8 +96,6 @@ struct CliCase {
   std::string output;           // the file to check after the run
   std::optional<Bytes> content;  // its expected content; nullopt: absent
 };
-
-void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
 const Bytes rests_only = [] {
   rolwriter::Score s;
@@ -182,7 +181,6 @@ TEST_P(Rolconv, PrintsExitsAndWritesAsExpected) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rolconv, testing::ValuesIn(cli_cases),
-                         [](const testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Rolconv, testing::ValuesIn(cli_cases), test_support::CaseName());
 
 }  // namespace

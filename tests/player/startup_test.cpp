@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "case_name.h"
 #include "player_fixture.h"
 #include "startup.h"
 
@@ -88,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"OneByte", 1, true}, LoadCase{"HeapFull", 30000, true},
                       LoadCase{"OneOverTheHeap", 30001, false},
                       LoadCase{"SixteenBitLengthWraps", 65536, false},
-                      LoadCase{"WrapsToSmall", 65536 + 20, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      LoadCase{"WrapsToSmall", 65536 + 20, false}), test_support::CaseName());
 
 struct FailCase {
   const char* name;
@@ -113,8 +113,7 @@ TEST_P(LoadFailureTest, PrintsTheMessageAndExits255HavingTouchedNothing) {
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest,
                          ::testing::Values(FailCase{"Missing", -1}, FailCase{"Empty", 0},
                                            FailCase{"TooLargeForTheHeap", 30001},
-                                           FailCase{"SixtyFourKilobytes", 65536}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           FailCase{"SixtyFourKilobytes", 65536}), test_support::CaseName());
 
 TEST_F(StartupTest, LoadsHooksStartsThenStaysResident) {
   const Bytes song = song_image(0, {numbered_record(0)}, {ev_instrument(0, 0), ev_note(0, 60, 2), ev_end()});

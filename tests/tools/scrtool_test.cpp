@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "song_image.h"
 
 namespace {
@@ -148,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"TraceValueMissing", "trace ok.scr --calls"},
                       BadRun{"TraceUnknownOption", "trace ok.scr --speed 2"},
                       BadRun{"TraceTwoFiles", "trace ok.scr ok.scr"},
-                      BadRun{"InfoMissingFile", "info none.scr"}, BadRun{"InfoNoFile", "info"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      BadRun{"InfoMissingFile", "info none.scr"}, BadRun{"InfoNoFile", "info"}), test_support::CaseName());
 
 TEST_F(ScrtoolTest, InfoShowsModeInstrumentsAndTimedEvents) {
   const ToolRun r = run("info " + file("ex.scr", EXAMPLE));
