@@ -297,6 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"no_extension", Bytes{0, 0, 4}, "out", 0, 44100, ".wav, .flac or .vgm"},
                       ErrorCase{"rate_too_low", Bytes{0, 0, 4}, "out.wav", 0, 10, "rate"},
                       ErrorCase{"too_long", Bytes{0, 0, 4}, "out.wav", 1e9, 44100, "at most a day"},
-                      ErrorCase{"folder_missing", Bytes{0, 0, 4}, "no/such/out.wav", 1, 44100, "cannot write"}), test_support::CaseName());
+                      ErrorCase{"folder_missing", Bytes{0, 0, 4}, "no/such/out.wav", 1, 44100, "cannot write"}),
+    test_support::CaseName());
 
 }  // namespace

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{"rate_too_high", {"song.scr", "out.wav", "--rate", "1000000"}, "--rate"},
                       ArgumentCase{"wrong_extension", {"song.scr", "out.mp3"}, ".wav, .flac or .vgm"},
                       ArgumentCase{"missing_song", {"none.scr", "out.wav"}, "cannot load song none.scr"},
-                      ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, "cannot load song empty.scr"}), test_support::CaseName());
+                      ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, "cannot load song empty.scr"}),
+    test_support::CaseName());
 
 TEST(RenderCommand, WritesEachKindQuietly) {
   TempDir dir;

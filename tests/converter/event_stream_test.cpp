@@ -141,7 +141,8 @@ const StreamCase stream_cases[] = {
       0x04, 0x00, 0x03, 0x02, 0x00, 0x02, 0x01, 0x00, 0x04}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, EventStream, testing::ValuesIn(stream_cases), test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, EventStream, testing::ValuesIn(stream_cases),
+                         test_support::CaseName());
 
 TEST(SongFile, ModeByteSetsTheRhythmFlag) {
   for (auto [mode, flag] : {std::pair{0, 1}, {1, 0}, {7, 0}, {255, 0}}) {

@@ -60,6 +60,7 @@ TEST_P(ExampleScore, ConvertsIntoAPlayableSong) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScore,
                          testing::Values(ExampleCase{"Canon", examples::canon_score, 0, 4},
-                                         ExampleCase{"Rhythm", examples::rhythm_score, 1, 9}), test_support::CaseName());
+                                         ExampleCase{"Rhythm", examples::rhythm_score, 1, 9}),
+                         test_support::CaseName());
 
 }  // namespace

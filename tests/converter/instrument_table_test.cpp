@@ -130,7 +130,8 @@ const MatchCase match_cases[] = {
     {"CutNameDoesNotMatchA7CharacterName", "ABCDEFGHI", {entry("ABCDEFG", 1)}, {}, -1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BankMatch, testing::ValuesIn(match_cases), test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BankMatch, testing::ValuesIn(match_cases),
+                         test_support::CaseName());
 
 TEST(NameTable, UnterminatedNamesSharingTheirFirst8BytesShareOneEntry) {
   Score s;

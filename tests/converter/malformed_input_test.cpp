@@ -83,7 +83,8 @@ const LayoutCase layout_cases[] = {
     {"NoteListOfZeroDurationsRunsOffTheEnd", [](Score& s) { s.voices[10] = only_notes({{60, 0}, {0, 0}}, 1); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenLayout, testing::ValuesIn(layout_cases), test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenLayout, testing::ValuesIn(layout_cases),
+                         test_support::CaseName());
 
 TEST(NegativeDurations, TheLoopTakesNoMoreNotesThanTheIndexCounted) {
   // -30000 twice wraps the index's 16-bit sum to 5536, past the voice's
@@ -147,7 +148,8 @@ const PositionCase position_cases[] = {
     {"DataAreaJustPastTheEnd", 16, {0x90, 0x01, 0x00, 0x00}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BankPosition, testing::ValuesIn(position_cases), test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, BankPosition, testing::ValuesIn(position_cases),
+                         test_support::CaseName());
 
 TEST(WriteFailure, EveryFailedWriteIsReportedAndKeepsWhatWasWritten) {
   memory_files files;

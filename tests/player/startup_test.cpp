@@ -107,7 +107,8 @@ TEST_P(LoadFailureTest, PrintsTheMessageAndExits255HavingTouchedNothing) {
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest,
                          ::testing::Values(FailCase{"Missing", -1}, FailCase{"Empty", 0},
                                            FailCase{"TooLargeForTheHeap", 30001},
-                                           FailCase{"SixtyFourKilobytes", 65536}), test_support::CaseName());
+                                           FailCase{"SixtyFourKilobytes", 65536}),
+                         test_support::CaseName());
 
 TEST_F(StartupTest, LoadsHooksStartsThenStaysResident) {
   const Bytes song = song_image(0, {numbered_record(0)}, {ev_instrument(0, 0), ev_note(0, 60, 2), ev_end()});

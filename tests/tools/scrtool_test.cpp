@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"TraceValueMissing", "trace ok.scr --calls"},
                       BadRun{"TraceUnknownOption", "trace ok.scr --speed 2"},
                       BadRun{"TraceTwoFiles", "trace ok.scr ok.scr"},
-                      BadRun{"InfoMissingFile", "info none.scr"}, BadRun{"InfoNoFile", "info"}), test_support::CaseName());
+                      BadRun{"InfoMissingFile", "info none.scr"}, BadRun{"InfoNoFile", "info"}),
+    test_support::CaseName());
 
 TEST_F(ScrtoolTest, InfoShowsModeInstrumentsAndTimedEvents) {
   const ToolRun r = run("info " + file("ex.scr", EXAMPLE));

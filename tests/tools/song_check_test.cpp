@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                   7, 5},
         CheckCase{"WaitBeforeEnd", song_image(0, {}, {ev_note(0, 1, 1), ev_wait(4), ev_end()}), 7, 10},
         CheckCase{"FirstBreachWins",
-                  song_image(0, {}, {ev_note(12, 1, 1), ev_wait(0), Bytes{9}}), 4, 2}), test_support::CaseName());
+                  song_image(0, {}, {ev_note(12, 1, 1), ev_wait(0), Bytes{9}}), 4, 2}),
+    test_support::CaseName());
 
 TEST(SongCheckWarnings, UnpitchedNoteAndOversizeAreWarningsOnly) {
   Bytes image = song_image(0, {}, {ev_note(0, 108, 1), ev_wait(1), ev_note(1, 255, 1), ev_end()});
