@@ -1,6 +1,7 @@
 // Rendering songs the way scrplay plays them: pitch through the whole path
 // (sequencer, driver, chip, rate conversion, file), the sound files'
 // rates and lengths, the VGM file's stream and loop, and the errors.
+#include "case_name.h"
 #include "song_render.h"
 
 #include <gtest/gtest.h>
@@ -118,8 +119,6 @@ struct FileCase {
   int format;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
-
 class RenderFileTest : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(RenderFileTest, ReadsBackWithRateAndLength) {
@@ -148,12 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RenderFileTest,
                                            FileCase{"one_pass.flac", 0, 48000, SF_FORMAT_FLAC},
                                            FileCase{"short.FLAC", 2.5, 22050, SF_FORMAT_FLAC},
                                            FileCase{"long.wav", 20.25, 8000, SF_FORMAT_WAV}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (ch == '.') ch = '_';
-                           return name;
-                         });
+                         test_support::CaseName());
 
 struct VgmCommand {
   uint64_t sample;  // 44,100 Hz position
@@ -283,8 +277,6 @@ struct ErrorCase {
   const char* message;  // part of the error
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
-
 class RenderErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RenderErrorTest, RefusesWithAMessage) {
@@ -306,6 +298,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"rate_too_low", Bytes{0, 0, 4}, "out.wav", 0, 10, "rate"},
                       ErrorCase{"too_long", Bytes{0, 0, 4}, "out.wav", 1e9, 44100, "at most a day"},
                       ErrorCase{"folder_missing", Bytes{0, 0, 4}, "no/such/out.wav", 1, 44100, "cannot write"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Rate conversion from the chip's rate: pitch, length and timing survive.
+#include "case_name.h"
 #include "resampler.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,10 @@
 namespace {
 
 struct RateCase {
+  const char* name;
   int out_rate;
   double tone_hz;
 };
-
-void PrintTo(const RateCase& c, std::ostream* os) { *os << c.out_rate << " Hz"; }
 
 class ResamplerTest : public ::testing::TestWithParam<RateCase> {};
 
@@ -50,8 +50,10 @@ TEST_P(ResamplerTest, KeepsPitchLengthAndTiming) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ResamplerTest,
-                         ::testing::Values(RateCase{44100, 440.0}, RateCase{48000, 1234.5}, RateCase{22050, 97.0},
-                                           RateCase{96000, 3951.0}),
-                         [](const auto& info) { return std::to_string(info.param.out_rate); });
+                         ::testing::Values(RateCase{"44100Hz", 44100, 440.0},
+                                           RateCase{"48000Hz", 48000, 1234.5},
+                                           RateCase{"22050Hz", 22050, 97.0},
+                                           RateCase{"96000Hz", 96000, 3951.0}),
+                         test_support::CaseName());
 
 }  // namespace

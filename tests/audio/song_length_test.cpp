@@ -1,5 +1,6 @@
 // Length of a pass worked out from the song image, against the sequencer's
 // reading rules.
+#include "case_name.h"
 #include "song_length.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,6 @@ struct LengthCase {
   uint64_t pass_ticks;
 };
 
-void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
-
 class SongLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(SongLengthTest, MatchesReadingRules) {
@@ -64,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"cut_off_wait_is_end", song({EV_WAIT, 4, 0, EV_WAIT, 7}), 30, 5, true, 34},
         LengthCase{"unknown_code_stalls", song({EV_WAIT, 6, 0, 0x09, EV_END}), 30, 7, false, 36},
         LengthCase{"table_past_image_is_empty_song", Bytes{0, 3, EV_WAIT, 9, 0}, 30, 1, true, 30},
-        LengthCase{"no_header", Bytes{}, 30, 1, true, 30}),
-    [](const auto& info) { return std::string(info.param.name); });
+        LengthCase{"no_header", Bytes{}, 30, 1, true, 30}), test_support::CaseName());
 
 // The real sequencer, ticked once per call (divisor 1): the first tick
 // that leaves it at the stream's start with the gap to wait is the one that

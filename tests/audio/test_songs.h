@@ -1,5 +1,6 @@
-// The audio tests' instrument and temporary folders; the tests build their
-// song images with song_writer.h.
+// The audio tests' instrument, and the shared temporary folders and file
+// helpers under the names the audio tests use; the tests build their song
+// images with song_writer.h.
 #ifndef TESTS_AUDIO_TEST_SONGS_H
 #define TESTS_AUDIO_TEST_SONGS_H
 
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "song_writer.h"
+#include "temp_dir.h"
 
 namespace audio_test {
 
@@ -18,23 +21,9 @@ using Bytes = std::vector<uint8_t>;
 // release so that notes end cleanly.
 InstrumentRecord sine_instrument();
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-void write_bytes(const std::string& path, const Bytes& bytes);
-Bytes read_bytes(const std::string& path);
+using test_support::read_bytes;
+using test_support::TempDir;
+using test_support::write_bytes;
 
 }  // namespace audio_test
 

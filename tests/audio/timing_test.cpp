@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "case_name.h"
 #include "fm_driver.h"
 #include "host_platform.h"
 #include "resampler.h"
@@ -152,8 +153,6 @@ struct DetectCase {
   uint16_t expected;
 };
 
-void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
-
 class FmDetectTest : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(FmDetectTest, AnswersOnlyWithTheChip) {
@@ -169,7 +168,6 @@ TEST_P(FmDetectTest, AnswersOnlyWithTheChip) {
 
 INSTANTIATE_TEST_SUITE_P(Buses, FmDetectTest,
                          ::testing::Values(DetectCase{"empty_bus", 0, 0}, DetectCase{"tap_without_chip", 1, 0},
-                                           DetectCase{"chip", 2, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           DetectCase{"chip", 2, 1}), test_support::CaseName());
 
 }  // namespace

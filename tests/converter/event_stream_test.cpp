@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "case_name.h"
 #include "converter_core.h"
 #include "fixtures.h"
 
@@ -37,8 +38,6 @@ struct StreamCase {
   uint8_t instrument_count;
   Bytes stream;
 };
-
-void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class EventStream : public testing::TestWithParam<StreamCase> {};
 
@@ -143,7 +142,7 @@ const StreamCase stream_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EventStream, testing::ValuesIn(stream_cases),
-                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(SongFile, ModeByteSetsTheRhythmFlag) {
   for (auto [mode, flag] : {std::pair{0, 1}, {1, 0}, {7, 0}, {255, 0}}) {

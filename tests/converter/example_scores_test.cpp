@@ -3,6 +3,7 @@
 // within the song's mode, every note lasting at least a tick.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "converter_core.h"
 #include "notation.h"
 #include "song_format.h"
@@ -15,8 +16,6 @@ struct ExampleCase {
   uint8_t rhythm_flag;
   int instruments;
 };
-
-void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
 
 class ExampleScore : public testing::TestWithParam<ExampleCase> {};
 
@@ -62,6 +61,6 @@ TEST_P(ExampleScore, ConvertsIntoAPlayableSong) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScore,
                          testing::Values(ExampleCase{"Canon", examples::canon_score, 0, 4},
                                          ExampleCase{"Rhythm", examples::rhythm_score, 1, 9}),
-                         [](const testing::TestParamInfo<ExampleCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "case_name.h"
 #include "converter_core.h"
 #include "fixtures.h"
 
@@ -74,8 +75,6 @@ struct MatchCase {
   int record;                            // test_record() expected, -1: not found
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
-
 rolwriter::BankEntry entry(const char* name, int data_index, uint8_t in_use = 1) {
   rolwriter::BankEntry e;
   e.name = name;
@@ -132,7 +131,7 @@ const MatchCase match_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BankMatch, testing::ValuesIn(match_cases),
-                         [](const testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(NameTable, UnterminatedNamesSharingTheirFirst8BytesShareOneEntry) {
   Score s;

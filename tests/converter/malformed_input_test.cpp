@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "case_name.h"
 #include "converter_core.h"
 #include "fixtures.h"
 
@@ -50,8 +51,6 @@ struct LayoutCase {
   std::function<void(Bytes&)> patch = [](Bytes&) {};
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
 rolwriter::Voice only_notes(std::vector<rolwriter::Note> notes, int16_t note_ticks) {
   rolwriter::Voice v;
   v.notes = std::move(notes);
@@ -85,7 +84,7 @@ const LayoutCase layout_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenLayout, testing::ValuesIn(layout_cases),
-                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(NegativeDurations, TheLoopTakesNoMoreNotesThanTheIndexCounted) {
   // -30000 twice wraps the index's 16-bit sum to 5536, past the voice's
@@ -126,8 +125,6 @@ struct PositionCase {
   std::vector<uint8_t> value;
 };
 
-void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.name; }
-
 class BankPosition : public testing::TestWithParam<PositionCase> {};
 
 TEST_P(BankPosition, OutsideTheFileIsAReadError) {
@@ -152,7 +149,7 @@ const PositionCase position_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BankPosition, testing::ValuesIn(position_cases),
-                         [](const testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(WriteFailure, EveryFailedWriteIsReportedAndKeepsWhatWasWritten) {
   memory_files files;

@@ -2,71 +2,39 @@
 // status and what it leaves in the output file. Each case runs the built
 // binary in a fresh temporary folder.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "case_name.h"
+#include "files.h"
 #include "fixtures.h"
-
-extern char** environ;
+#include "run_program.h"
+#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::read_bytes;
+using test_support::write_bytes;
 
 const std::string rolconv = ROLCONV_PATH;
 
-struct RunResult {
-  int status;
-  std::string printed;
-  std::string errors;  // standard error, which rolconv never uses
-};
-
-std::string take_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  in.close();
-  fs::remove(path);
-  return text;
-}
-
 // Runs rolconv with the arguments in folder dir; argv[0] is its path.
-RunResult run_rolconv(const fs::path& dir, const std::vector<std::string>& args) {
-  const fs::path printed = dir.parent_path() / (dir.filename().string() + ".stdout");
-  const fs::path errors = dir.parent_path() / (dir.filename().string() + ".stderr");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<char*> argv{const_cast<char*>(rolconv.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawn(&pid, rolconv.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(rc, 0) << "cannot start " << rolconv;
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  return RunResult{WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, take_file(printed), take_file(errors)};
-}
-
-void write_file(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+test_support::RunResult run_rolconv(const fs::path& dir, const std::vector<std::string>& args) {
+  test_support::RunOptions options;
+  options.folder = dir;
+  test_support::RunResult run = test_support::run_program(rolconv, args, options);
+  EXPECT_TRUE(run.started) << run.error;
+  return run;
 }
 
 std::optional<Bytes> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!fs::exists(path)) return std::nullopt;
+  return read_bytes(path);
 }
 
 Bytes padded(Bytes bytes, size_t size) {
@@ -95,8 +63,6 @@ struct CliCase {
   std::string output;           // the file to check after the run
   std::optional<Bytes> content;  // its expected content; nullopt: absent
 };
-
-void PrintTo(const CliCase& c, std::ostream* os) { *os << c.name; }
 
 const Bytes rests_only = [] {
   rolwriter::Score s;
@@ -148,13 +114,6 @@ const CliCase cli_cases[] = {
 
 class Rolconv : public testing::TestWithParam<CliCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rolconv_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::vector<std::string> listing() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
@@ -162,27 +121,27 @@ class Rolconv : public testing::TestWithParam<CliCase> {
     return names;
   }
 
-  fs::path dir_;
+  const test_support::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_P(Rolconv, PrintsExitsAndWritesAsExpected) {
   const CliCase& t = GetParam();
-  if (t.score) write_file(dir_ / "score.rol", *t.score);
-  if (t.with_bank) write_file(dir_ / "bank.bnk", test_bank_bytes());
-  write_file(dir_ / "old.scr", old_content);
+  if (t.score) write_bytes(dir_ / "score.rol", *t.score);
+  if (t.with_bank) write_bytes(dir_ / "bank.bnk", test_bank_bytes());
+  write_bytes(dir_ / "old.scr", old_content);
   const std::vector<std::string> before = listing();
 
-  RunResult run = run_rolconv(dir_, t.args);
-  EXPECT_EQ(run.printed, t.printed);
+  const test_support::RunResult run = run_rolconv(dir_, t.args);
+  EXPECT_EQ(run.out, t.printed);
   EXPECT_EQ(run.status, t.status);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.err, "") << "rolconv never uses standard error";
   EXPECT_EQ(read_file(dir_ / t.output), t.content);
   if (t.status != 0 && t.output == "old.scr" && t.content == old_content) {
     EXPECT_EQ(listing(), before) << "a failed run created a file";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Rolconv, testing::ValuesIn(cli_cases),
-                         [](const testing::TestParamInfo<CliCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Rolconv, testing::ValuesIn(cli_cases), test_support::CaseName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the simulated bus and clock.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "driver_fixture.h"
 
 namespace {
@@ -70,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{"Timer2AlsoSet", 0x00, 0xE0, 0},
                       DetectCase{"NoInterruptRequest", 0x00, 0x40, 0},
                       DetectCase{"FlagSetBeforeStart", 0x20, 0xC0, 0},
-                      DetectCase{"AllOnes", 0xFF, 0xFF, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      DetectCase{"AllOnes", 0xFF, 0xFF, 0}), test_support::CaseName());
 
 TEST_F(AccessTest, DetectFindsNothingOnAnEmptyBus) {
   host::bus_detach_all();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "case_name.h"
 #include "driver_fixture.h"
 
 namespace {
@@ -25,6 +26,7 @@ InstrumentRecord distinct_record() {
 }
 
 struct ResetCase {
+  const char* name;
   int16_t rhythm;
   size_t count;
   std::vector<RegValue> ending;
@@ -50,9 +52,11 @@ TEST_P(ResetTest, ClearsEveryRegisterThenSetsTheMode) {
 const std::vector<RegValue> RHYTHM_ENDING = {{0x01, 0x20}, {0xBD, 0x20}, {0xA7, 0x34},
                                              {0xB7, 0x07}, {0xA8, 0xB4}, {0xB8, 0x0E}};
 INSTANTIATE_TEST_SUITE_P(Modes, ResetTest,
-                         ::testing::Values(ResetCase{0, 247, {{0xF5, 0}, {0x01, 0x20}, {0xBD, 0}}},
-                                           ResetCase{1, 251, RHYTHM_ENDING},
-                                           ResetCase{-2, 251, RHYTHM_ENDING}));
+                         ::testing::Values(ResetCase{"Melodic", 0, 247,
+                                                     {{0xF5, 0}, {0x01, 0x20}, {0xBD, 0}}},
+                                           ResetCase{"Rhythm", 1, 251, RHYTHM_ENDING},
+                                           ResetCase{"NegativeIsRhythm", -2, 251, RHYTHM_ENDING}),
+                         test_support::CaseName());
 
 TEST_F(VoiceTest, MelodicNoteOnSetsPitchAndKeyAndOffClearsOnlyTheKey) {
   fm_reset(0);
@@ -70,7 +74,7 @@ TEST_F(VoiceTest, NoteOffOfAVoiceNeverKeyedOnWritesZero) {
   EXPECT_EQ(writes(), (std::vector<RegValue>{{0xB5, 0x00}}));
 }
 
-TEST_F(VoiceTest, InRhythmModeVoice6IsMelodicWithoutRhythm) {
+TEST_F(VoiceTest, InMelodicModeVoice6KeysOnItsOwnChannel) {
   fm_reset(0);
   chip.clear();
   fm_note_on(6, 0xEB1);
@@ -78,6 +82,7 @@ TEST_F(VoiceTest, InRhythmModeVoice6IsMelodicWithoutRhythm) {
 }
 
 struct PercussionCase {
+  const char* name;
   int16_t voice;
   std::vector<RegValue> on;
 };
@@ -96,10 +101,12 @@ TEST_P(PercussionTest, NoteOnSetsOwnPitchOnlyForBassDrumAndTomTom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Voices, PercussionTest,
-    ::testing::Values(PercussionCase{6, {{0xA6, 0xB1}, {0xB6, 0x0E}, {0xBD, 0x30}}},
-                      PercussionCase{7, {{0xBD, 0x28}}},
-                      PercussionCase{8, {{0xA8, 0xB1}, {0xB8, 0x0E}, {0xBD, 0x24}}},
-                      PercussionCase{9, {{0xBD, 0x22}}}, PercussionCase{10, {{0xBD, 0x21}}}));
+    ::testing::Values(PercussionCase{"BassDrum", 6, {{0xA6, 0xB1}, {0xB6, 0x0E}, {0xBD, 0x30}}},
+                      PercussionCase{"SnareDrum", 7, {{0xBD, 0x28}}},
+                      PercussionCase{"TomTom", 8, {{0xA8, 0xB1}, {0xB8, 0x0E}, {0xBD, 0x24}}},
+                      PercussionCase{"Cymbal", 9, {{0xBD, 0x22}}},
+                      PercussionCase{"HiHat", 10, {{0xBD, 0x21}}}),
+    test_support::CaseName());
 
 TEST_F(VoiceTest, PercussionKeysAccumulateAndClearInTheRhythmRegister) {
   fm_reset(1);
@@ -180,6 +187,7 @@ TEST_F(VoiceTest, FieldsAreAddedWithoutMasking) {
 }
 
 struct ChannelCase {
+  const char* name;
   uint8_t feedback;
   uint8_t connection;
   int c0;
@@ -198,9 +206,12 @@ TEST_P(ChannelTest, FeedbackAndConnectionGoToTheChannelRegister) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ChannelTest,
-                         ::testing::Values(ChannelCase{5, 0, 0x0B}, ChannelCase{5, 7, 0x0A},
-                                           ChannelCase{0, 1, 0x00}, ChannelCase{0, 255, 0x00},
-                                           ChannelCase{0, 0, 0x01}));
+                         ::testing::Values(ChannelCase{"Feedback5Connection0", 5, 0, 0x0B},
+                                           ChannelCase{"Feedback5Connection7", 5, 7, 0x0A},
+                                           ChannelCase{"Connection1", 0, 1, 0x00},
+                                           ChannelCase{"Connection255", 0, 255, 0x00},
+                                           ChannelCase{"Connection0", 0, 0, 0x01}),
+                         test_support::CaseName());
 
 TEST_F(VoiceTest, OneOperatorRhythmVoiceTakesOnlyModulatorFields) {
   fm_reset(1);
@@ -244,6 +255,7 @@ TEST_F(VoiceTest, MelodicResetAfterRhythmMakesVoice7TwoOperatorAgain) {
 }
 
 struct LevelCase {
+  const char* name;
   int16_t rhythm;
   int16_t voice;
   int reg;
@@ -259,11 +271,16 @@ TEST_P(LevelTest, ReplacesTheFirstOperatorsLevelByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, LevelTest,
-                         ::testing::Values(LevelCase{0, 7, 0x51}, LevelCase{1, 7, 0x54},
-                                           LevelCase{1, 10, 0x51}, LevelCase{0, 0, 0x40},
-                                           LevelCase{1, 6, 0x50}, LevelCase{0, 8, 0x52}));
+                         ::testing::Values(LevelCase{"MelodicVoice7", 0, 7, 0x51},
+                                           LevelCase{"RhythmSnareDrum", 1, 7, 0x54},
+                                           LevelCase{"RhythmHiHat", 1, 10, 0x51},
+                                           LevelCase{"MelodicVoice0", 0, 0, 0x40},
+                                           LevelCase{"RhythmBassDrum", 1, 6, 0x50},
+                                           LevelCase{"MelodicVoice8", 0, 8, 0x52}),
+                         test_support::CaseName());
 
 struct BadVoiceCase {
+  const char* name;
   int16_t rhythm;
   int16_t voice;
 };
@@ -297,9 +314,13 @@ TEST_P(BadVoiceTest, WritesNothingAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Voices, BadVoiceTest,
-                         ::testing::Values(BadVoiceCase{0, 9}, BadVoiceCase{0, 10},
-                                           BadVoiceCase{0, -1}, BadVoiceCase{1, 11},
-                                           BadVoiceCase{1, -1}, BadVoiceCase{1, 32767},
-                                           BadVoiceCase{0, -32768}));
+                         ::testing::Values(BadVoiceCase{"Melodic9", 0, 9},
+                                           BadVoiceCase{"Melodic10", 0, 10},
+                                           BadVoiceCase{"MelodicMinus1", 0, -1},
+                                           BadVoiceCase{"Rhythm11", 1, 11},
+                                           BadVoiceCase{"RhythmMinus1", 1, -1},
+                                           BadVoiceCase{"Rhythm32767", 1, 32767},
+                                           BadVoiceCase{"MelodicMinus32768", 0, -32768}),
+                         test_support::CaseName());
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "fuzz_inputs.h"
 
 namespace {
@@ -33,11 +33,10 @@ const Target targets[] = {
 };
 
 struct KeptInput {
+  std::string name;  // the target's and the file's
   const Target* target;
   fs::path path;
 };
-
-void PrintTo(const KeptInput& k, std::ostream* os) { *os << k.target->name << " " << k.path; }
 
 std::vector<KeptInput> kept_inputs() {
   std::vector<KeptInput> inputs;
@@ -49,7 +48,9 @@ std::vector<KeptInput> kept_inputs() {
       if (entry.is_regular_file()) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) inputs.push_back({&t, f});
+    for (const fs::path& f : files) {
+      inputs.push_back({std::string(t.name) + "_" + f.filename().string(), &t, f});
+    }
   }
   return inputs;
 }
@@ -65,15 +66,8 @@ TEST_P(KeptInputTest, KeepsEveryProperty) {
   EXPECT_EQ(broken, nullptr) << k.path << ": " << (broken ? broken : "");
 }
 
-std::string test_name(const ::testing::TestParamInfo<KeptInput>& info) {
-  std::string name = std::string(info.param.target->name) + "_" + info.param.path.filename().string();
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Regressions, KeptInputTest, ::testing::ValuesIn(kept_inputs()), test_name);
+INSTANTIATE_TEST_SUITE_P(Regressions, KeptInputTest, ::testing::ValuesIn(kept_inputs()),
+                         test_support::CaseName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptInputTest);
 
 }  // namespace

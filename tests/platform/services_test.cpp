@@ -1,12 +1,11 @@
 // The host's DOS services: the heap, files, console and the program's end.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "files.h"
 #include "host_platform.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -31,10 +30,11 @@ TEST_F(ServicesTest, HeapHandsOutExactlyItsSizeOnce) {
 }
 
 TEST_F(ServicesTest, FilesOpenReadAndReportTheirFullLength) {
-  const std::string path = (std::filesystem::temp_directory_path() / "scr_services_test.bin").string();
+  const test_support::TempDir dir;
+  const std::string path = dir.file("services.bin");
   std::string content(70000, 'x');
   content[0] = 'A';
-  std::ofstream(path, std::ios::binary) << content;
+  test_support::write_text(path, content);
   EXPECT_EQ(platform_file_open((path + ".missing").c_str()), -1);
   const int16_t f = platform_file_open(path.c_str());
   ASSERT_GE(f, 0);
@@ -45,7 +45,6 @@ TEST_F(ServicesTest, FilesOpenReadAndReportTheirFullLength) {
   platform_file_close(f);
   EXPECT_EQ(platform_file_length(f), -1);
   EXPECT_EQ(platform_file_read(-1, buffer, 3), 0);
-  std::remove(path.c_str());
 }
 
 struct Ended {

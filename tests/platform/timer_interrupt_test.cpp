@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "case_name.h"
 #include "host_platform.h"
 
 namespace {
@@ -49,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"Speed3", {0x36, 0x55, 0x55}, 21845, 54},
                       RateCase{"Speed2", {0x36, 0x00, 0x80}, 32768, 36},
                       RateCase{"LowByteOnly", {0x16, 100}, 100, 11931},
-                      RateCase{"HighByteOnly", {0x26, 0x10}, 4096, 291}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      RateCase{"HighByteOnly", {0x26, 0x10}, 4096, 291}), test_support::CaseName());
 
 TEST_F(TimerInterruptTest, EachInterruptRunsAtItsExactCycle) {
   user_tick_times.clear();

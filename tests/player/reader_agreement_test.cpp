@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "player_fixture.h"
 #include "song_reader.h"
 #include "song_writer.h"
@@ -59,6 +60,6 @@ INSTANTIATE_TEST_SUITE_P(
                       song_image(0, {}, {ev_wait(4), ev_note(5, 70, 1), {0x00, 0x01}})},
         AgreementCase{"unknown_code_stops",
                       song_image(0, {}, {ev_note(0, 60, 1), ev_wait(2), {0x07}, ev_note(1, 60, 1)})}),
-    [](const ::testing::TestParamInfo<AgreementCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "case_name.h"
 #include "player_fixture.h"
 
 namespace {
@@ -61,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       40),
                   0, {}, true},
         FaultCase{"EmptyImage", Bytes{}, 0, {}, true},
-        FaultCase{"HeaderByteOnly", Bytes{1}, 0, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+        FaultCase{"HeaderByteOnly", Bytes{1}, 0, {}, true}), test_support::CaseName());
 
 TEST_F(RobustnessTest, UnknownCodeKeepsTheStreamWhereItIs) {
   start(song_image(0, {}, {ev_note(0, 60, 0), Bytes{0x99, 0, 0, 0, 0, 0}, ev_end()}), 1, 30);

@@ -2,6 +2,7 @@
 // call and observed as the FM driver's register writes.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "player_fixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST_F(SequencerTest, StartResetsTheChipWithInterruptsDisabledAndEnablesThemAfte
 }
 
 struct DivisorCase {
+  const char* name;
   int16_t divisor;
   std::vector<int> ticks;
 };
@@ -43,12 +45,14 @@ TEST_P(DivisorTest, FirstCallIsATickThenEveryDivisorthCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Divisors, DivisorTest,
-                         ::testing::Values(DivisorCase{3, {1, 4, 7, 10}},
-                                           DivisorCase{1, {1, 2, 3, 4}},
-                                           DivisorCase{0, {1, 2, 3, 4}},
-                                           DivisorCase{-32768, {1, 2, 3, 4}}));
+                         ::testing::Values(DivisorCase{"Divisor3", 3, {1, 4, 7, 10}},
+                                           DivisorCase{"Divisor1", 1, {1, 2, 3, 4}},
+                                           DivisorCase{"ZeroActsAs1", 0, {1, 2, 3, 4}},
+                                           DivisorCase{"NegativeActsAs1", -32768, {1, 2, 3, 4}}),
+                         test_support::CaseName());
 
 struct DurationCase {
+  const char* name;
   int duration;
   int released_at;  // 0: never
 };
@@ -68,9 +72,12 @@ TEST_P(DurationTest, NoteIsReleasedAfterItsDurationOnlyIfPositive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, DurationTest,
-                         ::testing::Values(DurationCase{1, 2}, DurationCase{4, 5},
-                                           DurationCase{0, 0}, DurationCase{32768, 0},
-                                           DurationCase{65535, 0}));
+                         ::testing::Values(DurationCase{"OneTick", 1, 2},
+                                           DurationCase{"FourTicks", 4, 5},
+                                           DurationCase{"ZeroIsNeverReleased", 0, 0},
+                                           DurationCase{"Duration32768IsNegative", 32768, 0},
+                                           DurationCase{"Duration65535IsNegative", 65535, 0}),
+                         test_support::CaseName());
 
 TEST_F(SequencerTest, UnreleasedNotesDoNotHoldOffTheEndOfPlaying) {
   start(song_image(0, {}, {ev_note(0, 60, 0), ev_note(1, 60, 40000), ev_end()}), 1, 0);
@@ -100,6 +107,7 @@ TEST_F(SequencerTest, NewNoteInASoundingVoiceOnlyRestartsItsCount) {
 }
 
 struct WaitCase {
+  const char* name;
   int wait;
   int next_read;
 };
@@ -118,10 +126,14 @@ TEST_P(WaitTest, EventsAfterAWaitAreReadThatManyTicksLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, WaitTest,
-                         ::testing::Values(WaitCase{0, 1}, WaitCase{1, 2}, WaitCase{5, 6},
-                                           WaitCase{32768, 2}, WaitCase{65535, 2}));
+                         ::testing::Values(WaitCase{"ZeroReadsOnTheSameTick", 0, 1},
+                                           WaitCase{"Wait1", 1, 2}, WaitCase{"Wait5", 5, 6},
+                                           WaitCase{"Wait32768IsOneTick", 32768, 2},
+                                           WaitCase{"Wait65535IsOneTick", 65535, 2}),
+                         test_support::CaseName());
 
 struct GapCase {
+  const char* name;
   int16_t gap;
   int restart;  // tick at which the stream's first events are read again
 };
@@ -138,8 +150,10 @@ TEST_P(LoopTest, EndPausesForTheGapThenRestartsWithoutAReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, LoopTest,
-                         ::testing::Values(GapCase{30, 33}, GapCase{1, 4}, GapCase{-1, 4},
-                                           GapCase{-32768, 4}));
+                         ::testing::Values(GapCase{"Gap30", 30, 33}, GapCase{"Gap1", 1, 4},
+                                           GapCase{"MinusOneActsAs1", -1, 4},
+                                           GapCase{"Minus32768ActsAs1", -32768, 4}),
+                         test_support::CaseName());
 
 TEST_F(SequencerTest, LoopingSongKeepsPlaying) {
   start(song_image(0, {}, {ev_note(0, 60, 1), ev_end()}), 3, 30);

@@ -2,15 +2,14 @@
 // load, hook, start, stay resident, and the load failure.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "case_name.h"
+#include "files.h"
 #include "player_fixture.h"
 #include "startup.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -25,23 +24,18 @@ class StartupTest : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     chip.keep_accesses(true);
-    dir = std::filesystem::temp_directory_path() /
-          ("scrplay_startup_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
     old_dir = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    std::filesystem::current_path(dir.path());
     host::set_print_hook([this](const char* text) { printed += text; });
     host::set_exit_hook([](uint8_t status) { throw ProgramEnd{"exit", status}; });
     host::set_stay_resident_hook([](uint8_t status) { throw ProgramEnd{"resident", status}; });
   }
   void TearDown() override {
     std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
     PlayerTest::TearDown();
   }
   void write_file(const char* name, const Bytes& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    test_support::write_bytes(name, bytes);
   }
   ProgramEnd run() {
     try {
@@ -52,7 +46,8 @@ class StartupTest : public PlayerTest {
     return {"returned", 0};
   }
 
-  std::filesystem::path dir, old_dir;
+  test_support::TempDir dir;
+  std::filesystem::path old_dir;
   std::string printed;
 };
 
@@ -88,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"OneByte", 1, true}, LoadCase{"HeapFull", 30000, true},
                       LoadCase{"OneOverTheHeap", 30001, false},
                       LoadCase{"SixteenBitLengthWraps", 65536, false},
-                      LoadCase{"WrapsToSmall", 65536 + 20, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      LoadCase{"WrapsToSmall", 65536 + 20, false}), test_support::CaseName());
 
 struct FailCase {
   const char* name;
@@ -114,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest,
                          ::testing::Values(FailCase{"Missing", -1}, FailCase{"Empty", 0},
                                            FailCase{"TooLargeForTheHeap", 30001},
                                            FailCase{"SixtyFourKilobytes", 65536}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST_F(StartupTest, LoadsHooksStartsThenStaysResident) {
   const Bytes song = song_image(0, {numbered_record(0)}, {ev_instrument(0, 0), ev_note(0, 60, 2), ev_end()});

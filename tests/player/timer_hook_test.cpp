@@ -2,6 +2,7 @@
 // vector it takes over, and the order of sequencer tick and chaining.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "player_fixture.h"
 
 namespace {
@@ -63,6 +64,7 @@ TEST_F(TimerHookTest, SpeedOneHooksTheVectorAndLeavesTheTimerAlone) {
 }
 
 struct SpeedCase {
+  const char* name;
   int16_t speed;
   int low;
   int high;
@@ -85,10 +87,11 @@ TEST_P(SpeedTest, RaisedSpeedProgramsTheDivisorWithInterruptsDisabled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedTest,
-                         ::testing::Values(SpeedCase{2, 0x00, 0x80, 32768},
-                                           SpeedCase{3, 0x55, 0x55, 21845},
-                                           SpeedCase{4, 0x00, 0x40, 16384},
-                                           SpeedCase{7, 0x92, 0x24, 9362}));
+                         ::testing::Values(SpeedCase{"Speed2", 2, 0x00, 0x80, 32768},
+                                           SpeedCase{"Speed3", 3, 0x55, 0x55, 21845},
+                                           SpeedCase{"Speed4", 4, 0x00, 0x40, 16384},
+                                           SpeedCase{"Speed7", 7, 0x92, 0x24, 9362}),
+                         test_support::CaseName());
 
 TEST_F(TimerHookTest, RemoveBeforeInstallTouchesNothing) {
   const FarVector before = platform_get_vector(USER_TIMER_INTERRUPT);
@@ -117,7 +120,7 @@ TEST_P(ChainTest, PreviousHandlerRunsEverySpeedthInterruptAfterTheTick) {
   EXPECT_EQ(host::bios_user_tick_calls(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Speeds, ChainTest, ::testing::Values(1, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Speeds, ChainTest, ::testing::Values(1, 3, 4), test_support::CaseName());
 
 TEST_F(TimerHookTest, HookChainsToTheBiosHandlerAtTheStandardRate) {
   timer_install(1);

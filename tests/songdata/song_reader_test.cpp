@@ -1,5 +1,6 @@
 // The song reader: how it takes each event, the header, the tick rule for
 // waits and the walk that keeps the player's ticks.
+#include "case_name.h"
 #include "song_reader.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"image_ends", {}, SONG_EVENT_NO_END, 0, 0, 0, 0},
         EventCase{"code_1_unknown", {0x01, 0, 0, 0, 0}, SONG_EVENT_UNKNOWN, 0, 0, 0, 0},
         EventCase{"code_255_unknown", {0xFF}, SONG_EVENT_UNKNOWN, 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(SongReader, WaitTicksFollowThePlayersSignedCount) {
   const struct {

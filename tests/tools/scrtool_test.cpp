@@ -2,55 +2,37 @@
 // built here.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
+#include "files.h"
+#include "run_program.h"
 #include "song_image.h"
+#include "temp_dir.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
+using ToolRun = test_support::RunResult;
 
 class ScrtoolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("scrtool_test_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
   std::string file(const std::string& name, const Bytes& bytes) {
     const std::string path = (dir / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    test_support::write_bytes(path, bytes);
     return path;
   }
+  // Runs scrtool with the words of `args` as its arguments.
   ToolRun run(const std::string& args) {
-    const std::string err_path = (dir / "stderr.txt").string();
-    const std::string command = std::string(SCRTOOL_PATH) + " " + args + " 2>" + err_path;
-    ToolRun r;
-    FILE* p = popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream e(err_path);
-    r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) words.push_back(word);
+    const ToolRun r = test_support::run_program(SCRTOOL_PATH, words);
+    EXPECT_TRUE(r.started) << r.error;
     return r;
   }
   static std::vector<std::string> lines_after_start(const std::string& out) {
@@ -63,7 +45,8 @@ class ScrtoolTest : public ::testing::Test {
   }
   static size_t count_lines(const std::string& out) { return std::count(out.begin(), out.end(), '\n'); }
 
-  std::filesystem::path dir;
+  const test_support::TempDir temp;
+  const std::filesystem::path dir = temp.path();
 };
 
 // Instrument 0 with every field 1: operator bytes 0xF1, 0x41, 0x11, 0x11, 0x01.
@@ -149,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRun{"TraceUnknownOption", "trace ok.scr --speed 2"},
                       BadRun{"TraceTwoFiles", "trace ok.scr ok.scr"},
                       BadRun{"InfoMissingFile", "info none.scr"}, BadRun{"InfoNoFile", "info"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST_F(ScrtoolTest, InfoShowsModeInstrumentsAndTimedEvents) {
   const ToolRun r = run("info " + file("ex.scr", EXAMPLE));

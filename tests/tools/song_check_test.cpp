@@ -2,6 +2,7 @@
 // warnings about the player.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "song_check.h"
 #include "song_image.h"
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"WaitBeforeEnd", song_image(0, {}, {ev_note(0, 1, 1), ev_wait(4), ev_end()}), 7, 10},
         CheckCase{"FirstBreachWins",
                   song_image(0, {}, {ev_note(12, 1, 1), ev_wait(0), Bytes{9}}), 4, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(SongCheckWarnings, UnpitchedNoteAndOversizeAreWarningsOnly) {
   Bytes image = song_image(0, {}, {ev_note(0, 108, 1), ev_wait(1), ev_note(1, 255, 1), ev_end()});
