@@ -1,0 +1,14 @@
+# Installs the build into a fresh prefix and checks that exactly the three
+# programs arrive in bin/.  cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
+file(REMOVE_RECURSE ${PREFIX})
+list(SORT installed)
+if(NOT installed STREQUAL "bin/rolconv;bin/scrplay;bin/scrtool")
+  message(FATAL_ERROR "installed: ${installed}")
+endif()
