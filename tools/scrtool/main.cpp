@@ -11,7 +11,9 @@
 #define SCRTOOL_SUBCOMMANDS(X)                              \
   X(trace, "FILE [--calls N] [--divisor D] [--gap G]")      \
   X(info, "FILE")                                           \
-  X(render, "FILE OUT [--seconds S] [--rate R]")
+  X(render, "FILE OUT [--seconds S] [--rate R]")             \
+  X(draw, "FILE OUT.svg|OUT.png [--width PX] [--passes N]")  \
+  X(export, "FILE OUT.mid [--passes N]")
 
 #define SCRTOOL_DECLARE(name, args) int name##_main(int argc, char** argv);
 namespace scrtool {
