@@ -5,12 +5,11 @@
 // timeline's notes and instrument changes give. Over songs made for the
 // sequencer's rules and over the player fuzz target's seed corpus.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "case_name.h"
+#include "player_corpus.h"
 #include "player_fixture.h"
 #include "song_reader.h"
 #include "song_timeline.h"
@@ -174,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                  song_image(0, {}, {ev_note(0, 60, 2), ev_wait(4), ev_note(1, 65, 1), {0x00, 0x01}}), 30, 2},
         SongCase{"empty_stream", song_image(0, {}, {ev_end()}), 30, 2},
         SongCase{"image_too_short_for_its_table", Bytes{0x01, 0x03, 0x00}, 30, 1}),
-    [](const ::testing::TestParamInfo<SongCase>& info) { return std::string(info.param.name); });
+    test_support::CaseName());
 
 TEST(Timeline, PassesEndAndGapFollowThePlayersRules) {
   const Bytes song = song_image(0, {}, {ev_note(0, 60, 50), ev_wait(40000), ev_wait(4), ev_end()});
@@ -198,28 +197,12 @@ TEST(Timeline, PassesEndAndGapFollowThePlayersRules) {
   EXPECT_TRUE(s.notes[0].released);
 }
 
-// The player fuzz target's seeds: divisor, gap (2 bytes), options, image.
-std::vector<std::filesystem::path> corpus() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(PLAYER_CORPUS)) {
-    if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST_F(TimelineAgreement, OverThePlayerSeedCorpus) {
-  const std::vector<std::filesystem::path> files = corpus();
-  ASSERT_GT(files.size(), 10u);
-  for (const std::filesystem::path& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    std::ifstream in(file, std::ios::binary);
-    const Bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (input.size() < 4) continue;
-    const int16_t gap = int16_t(input[1] | input[2] << 8);
-    agree(Bytes(input.begin() + 4, input.end()), gap, 2);
+  const std::vector<CorpusSong> songs = player_corpus();
+  ASSERT_GT(songs.size(), 10u);
+  for (const CorpusSong& s : songs) {
+    SCOPED_TRACE(s.name);
+    agree(s.image, s.gap, 2);
     if (HasFatalFailure()) return;
   }
 }

@@ -44,8 +44,11 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double size = T
   cairo_text_extents_t e;
   cairo_text_extents(cr, s.c_str(), &e);
   const double shift = align == Align::left ? 0 : align == Align::centre ? e.x_advance / 2 : e.x_advance;
+  // As outlines filled like any shape: a PNG and an SVG renderer then
+  // place them alike (an image surface would snap glyphs to whole pixels).
   cairo_move_to(cr, x - shift, y);
-  cairo_show_text(cr, s.c_str());
+  cairo_text_path(cr, s.c_str());
+  cairo_fill(cr);
 }
 
 // A step of 1, 2 or 5 times a power of ten, at least `least`.
@@ -258,6 +261,14 @@ bool draw(const timeline::Timeline& t, const Layout& l, const std::string& title
   }
   cairo_t* cr = cairo_create(surface);
   cairo_select_font_face(cr, FONT, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // Unhinted outlines and metrics, so text has the same shapes and extents
+  // in the PNG as in the SVG.
+  cairo_font_options_t* fonts = cairo_font_options_create();
+  cairo_font_options_set_hint_style(fonts, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fonts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(fonts, CAIRO_ANTIALIAS_GRAY);
+  cairo_set_font_options(cr, fonts);
+  cairo_font_options_destroy(fonts);
   Painter p{cr, t, l};
   p.background();
   p.passes();
