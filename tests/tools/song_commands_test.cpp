@@ -1,0 +1,118 @@
+// scrtool draw and export as commands: their exit statuses and messages,
+// standard output for -, and both run over the player fuzz target's seed
+// corpus (under the sanitizers in the sanitize build).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "files.h"
+#include "player_corpus.h"
+#include "song_views.h"
+
+namespace {
+
+class SongCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::write_bytes(song, example_song(true));
+    test_support::write_bytes(empty, {});
+    test_support::write_bytes(too_large, song_of_size(30001));
+  }
+  const test_support::TempDir temp;
+  const std::string song = temp.file("song.scr"), empty = temp.file("empty.scr"),
+                    too_large = temp.file("large.scr"), folder = temp.path().string();
+};
+
+struct BadRun {
+  const char* name;
+  std::vector<std::string> args;  // FILE stands for the song, OUT for a file in the folder
+  int status;
+  const char* says;  // on standard error
+};
+
+class SongCommandsRefuse : public SongCommands, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(SongCommandsRefuse, WithTheirStatusAndMessage) {
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) {
+    args.push_back(a == "FILE" ? song : a == "EMPTY" ? empty : a == "LARGE" ? too_large
+                   : a == "DIR" ? folder : a == "OUT" ? temp.file("out.png") : a);
+  }
+  const test_support::RunResult r = scrtool(args);
+  EXPECT_EQ(r.status, GetParam().status) << r.err;
+  EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SongCommandsRefuse,
+    ::testing::Values(
+        BadRun{"draw_without_out", {"draw", "FILE"}, 2, "give FILE and OUT"},
+        BadRun{"draw_unknown_extension", {"draw", "FILE", "out.gif"}, 2, "ends in .svg or .png"},
+        BadRun{"draw_unknown_format", {"draw", "FILE", "-", "--format", "gif"}, 2, "svg or png"},
+        BadRun{"draw_narrow", {"draw", "FILE", "OUT", "--width", "319"}, 2, "--width takes"},
+        BadRun{"draw_width_not_a_number", {"draw", "FILE", "OUT", "-w", "9x"}, 2, "--width takes"},
+        BadRun{"draw_passes_0", {"draw", "FILE", "OUT", "--passes", "0"}, 2, "--passes takes"},
+        BadRun{"draw_width_without_value", {"draw", "FILE", "OUT", "--width"}, 2, "needs a value"},
+        BadRun{"draw_unknown_option", {"draw", "FILE", "OUT", "--colour"}, 2, "unknown option"},
+        BadRun{"draw_missing_file", {"draw", "missing.scr", "OUT"}, 2, "cannot open missing.scr"},
+        BadRun{"draw_folder", {"draw", "DIR", "OUT"}, 2, "cannot read"},
+        BadRun{"draw_empty_song", {"draw", "EMPTY", "OUT"}, 1, "the player cannot load it"},
+        BadRun{"draw_song_too_large", {"draw", "LARGE", "OUT"}, 1, "30000-byte song buffer"},
+        BadRun{"draw_unwritable", {"draw", "FILE", "/nonexistent/out.svg"}, 1, "cannot write"},
+        BadRun{"export_three_files", {"export", "FILE", "OUT", "more"}, 2, "give FILE and OUT"},
+        BadRun{"export_passes_101", {"export", "FILE", "OUT", "-p", "101"}, 2, "--passes takes"},
+        BadRun{"export_unknown_option", {"export", "-x", "FILE", "OUT"}, 2, "unknown option -x"},
+        BadRun{"export_missing_file", {"export", "missing.scr", "OUT"}, 2, "cannot open"},
+        BadRun{"export_song_too_large", {"export", "LARGE", "OUT"}, 1, "cannot load it"},
+        BadRun{"export_unwritable", {"export", "FILE", "/nonexistent/out.mid"}, 1, "cannot write"}),
+    test_support::CaseName());
+
+TEST_F(SongCommands, HelpGoesToStandardOutput) {
+  for (const char* command : {"draw", "export"}) {
+    const test_support::RunResult r = scrtool({command, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(std::string("usage: scrtool ") + command, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(SongCommands, DashWritesToStandardOutput) {
+  const test_support::RunResult png = scrtool({"draw", song, "-", "--format", "png"});
+  EXPECT_EQ(png.status, 0) << png.err;
+  EXPECT_EQ(png.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const test_support::RunResult svg = scrtool({"draw", "--format=SVG", song, "-"});
+  EXPECT_EQ(svg.out.substr(0, 5), "<?xml");
+  const test_support::RunResult mid = scrtool({"export", song, "-"});
+  EXPECT_EQ(mid.status, 0) << mid.err;
+  EXPECT_EQ(mid.out.substr(0, 4), "MThd");
+}
+
+// Every seed's image, drawn both ways and exported over two passes: each
+// run ends with success and says nothing, or (an empty image) is refused.
+TEST_F(SongCommands, OverThePlayerSeedCorpus) {
+  const std::vector<CorpusSong> songs = player_corpus();
+  ASSERT_GT(songs.size(), 10u);
+  const std::string in = temp.file("seed.scr");
+  for (const CorpusSong& s : songs) {
+    SCOPED_TRACE(s.name);
+    test_support::write_bytes(in, s.image);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"draw", in, temp.file("seed.png"), "--passes", "2"},
+          std::vector<std::string>{"draw", in, temp.file("seed.svg"), "--width", "400"},
+          std::vector<std::string>{"export", in, temp.file("seed.mid"), "--passes", "2"}}) {
+      const test_support::RunResult r = scrtool(args);
+      if (s.image.empty()) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the player cannot load it"), std::string::npos) << r.err;
+      } else {
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+      }
+    }
+  }
+}
+
+}  // namespace
