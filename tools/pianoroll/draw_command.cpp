@@ -98,7 +98,9 @@ int draw_main(int argc, char** argv) {
   std::string title = in.substr(slash + 1) + (t.rhythm ? ", rhythm mode" : ", melodic mode");
   std::vector<uint8_t> picture;
   std::string error;
-  if (!pianoroll::draw(t, layout, title, f, picture, error)) {
+  const bool drawn = pianoroll::draw(t, layout, title, f, picture, error);
+  pianoroll::release_fonts();
+  if (!drawn) {
     std::fprintf(stderr, "scrtool draw: %s\n", error.c_str());
     return timeline::STATUS_INVALID;
   }

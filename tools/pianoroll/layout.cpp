@@ -19,7 +19,7 @@ enum : int {
   PERCUSSION_LANES = int{SONG_VOICES} - FM_FIRST_PERCUSSION,
   AXIS_HEIGHT = 44,
   LEGEND_ROW = 18,
-  LEGEND_COLUMN = 280,
+  LEGEND_COLUMN = 300,
   MARGIN_BOTTOM = 10,
   OCTAVE = 12,
   EMPTY_LOW = 60,  // the octave shown when nothing melodic plays

@@ -1,6 +1,7 @@
 // Drawing the piano roll with cairo, on an SVG or an image surface alike.
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -223,7 +224,7 @@ struct Painter {
       for (const timeline::InstrumentChange& c : t.instruments) {
         if (c.voice != v || c.index == current) continue;
         current = c.index;
-        if (++shown > 6) {
+        if (++shown > 4) {
           used += " …";
           break;
         }
@@ -293,6 +294,11 @@ bool draw(const timeline::Timeline& t, const Layout& l, const std::string& title
     return false;
   }
   return true;
+}
+
+void release_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace pianoroll

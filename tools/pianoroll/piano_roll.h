@@ -66,6 +66,10 @@ enum class Format { svg, png };
 bool draw(const timeline::Timeline& t, const Layout& layout, const std::string& title, Format f,
           std::vector<uint8_t>& out, std::string& error);
 
+// Gives back what cairo and fontconfig keep for text between drawings; for
+// the end of a program, after its last drawing.
+void release_fonts();
+
 }  // namespace pianoroll
 
 #endif
