@@ -135,9 +135,19 @@ struct Painter {
     }
   }
 
+  // A bar inside the last one drawn in its row, of the same voice, would
+  // change no pixel: long songs and many passes leave many such.
   void bars() {
+    struct Last {
+      int voice = -1;
+      Rect r{};
+    };
+    std::vector<Last> rows(size_t(l.height) + 1);
     for (const timeline::Note& n : t.notes) {
       const Rect r = l.bar(t, n);
+      Last& last = rows[size_t(std::clamp(r.y0, 0, l.height))];
+      if (last.voice == n.voice && r.x0 >= last.r.x0 && r.x1 <= last.r.x1) continue;
+      last = {n.voice, r};
       set_colour(cr, voice_colour(n.voice));
       fill_rect(cr, r.x0, r.y0, r.x1, r.y1);
     }
@@ -148,6 +158,10 @@ struct Painter {
   void instrument_changes() {
     std::vector<std::vector<const timeline::Note*>> by_voice(SONG_VOICES);
     for (const timeline::Note& n : t.notes) by_voice[n.voice].push_back(&n);
+    // Markers closer than this to the last one in their row would only
+    // cover it.
+    constexpr double MARKER_GAP = 10;
+    std::vector<double> last_x(size_t(l.height) + 1, -MARKER_GAP);
     for (const timeline::InstrumentChange& c : t.instruments) {
       const std::vector<const timeline::Note*>& notes = by_voice[c.voice];
       if (notes.empty()) continue;
@@ -156,6 +170,9 @@ struct Painter {
       if (next == notes.end()) --next;
       const Rect r = l.bar(t, **next);
       const double x0 = x(c.tick), y0 = r.y0 - 1;
+      double& last = last_x[size_t(std::clamp(r.y0, 0, l.height))];
+      if (x0 - last < MARKER_GAP) continue;
+      last = x0;
       set_colour(cr, voice_colour(c.voice));
       cairo_move_to(cr, x0 - 4, y0 - 6);
       cairo_line_to(cr, x0 + 4, y0 - 6);
