@@ -24,7 +24,9 @@ constexpr size_t SONG_BYTES = 30000;
 std::vector<uint8_t> largest_song() {
   std::vector<InstrumentRecord> records(16, sine_instrument(0, 8));
   std::vector<uint8_t> song = song_header(1, records);
-  auto add = [&song](const std::vector<uint8_t>& e) { song.insert(song.end(), e.begin(), e.end()); };
+  auto add = [&song](const std::vector<uint8_t>& e) {
+    song.insert(song.end(), e.begin(), e.end());
+  };
   for (int i = 0;; ++i) {
     const uint8_t voice = uint8_t(i % SONG_VOICES);
     std::vector<uint8_t> events = ev_note(voice, uint8_t(36 + (i * 7) % 60), uint16_t(1 + i % 6));
@@ -47,7 +49,9 @@ std::vector<uint8_t> largest_song() {
 
 const std::vector<uint8_t> song = largest_song();
 
-timeline::Timeline build() { return timeline::build(song.data(), song.size(), SCRPLAY_LOOP_GAP, 1); }
+timeline::Timeline build() {
+  return timeline::build(song.data(), song.size(), SCRPLAY_LOOP_GAP, 1);
+}
 
 void timeline_of_30000_bytes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(build().notes.data());

@@ -2,6 +2,8 @@
 // independent reader (Python's mido, through midi_dump.py): the notes,
 // their times and channels, the instrument changes and the markers are
 // where the player plays them; and song note n is MIDI key n.
+#include "midi_export.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "files.h"
-#include "midi_export.h"
 #include "sequencer.h"
 #include "song_timeline.h"
 #include "song_views.h"
@@ -53,30 +54,34 @@ TEST_F(MidiExport, NotesAndInstrumentsAtThePlayersTicksOverTwoPasses) {
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m[0], "file 1 480");
   // The end is read at tick 4; the second pass starts at 34, the file ends at 68.
-  EXPECT_EQ(track(m, "song.scr"), (Lines{"set_tempo|659105|0", "marker|loop gap|480",
-                                         "marker|restart, pass 2|4080", "marker|loop gap|4560",
-                                         "end_of_track||8160"}));
+  EXPECT_EQ(track(m, "song.scr"),
+            (Lines{"set_tempo|659105|0", "marker|loop gap|480", "marker|restart, pass 2|4080",
+                   "marker|loop gap|4560", "end_of_track||8160"}));
   EXPECT_EQ(track(m, "voice 0"),
             (Lines{"instrument_name|instrument 0|0", "program_change|0|0|0", "note_on|0|60|0",
                    "note_off|0|60|480", "note_on|0|62|480", "note_off|0|62|960",
                    "instrument_name|instrument 0|4080", "program_change|0|0|4080",
                    "note_on|0|60|4080", "note_off|0|60|4560", "note_on|0|62|4560",
                    "note_off|0|62|5040", "end_of_track||8160"}));
-  EXPECT_EQ(track(m, "voice 1"), (Lines{"note_on|1|67|240", "note_off|1|67|960", "note_on|1|67|4320",
-                                        "note_off|1|67|5040", "end_of_track||8160"}));
+  EXPECT_EQ(track(m, "voice 1"),
+            (Lines{"note_on|1|67|240", "note_off|1|67|960", "note_on|1|67|4320",
+                   "note_off|1|67|5040", "end_of_track||8160"}));
   EXPECT_EQ(m.size(), 1 + 5 + 13 + 5u);  // the file line and these three tracks only
 }
 
 TEST_F(MidiExport, PercussionOnTheDrumChannelWithTheDrumKeys) {
-  const Lines m = exported(song_image(1, {}, {ev_note(0, 45, 1), ev_note(6, 30, 1), ev_note(7, 31, 1),
-                                              ev_note(8, 32, 1), ev_note(9, 33, 1),
-                                              ev_note(10, 34, 2), ev_end()}));
+  const Lines m =
+      exported(song_image(1, {},
+                          {ev_note(0, 45, 1), ev_note(6, 30, 1), ev_note(7, 31, 1),
+                           ev_note(8, 32, 1), ev_note(9, 33, 1), ev_note(10, 34, 2), ev_end()}));
   EXPECT_EQ(track(m, "voice 0")[0], "note_on|0|45|0");
   const struct {
     const char* track;
     const char* key_on;
-  } drums[] = {{"voice 6 bass drum", "note_on|9|36|0"}, {"voice 7 snare", "note_on|9|38|0"},
-               {"voice 8 tom-tom", "note_on|9|45|0"},   {"voice 9 cymbal", "note_on|9|49|0"},
+  } drums[] = {{"voice 6 bass drum", "note_on|9|36|0"},
+               {"voice 7 snare", "note_on|9|38|0"},
+               {"voice 8 tom-tom", "note_on|9|45|0"},
+               {"voice 9 cymbal", "note_on|9|49|0"},
                {"voice 10 hi-hat", "note_on|9|42|0"}};
   for (const auto& d : drums) {
     const Lines t = track(m, d.track);
@@ -89,10 +94,13 @@ TEST_F(MidiExport, PercussionOnTheDrumChannelWithTheDrumKeys) {
 // The player reads the events after a wait of 32,768 or more at the next
 // tick; notes that never run out end where the file ends.
 TEST_F(MidiExport, WaitOf32768OrMoreLandsOnTheNextTick) {
-  const Lines m = exported(song_image(0, {}, {ev_note(0, 60, 0), ev_wait(32768), ev_note(1, 69, 40000),
-                                              ev_wait(50000), ev_note(2, 70, 1), ev_end()}));
-  EXPECT_EQ(track(m, "voice 0"), (Lines{"note_on|0|60|0", "note_off|0|60|3840", "end_of_track||3840"}));
-  EXPECT_EQ(track(m, "voice 1"), (Lines{"note_on|1|69|120", "note_off|1|69|3840", "end_of_track||3840"}));
+  const Lines m = exported(song_image(0, {},
+                                      {ev_note(0, 60, 0), ev_wait(32768), ev_note(1, 69, 40000),
+                                       ev_wait(50000), ev_note(2, 70, 1), ev_end()}));
+  EXPECT_EQ(track(m, "voice 0"),
+            (Lines{"note_on|0|60|0", "note_off|0|60|3840", "end_of_track||3840"}));
+  EXPECT_EQ(track(m, "voice 1"),
+            (Lines{"note_on|1|69|120", "note_off|1|69|3840", "end_of_track||3840"}));
   EXPECT_EQ(track(m, "voice 2")[0], "note_on|2|70|240");
 }
 
@@ -106,8 +114,8 @@ TEST_F(MidiExport, SongNoteIsTheMidiKeyOfItsPitch) {
     const double key_hz = 440 * std::pow(2.0, (n - 69) / 12.0);
     EXPECT_NEAR(std::log2(hz / key_hz) * 1200, 0, 3) << "note " << n;  // within 3 cents
   }
-  const Lines m = exported(song_image(0, {}, {ev_note(0, 69, 2), ev_note(1, 107, 2), ev_note(2, 19, 2),
-                                              ev_end()}));
+  const Lines m = exported(
+      song_image(0, {}, {ev_note(0, 69, 2), ev_note(1, 107, 2), ev_note(2, 19, 2), ev_end()}));
   EXPECT_EQ(track(m, "voice 0")[0], "note_on|0|69|0");
   EXPECT_EQ(track(m, "voice 1")[0], "note_on|1|107|0");
   EXPECT_EQ(track(m, "voice 2")[0], "note_on|2|19|0");
@@ -116,7 +124,8 @@ TEST_F(MidiExport, SongNoteIsTheMidiKeyOfItsPitch) {
 // The tempo makes 120 MIDI ticks last one song tick as scrplay plays it.
 TEST(MidiTiming, OneSongTickIsAWholeNumberOfMidiTicks) {
   EXPECT_EQ(midi::DIVISION % midi::TICKS_PER_SONG_TICK, 0);
-  const double tick_us = double(midi::tempo_microseconds()) * midi::TICKS_PER_SONG_TICK / midi::DIVISION;
+  const double tick_us =
+      double(midi::tempo_microseconds()) * midi::TICKS_PER_SONG_TICK / midi::DIVISION;
   EXPECT_NEAR(tick_us, 3 * 65536 / 1193182.0 * 1e6, 1.0);
   EXPECT_NEAR(tick_us, timeline::tick_seconds() * 1e6, 0.5);
 }

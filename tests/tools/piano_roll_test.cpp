@@ -2,6 +2,8 @@
 // the rectangles worked out here from the layout's scale, read back from
 // the PNG; the SVG, rendered by an independent renderer (rsvg-convert),
 // looks like the PNG; and the songs at the edges draw.
+#include "piano_roll.h"
+
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +14,6 @@
 
 #include "case_name.h"
 #include "files.h"
-#include "piano_roll.h"
 #include "song_timeline.h"
 #include "song_views.h"
 #include "startup.h"
@@ -51,7 +52,8 @@ bool operator==(Colour a, Colour b) { return a.r == b.r && a.g == b.g && a.b == 
 class PianoRoll : public ::testing::Test {
  protected:
   // Draws the song with scrtool; the picture's path.
-  std::string draw(const Bytes& song, const std::string& out, std::vector<std::string> options = {}) {
+  std::string draw(const Bytes& song, const std::string& out,
+                   std::vector<std::string> options = {}) {
     const std::string in = temp.file("song.scr");
     test_support::write_bytes(in, song);
     std::vector<std::string> args = {"draw", in, temp.file(out)};
@@ -101,11 +103,11 @@ TEST_F(PianoRoll, BarsLieAtTheirRectangles) {
 }
 
 TEST_F(PianoRoll, SvgRenderedElsewhereLooksLikeThePng) {
-  const Bytes song = song_image(
-      1, {numbered_record(1), numbered_record(5)},
-      {ev_instrument(0, 0), ev_note(0, 48, 6), ev_note(6, 40, 1), ev_wait(2), ev_instrument(1, 1),
-       ev_note(1, 72, 3), ev_note(10, 60, 1), ev_wait(3), ev_note(8, 50, 2), ev_note(2, 55, 40000),
-       ev_end()});
+  const Bytes song =
+      song_image(1, {numbered_record(1), numbered_record(5)},
+                 {ev_instrument(0, 0), ev_note(0, 48, 6), ev_note(6, 40, 1), ev_wait(2),
+                  ev_instrument(1, 1), ev_note(1, 72, 3), ev_note(10, 60, 1), ev_wait(3),
+                  ev_note(8, 50, 2), ev_note(2, 55, 40000), ev_end()});
   const Picture png(draw(song, "roll.png", {"--passes", "2"}));
   const std::string svg = draw(song, "roll.svg", {"--passes", "2"});
   const std::string rendered = temp.file("rsvg.png");
@@ -155,16 +157,17 @@ TEST_P(PianoRollDraws, EveryNoteAtItsBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Songs, PianoRollDraws,
-    ::testing::Values(
-        DrawCase{"empty", song_image(0, {}, {ev_end()})},
-        DrawCase{"one_never_ending_note", song_image(0, {}, {ev_note(3, 69, 0), ev_end()})},
-        DrawCase{"one_note_longer_than_the_pass",
-                 song_image(0, {}, {ev_wait(5), ev_note(8, 30, 32767), ev_end()})},
-        DrawCase{"rhythm_mode_lanes",
-                 song_image(1, {}, {ev_note(0, 50, 2), ev_note(6, 40, 1), ev_note(7, 0, 1),
-                                    ev_wait(1), ev_note(8, 60, 2), ev_note(9, 60, 1), ev_wait(1),
-                                    ev_note(10, 60, 1), ev_end()})},
-        DrawCase{"largest_song_the_player_loads", song_of_size(30000)}),
+    ::testing::Values(DrawCase{"empty", song_image(0, {}, {ev_end()})},
+                      DrawCase{"one_never_ending_note",
+                               song_image(0, {}, {ev_note(3, 69, 0), ev_end()})},
+                      DrawCase{"one_note_longer_than_the_pass",
+                               song_image(0, {}, {ev_wait(5), ev_note(8, 30, 32767), ev_end()})},
+                      DrawCase{"rhythm_mode_lanes",
+                               song_image(1, {},
+                                          {ev_note(0, 50, 2), ev_note(6, 40, 1), ev_note(7, 0, 1),
+                                           ev_wait(1), ev_note(8, 60, 2), ev_note(9, 60, 1),
+                                           ev_wait(1), ev_note(10, 60, 1), ev_end()})},
+                      DrawCase{"largest_song_the_player_loads", song_of_size(30000)}),
     test_support::CaseName());
 
 }  // namespace

@@ -27,7 +27,9 @@ class SongCommands : public ::testing::Test {
 
 struct BadRun {
   const char* name;
-  std::vector<std::string> args;  // FILE stands for the song, OUT for a file in the folder
+  // FILE, EMPTY, LARGE and DIR stand for the files and folder made above,
+  // OUT for a picture in the folder.
+  std::vector<std::string> args;
   int status;
   const char* says;  // on standard error
 };
@@ -37,8 +39,12 @@ class SongCommandsRefuse : public SongCommands, public ::testing::WithParamInter
 TEST_P(SongCommandsRefuse, WithTheirStatusAndMessage) {
   std::vector<std::string> args;
   for (const std::string& a : GetParam().args) {
-    args.push_back(a == "FILE" ? song : a == "EMPTY" ? empty : a == "LARGE" ? too_large
-                   : a == "DIR" ? folder : a == "OUT" ? temp.file("out.png") : a);
+    args.push_back(a == "FILE"    ? song
+                   : a == "EMPTY" ? empty
+                   : a == "LARGE" ? too_large
+                   : a == "DIR"   ? folder
+                   : a == "OUT"   ? temp.file("out.png")
+                                  : a);
   }
   const test_support::RunResult r = scrtool(args);
   EXPECT_EQ(r.status, GetParam().status) << r.err;

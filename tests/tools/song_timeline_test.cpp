@@ -4,6 +4,8 @@
 // key-on and key-off writes and the instrument writes must be those the
 // timeline's notes and instrument changes give. Over songs made for the
 // sequencer's rules and over the player fuzz target's seed corpus.
+#include "song_timeline.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "player_corpus.h"
 #include "player_fixture.h"
 #include "song_reader.h"
-#include "song_timeline.h"
 #include "song_writer.h"
 
 namespace {
@@ -59,7 +60,8 @@ Expected expect(const timeline::Timeline& t, uint64_t ticks) {
 // writes it from a record's modulator fields.
 int modulator_character(const InstrumentRecord& r) {
   return (r.mod_am * 128 + r.mod_vibrato * 64 + r.mod_eg_type * 32 + r.mod_ksr * 16 +
-          r.mod_multiple) & 0xFF;
+          r.mod_multiple) &
+         0xFF;
 }
 
 class TimelineAgreement : public PlayerTest {
@@ -85,7 +87,8 @@ class TimelineAgreement : public PlayerTest {
         }
         if (w.first == REG_RHYTHM) ++rhythm_writes;
         for (int v = 0; v < timeline::voices_of(t); ++v) {
-          if (w.first == REG_CHARACTER + op_offset[voice_slot[v]]) instrument_writes[v].push_back(w.second);
+          if (w.first == REG_CHARACTER + op_offset[voice_slot[v]])
+            instrument_writes[v].push_back(w.second);
         }
       }
       int percussion_changes = 0;
@@ -94,12 +97,14 @@ class TimelineAgreement : public PlayerTest {
         const int note = e.sounding[k][v];
         std::vector<int> want_instruments;
         for (int index : e.instruments[k][v]) {
-          want_instruments.push_back(modulator_character(*song_instrument(song.data(), uint8_t(index))));
+          want_instruments.push_back(
+              modulator_character(*song_instrument(song.data(), uint8_t(index))));
         }
         ASSERT_EQ(instrument_writes[v], want_instruments);
         if (timeline::is_percussion(t, v)) {
           percussion_changes += e.key_ons[k][v] + e.releases[k][v];
-          ASSERT_EQ((reg[REG_RHYTHM] & (BASS_DRUM_KEY >> (v - FM_FIRST_PERCUSSION))) != 0, note >= 0);
+          ASSERT_EQ((reg[REG_RHYTHM] & (BASS_DRUM_KEY >> (v - FM_FIRST_PERCUSSION))) != 0,
+                    note >= 0);
           if (note < 0 || (v != FM_BASS_DRUM && v != FM_TOM_TOM)) continue;
         } else {
           ASSERT_EQ(ons[v], e.key_ons[k][v]);
@@ -134,43 +139,52 @@ INSTANTIATE_TEST_SUITE_P(
     Songs, TimelineAgreesWithSequencer,
     ::testing::Values(
         SongCase{"release_then_next_note_same_tick",
-                 song_image(0, {A}, {ev_instrument(0, 0), ev_note(0, 60, 2), ev_wait(2),
-                                     ev_note(0, 62, 3), ev_note(1, 64, 1), ev_end()}),
+                 song_image(0, {A},
+                            {ev_instrument(0, 0), ev_note(0, 60, 2), ev_wait(2), ev_note(0, 62, 3),
+                             ev_note(1, 64, 1), ev_end()}),
                  30, 2},
         SongCase{"next_note_cuts_a_longer_one",
-                 song_image(0, {}, {ev_note(2, 60, 10), ev_wait(3), ev_note(2, 67, 2), ev_end()}), 30, 1},
+                 song_image(0, {}, {ev_note(2, 60, 10), ev_wait(3), ev_note(2, 67, 2), ev_end()}),
+                 30, 1},
         SongCase{"durations_0_and_40000_never_end",
-                 song_image(0, {}, {ev_note(0, 60, 0), ev_note(1, 62, 40000), ev_wait(5),
-                                    ev_note(2, 64, 1), ev_end()}),
+                 song_image(0, {},
+                            {ev_note(0, 60, 0), ev_note(1, 62, 40000), ev_wait(5),
+                             ev_note(2, 64, 1), ev_end()}),
                  30, 3},
         SongCase{"waits_0_and_40000_and_32768",
-                 song_image(0, {}, {ev_note(0, 60, 1), ev_wait(0), ev_note(1, 61, 1), ev_wait(40000),
-                                    ev_note(2, 62, 1), ev_wait(32768), ev_note(3, 63, 4), ev_end()}),
+                 song_image(0, {},
+                            {ev_note(0, 60, 1), ev_wait(0), ev_note(1, 61, 1), ev_wait(40000),
+                             ev_note(2, 62, 1), ev_wait(32768), ev_note(3, 63, 4), ev_end()}),
                  30, 2},
-        SongCase{"note_rings_into_the_next_pass",
-                 song_image(0, {}, {ev_wait(2), ev_note(4, 70, 40), ev_wait(1), ev_note(5, 50, 1),
-                                    ev_end()}),
-                 30, 3},
+        SongCase{
+            "note_rings_into_the_next_pass",
+            song_image(0, {},
+                       {ev_wait(2), ev_note(4, 70, 40), ev_wait(1), ev_note(5, 50, 1), ev_end()}),
+            30, 3},
         SongCase{"gap_of_minus_one_and_zero_wait_end",
                  song_image(0, {}, {ev_note(0, 60, 3), ev_wait(1), ev_end()}), -1, 4},
         SongCase{"played_once", song_image(0, {}, {ev_note(0, 60, 9), ev_end()}), 0, 3},
         SongCase{"skipped_voices_notes_and_instruments",
-                 song_image(0, {A}, {ev_note(9, 60, 2), ev_note(10, 60, 2), ev_note(0, 108, 2),
-                                     ev_note(1, 255, 2), ev_instrument(0, 1), ev_instrument(9, 0),
-                                     ev_note(2, 18, 2), ev_end()}),
+                 song_image(0, {A},
+                            {ev_note(9, 60, 2), ev_note(10, 60, 2), ev_note(0, 108, 2),
+                             ev_note(1, 255, 2), ev_instrument(0, 1), ev_instrument(9, 0),
+                             ev_note(2, 18, 2), ev_end()}),
                  30, 2},
-        SongCase{"rhythm_mode_all_voices",
-                 song_image(1, {A, B}, {ev_instrument(6, 0), ev_instrument(7, 1), ev_instrument(0, 1),
-                                        ev_note(0, 48, 4), ev_note(6, 40, 1), ev_note(7, 60, 2),
-                                        ev_note(8, 55, 2), ev_note(9, 60, 1), ev_note(10, 60, 3),
-                                        ev_wait(1), ev_note(6, 41, 1), ev_note(10, 61, 1),
-                                        ev_wait(2), ev_note(8, 57, 0), ev_end()}),
-                 30, 2},
-        SongCase{"unknown_code_stalls", song_image(0, {}, {ev_note(0, 60, 7), ev_wait(2), {0x07},
-                                                           ev_note(1, 60, 1)}),
-                 30, 2},
-        SongCase{"cut_short_counts_as_the_end",
-                 song_image(0, {}, {ev_note(0, 60, 2), ev_wait(4), ev_note(1, 65, 1), {0x00, 0x01}}), 30, 2},
+        SongCase{
+            "rhythm_mode_all_voices",
+            song_image(1, {A, B},
+                       {ev_instrument(6, 0), ev_instrument(7, 1), ev_instrument(0, 1),
+                        ev_note(0, 48, 4), ev_note(6, 40, 1), ev_note(7, 60, 2), ev_note(8, 55, 2),
+                        ev_note(9, 60, 1), ev_note(10, 60, 3), ev_wait(1), ev_note(6, 41, 1),
+                        ev_note(10, 61, 1), ev_wait(2), ev_note(8, 57, 0), ev_end()}),
+            30, 2},
+        SongCase{"unknown_code_stalls",
+                 song_image(0, {}, {ev_note(0, 60, 7), ev_wait(2), {0x07}, ev_note(1, 60, 1)}), 30,
+                 2},
+        SongCase{
+            "cut_short_counts_as_the_end",
+            song_image(0, {}, {ev_note(0, 60, 2), ev_wait(4), ev_note(1, 65, 1), {0x00, 0x01}}), 30,
+            2},
         SongCase{"empty_stream", song_image(0, {}, {ev_end()}), 30, 2},
         SongCase{"image_too_short_for_its_table", Bytes{0x01, 0x03, 0x00}, 30, 1}),
     test_support::CaseName());

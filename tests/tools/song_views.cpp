@@ -10,8 +10,8 @@ test_support::RunResult scrtool(const std::vector<std::string>& args) {
 }
 
 Bytes example_song(bool with_instrument) {
-  std::vector<Bytes> events = {ev_note(0, 60, 4), ev_wait(2), ev_note(1, 67, 6), ev_wait(2),
-                               ev_note(0, 62, 4), ev_end()};
+  std::vector<Bytes> events = {ev_note(0, 60, 4), ev_wait(2),        ev_note(1, 67, 6),
+                               ev_wait(2),        ev_note(0, 62, 4), ev_end()};
   if (!with_instrument) return song_image(0, {}, events);
   events.insert(events.begin(), ev_instrument(0, 0));
   return song_image(0, {numbered_record(1)}, events);

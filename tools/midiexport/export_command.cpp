@@ -39,7 +39,8 @@ int export_main(int argc, char** argv) {
     }
     if (c != 'p') return timeline::usage_error("export", timeline::option_problem(c, args), USAGE);
     const auto n = parse_integer(optarg, 1, timeline::MAX_PASSES);
-    if (!n) return timeline::usage_error("export", "--passes takes a whole number from 1 to 100", USAGE);
+    if (!n)
+      return timeline::usage_error("export", "--passes takes a whole number from 1 to 100", USAGE);
     passes = uint32_t(*n);
   }
   if (count - optind != 2) return timeline::usage_error("export", "give FILE and OUT", USAGE);

@@ -66,12 +66,8 @@ SmfTrack voice_track(const timeline::Timeline& t, int voice) {
     const uint64_t time = midi_time(i.tick);
     const uint8_t key = key_of(t, voice, i.value);
     switch (i.what) {
-      case Item::on:
-        track.event(time, {uint8_t(NOTE_ON | channel), key, NOTE_VELOCITY});
-        break;
-      case Item::off:
-        track.event(time, {uint8_t(NOTE_OFF | channel), key, 0});
-        break;
+      case Item::on: track.event(time, {uint8_t(NOTE_ON | channel), key, NOTE_VELOCITY}); break;
+      case Item::off: track.event(time, {uint8_t(NOTE_OFF | channel), key, 0}); break;
       case Item::instrument:
         track.meta(time, META_INSTRUMENT_NAME, "instrument " + std::to_string(i.value));
         if (!drum && i.value < 128) track.event(time, {uint8_t(PROGRAM_CHANGE | channel), i.value});

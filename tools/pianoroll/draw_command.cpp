@@ -57,9 +57,7 @@ int draw_main(int argc, char** argv) {
   std::string format;
   for (int c; (c = getopt_long(count, args.data(), ":w:p:f:h", options, nullptr)) != -1;) {
     switch (c) {
-      case 'h':
-        std::fputs(USAGE, stdout);
-        return timeline::STATUS_DONE;
+      case 'h': std::fputs(USAGE, stdout); return timeline::STATUS_DONE;
       case 'w': {
         const auto n = parse_integer(optarg, pianoroll::MIN_WIDTH, pianoroll::MAX_WIDTH);
         if (!n) return timeline::usage_error("draw", "--width takes 320 to 16000 pixels", USAGE);
@@ -68,22 +66,22 @@ int draw_main(int argc, char** argv) {
       }
       case 'p': {
         const auto n = parse_integer(optarg, 1, timeline::MAX_PASSES);
-        if (!n) return timeline::usage_error("draw", "--passes takes a whole number from 1 to 100", USAGE);
+        if (!n)
+          return timeline::usage_error("draw", "--passes takes a whole number from 1 to 100",
+                                       USAGE);
         passes = uint32_t(*n);
         break;
       }
-      case 'f':
-        format = optarg;
-        break;
-      default:
-        return timeline::usage_error("draw", timeline::option_problem(c, args), USAGE);
+      case 'f': format = optarg; break;
+      default: return timeline::usage_error("draw", timeline::option_problem(c, args), USAGE);
     }
   }
   if (count - optind != 2) return timeline::usage_error("draw", "give FILE and OUT", USAGE);
   const std::string in = args[optind], out = args[optind + 1];
   pianoroll::Format f = pianoroll::Format::svg;
   if (!format.empty()) {
-    if (!format_named(format, f)) return timeline::usage_error("draw", "--format is svg or png", USAGE);
+    if (!format_named(format, f))
+      return timeline::usage_error("draw", "--format is svg or png", USAGE);
   } else if (ends_with(out, ".png")) {
     f = pianoroll::Format::png;
   } else if (!ends_with(out, ".svg")) {

@@ -1,9 +1,9 @@
 // Where the parts of the piano roll go, and the voices' colours.
-#include "fm_driver.h"
-#include "piano_roll.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "fm_driver.h"
+#include "piano_roll.h"
 
 namespace pianoroll {
 

@@ -1,4 +1,6 @@
 // Drawing the piano roll with cairo, on an SVG or an image surface alike.
+#include "piano_roll.h"
+
 #include <cairo-svg.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -8,7 +10,6 @@
 #include <cstdio>
 
 #include "fm_driver.h"
-#include "piano_roll.h"
 
 namespace pianoroll {
 
@@ -44,7 +45,9 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double size = T
   cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
   cairo_text_extents(cr, s.c_str(), &e);
-  const double shift = align == Align::left ? 0 : align == Align::centre ? e.x_advance / 2 : e.x_advance;
+  const double shift = align == Align::left     ? 0
+                       : align == Align::centre ? e.x_advance / 2
+                                                : e.x_advance;
   // As outlines filled like any shape: a PNG and an SVG renderer then
   // place them alike (an image surface would snap glyphs to whole pixels).
   cairo_move_to(cr, x - shift, y);
@@ -102,7 +105,8 @@ struct Painter {
       const uint64_t base = timeline::pass_start(t, k);
       if (!t.loops) continue;
       cairo_set_source_rgb(cr, 0.89, 0.89, 0.93);
-      fill_rect(cr, x(base + t.end_read), l.roll_top, x(timeline::pass_start(t, k + 1)), area_bottom());
+      fill_rect(cr, x(base + t.end_read), l.roll_top, x(timeline::pass_start(t, k + 1)),
+                area_bottom());
       cairo_set_source_rgb(cr, 0.35, 0.35, 0.45);
       text(cr, x(base + t.end_read) + 3, l.roll_top - 4, "loop gap", SMALL_TEXT);
     }
@@ -165,8 +169,9 @@ struct Painter {
     for (const timeline::InstrumentChange& c : t.instruments) {
       const std::vector<const timeline::Note*>& notes = by_voice[c.voice];
       if (notes.empty()) continue;
-      auto next = std::lower_bound(notes.begin(), notes.end(), c.tick,
-                                   [](const timeline::Note* n, uint64_t tick) { return n->on < tick; });
+      auto next =
+          std::lower_bound(notes.begin(), notes.end(), c.tick,
+                           [](const timeline::Note* n, uint64_t tick) { return n->on < tick; });
       if (next == notes.end()) --next;
       const Rect r = l.bar(t, **next);
       const double x0 = x(c.tick), y0 = r.y0 - 1;
@@ -218,7 +223,8 @@ struct Painter {
     const double second_step = nice_step(MIN_LABEL_GAP * seconds / l.plot_w);
     const double tick_per_second = 1 / timeline::tick_seconds();
     for (double s = 0; s <= seconds; s += second_step) {
-      const double x0 = std::round(l.plot_x + l.plot_w * s * tick_per_second / double(l.ticks)) + 0.5;
+      const double x0 =
+          std::round(l.plot_x + l.plot_w * s * tick_per_second / double(l.ticks)) + 0.5;
       line(cr, x0, y + 20, x0, y + 24, 1);
       text(cr, x0, y + 35, number(s), TEXT_SIZE, Align::centre);
     }

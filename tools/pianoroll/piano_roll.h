@@ -43,11 +43,11 @@ struct Rect {
 // Where everything goes in a picture `width` pixels wide.
 struct Layout {
   int width = 0, height = 0;
-  double plot_x = 0, plot_w = 0;  // the time area: tick 0 at plot_x
-  uint64_t ticks = 1;             // ticks across plot_w
-  int roll_top = 0;               // top of the highest row
-  int row_height = 0;             // one semitone
-  int low_note = 0, high_note = 0;  // rows from low_note up to high_note - 1
+  double plot_x = 0, plot_w = 0;       // the time area: tick 0 at plot_x
+  uint64_t ticks = 1;                  // ticks across plot_w
+  int roll_top = 0;                    // top of the highest row
+  int row_height = 0;                  // one semitone
+  int low_note = 0, high_note = 0;     // rows from low_note up to high_note - 1
   int lanes_top = 0, lane_height = 0;  // percussion lanes (rhythm mode)
   int axis_top = 0;
   int legend_top = 0, legend_row = 0, legend_column = 0;  // entries in rows of columns

@@ -17,7 +17,7 @@ namespace {
 // One event of a pass that the player performs, at its tick in the pass.
 struct PassEvent {
   uint64_t tick;
-  bool note;      // else an instrument change
+  bool note;  // else an instrument change
   uint8_t voice;
   uint8_t value;  // note or instrument index
   uint16_t duration;
@@ -111,8 +111,8 @@ Timeline build(const uint8_t* song, size_t size, int16_t gap, uint32_t passes) {
   while (song_cursor_next(&cursor, &e)) {
     const bool note = e.kind == SONG_EVENT_NOTE;
     if (!note && e.kind != SONG_EVENT_INSTRUMENT) continue;
-    const bool plays = e.voice < voices_of(t) &&
-                       (note ? e.value < SONG_NOTES : e.value < t.instrument_count);
+    const bool plays =
+        e.voice < voices_of(t) && (note ? e.value < SONG_NOTES : e.value < t.instrument_count);
     if (!plays) {
       ++t.skipped;
       continue;

@@ -25,8 +25,8 @@
 namespace timeline {
 
 struct Note {
-  uint64_t on = 0;   // tick of the key-on
-  uint64_t off = 0;  // tick where it ends (off > on, or == on when replaced at once)
+  uint64_t on = 0;       // tick of the key-on
+  uint64_t off = 0;      // tick where it ends (off > on, or == on when replaced at once)
   uint32_t on_seq = 0;   // order of the key-on among everything the player does
   uint32_t off_seq = 0;  // order of the end
   uint8_t voice = 0;
@@ -45,12 +45,12 @@ struct InstrumentChange {
 struct Timeline {
   bool rhythm = false;  // voices 6-10 are the percussion voices
   uint8_t instrument_count = 0;
-  bool loops = true;       // false: the stream stalls on an unknown code (or plays once)
-  uint64_t end_read = 0;   // tick within a pass at which the end is read or the stream stalls
-  uint64_t pass_ticks = 0; // first tick of one pass to the first of the next
+  bool loops = true;        // false: the stream stalls on an unknown code (or plays once)
+  uint64_t end_read = 0;    // tick within a pass at which the end is read or the stream stalls
+  uint64_t pass_ticks = 0;  // first tick of one pass to the first of the next
   uint32_t passes = 1;
-  uint64_t end = 0;        // ticks covered: [0, end)
-  uint32_t skipped = 0;    // events of one pass the player does not perform
+  uint64_t end = 0;         // ticks covered: [0, end)
+  uint32_t skipped = 0;     // events of one pass the player does not perform
   std::vector<Note> notes;  // in key-on order
   std::vector<InstrumentChange> instruments;
 };
