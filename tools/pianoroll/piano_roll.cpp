@@ -70,7 +70,7 @@ double nice_step(double least) {
 
 std::string number(double v) {
   char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
+  std::snprintf(b, sizeof b, v == std::floor(v) ? "%.0f" : "%g", v);
   return b;
 }
 

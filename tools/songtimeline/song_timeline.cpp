@@ -113,10 +113,7 @@ Timeline build(const uint8_t* song, size_t size, int16_t gap, uint32_t passes) {
     if (!note && e.kind != SONG_EVENT_INSTRUMENT) continue;
     const bool plays =
         e.voice < voices_of(t) && (note ? e.value < SONG_NOTES : e.value < t.instrument_count);
-    if (!plays) {
-      ++t.skipped;
-      continue;
-    }
+    if (!plays) continue;
     events.push_back({cursor.tick, note, e.voice, e.value, e.word});
   }
   t.end_read = cursor.tick;

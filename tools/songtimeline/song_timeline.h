@@ -50,7 +50,6 @@ struct Timeline {
   uint64_t pass_ticks = 0;  // first tick of one pass to the first of the next
   uint32_t passes = 1;
   uint64_t end = 0;         // ticks covered: [0, end)
-  uint32_t skipped = 0;     // events of one pass the player does not perform
   std::vector<Note> notes;  // in key-on order
   std::vector<InstrumentChange> instruments;
 };
