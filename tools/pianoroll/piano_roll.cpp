@@ -55,6 +55,19 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double size = T
   cairo_fill(cr);
 }
 
+// A label beside the line at x: to its right, or to its left where it would
+// run off the picture.
+void line_label(cairo_t* cr, double x, double y, const std::string& s, double picture_width) {
+  cairo_set_font_size(cr, SMALL_TEXT);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, s.c_str(), &e);
+  if (x + 3 + e.x_advance <= picture_width) {
+    text(cr, x + 3, y, s, SMALL_TEXT);
+  } else {
+    text(cr, x - 3, y, s, SMALL_TEXT, Align::right);
+  }
+}
+
 // A step of 1, 2 or 5 times a power of ten, at least `least`.
 double nice_step(double least) {
   double p = 1;
@@ -108,7 +121,7 @@ struct Painter {
       fill_rect(cr, x(base + t.end_read), l.roll_top, x(timeline::pass_start(t, k + 1)),
                 area_bottom());
       cairo_set_source_rgb(cr, 0.35, 0.35, 0.45);
-      text(cr, x(base + t.end_read) + 3, l.roll_top - 4, "loop gap", SMALL_TEXT);
+      line_label(cr, x(base + t.end_read), l.roll_top - 4, "loop gap", l.width);
     }
   }
 
@@ -196,7 +209,7 @@ struct Painter {
       cairo_set_dash(cr, dashes, 2, 0);
       line(cr, x0, l.roll_top - 12, x0, area_bottom(), 1.5);
       cairo_set_dash(cr, nullptr, 0, 0);
-      text(cr, x0 + 3, l.roll_top - 14, "restart, pass " + std::to_string(k + 1), SMALL_TEXT);
+      line_label(cr, x0, l.roll_top - 14, "restart, pass " + std::to_string(k + 1), l.width);
     }
     if (!t.loops) {
       const double x0 = x(t.end_read) + 0.5;
@@ -204,7 +217,7 @@ struct Painter {
       cairo_set_dash(cr, dashes, 2, 0);
       line(cr, x0, l.roll_top - 12, x0, area_bottom(), 1.5);
       cairo_set_dash(cr, nullptr, 0, 0);
-      text(cr, x0 + 3, l.roll_top - 14, "stream stops", SMALL_TEXT);
+      line_label(cr, x0, l.roll_top - 14, "stream stops", l.width);
     }
   }
 
@@ -216,19 +229,19 @@ struct Painter {
     for (double k = 0; k <= double(l.ticks); k += tick_step) {
       const double x0 = x(uint64_t(k)) + 0.5;
       line(cr, x0, y, x0, y + 4, 1);
-      text(cr, x0, y + 15, number(k), TEXT_SIZE, Align::centre);
+      text(cr, x0, y + 17, number(k), TEXT_SIZE, Align::centre);
     }
-    text(cr, l.plot_x - 6, y + 15, "ticks", TEXT_SIZE, Align::right);
+    text(cr, l.plot_x - 6, y + 17, "ticks", TEXT_SIZE, Align::right);
     const double seconds = double(l.ticks) * timeline::tick_seconds();
     const double second_step = nice_step(MIN_LABEL_GAP * seconds / l.plot_w);
     const double tick_per_second = 1 / timeline::tick_seconds();
     for (double s = 0; s <= seconds; s += second_step) {
       const double x0 =
           std::round(l.plot_x + l.plot_w * s * tick_per_second / double(l.ticks)) + 0.5;
-      line(cr, x0, y + 20, x0, y + 24, 1);
-      text(cr, x0, y + 35, number(s), TEXT_SIZE, Align::centre);
+      line(cr, x0, y + 22, x0, y + 26, 1);
+      text(cr, x0, y + 37, number(s), TEXT_SIZE, Align::centre);
     }
-    text(cr, l.plot_x - 6, y + 35, "seconds", TEXT_SIZE, Align::right);
+    text(cr, l.plot_x - 6, y + 37, "seconds", TEXT_SIZE, Align::right);
   }
 
   void legend() {
