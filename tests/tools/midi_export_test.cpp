@@ -104,6 +104,21 @@ TEST_F(MidiExport, WaitOf32768OrMoreLandsOnTheNextTick) {
   EXPECT_EQ(track(m, "voice 2")[0], "note_on|2|70|240");
 }
 
+// A pause of more than 2^28 - 1 MIDI ticks, the longest delta time, keeps
+// its length (split by empty text events).
+TEST_F(MidiExport, PausesLongerThanADeltaTimeKeepTheirLength) {
+  std::vector<Bytes> events = {ev_note(0, 60, 1)};
+  for (int i = 0; i < 70; ++i) events.push_back(ev_wait(32767));
+  events.push_back(ev_note(1, 62, 1));
+  events.push_back(ev_end());
+  const Lines m = exported(song_image(0, {}, events));
+  const uint64_t tick = 70 * 32767;
+  EXPECT_EQ(track(m, "voice 1"), (Lines{"text||" + std::to_string(0x0FFFFFFF),
+                                        "note_on|1|62|" + std::to_string(tick * 120),
+                                        "note_off|1|62|" + std::to_string((tick + 1) * 120),
+                                        "end_of_track||" + std::to_string((tick + 30) * 120)}));
+}
+
 // Song note n sounds MIDI key n's frequency: the pitch table's F-number
 // and block give 440 Hz for note 69 and follow the equal-tempered scale,
 // and the export keys note n as n.

@@ -8,7 +8,7 @@ namespace {
 constexpr uint64_t LONGEST_DELTA = 0x0FFFFFFF;
 
 void put_number(std::vector<uint8_t>& out, uint32_t value) {
-  uint8_t groups[4];
+  uint8_t groups[5];  // 7 bits each, for any 32-bit value
   int n = 0;
   do {
     groups[n++] = uint8_t(value & 0x7F);
