@@ -17,8 +17,39 @@ int16_t tempo_count;
 int16_t loop_gap;
 int16_t note_left[SONG_VOICES];
 uint16_t playing;
+uint16_t tick_unfinished;
 
 namespace {
+
+// What is left of this call's budget (sequencer.h).
+uint16_t call_instruments;
+uint16_t call_notes;
+uint16_t call_events;
+
+// Takes an event of `kind` out of this call's budget; false when the call
+// has performed all it may. The end, and whatever stands for it, is never
+// held back.
+bool within_budget(uint8_t kind) {
+  if (song_event_ends_stream(kind) || kind == SONG_EVENT_UNKNOWN) {
+    return true;
+  }
+  if (call_events == 0) {
+    return false;
+  }
+  if (kind == SONG_EVENT_NOTE) {
+    if (call_notes == 0) {
+      return false;
+    }
+    --call_notes;
+  } else if (kind == SONG_EVENT_INSTRUMENT) {
+    if (call_instruments == 0) {
+      return false;
+    }
+    --call_instruments;
+  }
+  --call_events;
+  return true;
+}
 
 // EV_END, or what stands for it. Always ends the tick.
 bool end_of_stream() {
@@ -31,10 +62,15 @@ bool end_of_stream() {
   return false;
 }
 
-// Performs the event at event_ptr; false when the tick ends with it.
+// Performs the event at event_ptr; false when the tick ends with it, or
+// when the call's budget holds the event back for the next call.
 bool perform_event() {
   SongEvent e;
   song_read_event(event_ptr, song_end, &e);
+  if (!within_budget(e.kind)) {
+    tick_unfinished = 1;
+    return false;
+  }
   event_ptr += e.size;
   switch (e.kind) {
     case SONG_EVENT_NOTE:
@@ -59,6 +95,17 @@ bool perform_event() {
   }
 }
 
+// Performs the events that are due, up to the next wait or the end, or
+// until this call's budget is spent.
+void perform_due_events() {
+  call_instruments = CALL_INSTRUMENTS;
+  call_notes = CALL_NOTES;
+  call_events = CALL_EVENTS;
+  tick_unfinished = 0;
+  while (wait_count == 0 && perform_event()) {
+  }
+}
+
 }  // namespace
 
 void song_start(const uint8_t* song, uint16_t size, int16_t divisor, int16_t gap) {
@@ -68,6 +115,7 @@ void song_start(const uint8_t* song, uint16_t size, int16_t divisor, int16_t gap
   song_ptr = song;
   playing = 1;
   wait_count = 0;
+  tick_unfinished = 0;
   if (!song) {
     size = 0;
   }
@@ -87,6 +135,10 @@ void song_start(const uint8_t* song, uint16_t size, int16_t divisor, int16_t gap
 
 void song_tick() {
   if (!playing) {
+    return;
+  }
+  if (tick_unfinished) {
+    perform_due_events();
     return;
   }
   // Counting down from the reload value; compared before the decrement so
@@ -120,13 +172,13 @@ void song_tick() {
     return;
   }
   wait_count = 0;
-  while (wait_count == 0 && perform_event()) {
-  }
+  perform_due_events();
 }
 
 void song_stop() {
   platform_disable_interrupts();
   song_ptr = nullptr;
+  tick_unfinished = 0;
   while (playing) {
     song_tick();
   }

@@ -14,6 +14,13 @@
 // an instrument index beyond the table are skipped; an image too short for
 // its own header and instrument table plays as an empty song.
 //
+// One timer call performs at most 11 instrument changes, 11 notes and 23
+// events in all, plus the end: as much as one tick of a converted song
+// holds, so such songs play each tick in one call. A tick that holds more (only a
+// damaged song does) goes on at the following calls, where nothing else
+// happens: the note countdown, the pending wait and the tempo count stand
+// still until its last event is performed.
+//
 // song_start and song_stop run with interrupts disabled and enable them on
 // return; song_tick never enables them.
 #ifndef PLAYER_SEQUENCER_H
@@ -22,6 +29,15 @@
 #include <stdint.h>
 
 #include "song_format.h"
+
+// The most events that one timer call performs, the end aside: all that
+// one tick of a converted song can hold, an instrument change and a note
+// per voice, then the wait.
+enum : uint16_t {
+  CALL_INSTRUMENTS = SONG_VOICES,
+  CALL_NOTES = SONG_VOICES,
+  CALL_EVENTS = CALL_INSTRUMENTS + CALL_NOTES + 1,
+};
 
 // Starts `song`, an image of `size` bytes (song, size, divisor, gap, in this
 // order), from the beginning: resets the chip with the song's rhythm flag.
@@ -51,5 +67,6 @@ extern int16_t tempo_count;         // timer calls until the next tick
 extern int16_t loop_gap;            // ticks between end and restart; 0 = once
 extern int16_t note_left[SONG_VOICES];  // ticks until the voice is released
 extern uint16_t playing;            // 1 from song_start until idle
+extern uint16_t tick_unfinished;    // 1 while a tick's events go on at the next call
 
 #endif

@@ -3,6 +3,7 @@
 // would (interrupts disabled), the FM driver's register writes counted by a
 // device that does nothing else. The image sits in a heap block of exactly
 // its size, so AddressSanitizer sees any read outside it.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -31,30 +32,31 @@ constexpr uint8_t OPTION_RESTART = 0x02;
 constexpr size_t LARGEST_IMAGE = 0xFFFF;
 
 // Work one input may do, so that every input stays far below the fuzzer's
-// one-second timeout: a song may legitimately ask for over a thousand
-// instrument changes in every call, and the sequencer must do them all.
-// Counted in register writes plus event bytes read; the ticking stops once
-// the budget is spent (what ran until then is checked as usual).
+// one-second timeout over its thousands of calls. Counted in register
+// writes plus event bytes read; the ticking stops once the budget is spent
+// (what ran until then is checked as usual).
 constexpr uint64_t WORK_BUDGET = 100000;
 // song_stop drains for the tempo divisor times the longest note; it runs
 // only when that is at most this many timer calls.
 constexpr uint64_t STOP_CALL_BUDGET = 1 << 19;
 
 // Register writes of each voice operation, as the FM driver makes them: a
-// key-off is one write (0xB0 + v, or 0xBD for a percussion voice); an
-// instrument change at most two operators of five registers and 0xC0.
+// key-off is one write (0xB0 + v, or 0xBD for a percussion voice); a
+// key-on at most three (the bass drum's and tom-tom's pitch, then 0xBD);
+// an instrument change at most two operators of five registers and 0xC0.
 constexpr uint32_t NOTE_OFF_WRITES = 1;
+constexpr uint32_t NOTE_ON_WRITES = 3;
 constexpr uint32_t INSTRUMENT_WRITES = 2 * 5 + 1;
 
-// The most register writes one timer call may make with an image of `size`
-// bytes: every voice released, then the events up to the next wait or the
-// end of the stream. Every event that is read and does not end the call is
-// at least EV_INSTRUMENT_SIZE bytes, and none writes more than an
-// instrument change; the end of the stream, or whatever stands for it,
-// ends the call, so one call never reads more events than the image holds.
-uint32_t writes_per_call_bound(size_t size) {
-  return SONG_VOICES * NOTE_OFF_WRITES + INSTRUMENT_WRITES * uint32_t(size / EV_INSTRUMENT_SIZE);
-}
+// The most register writes one timer call may make, whatever the image:
+// every voice released, then at most the sequencer's budget of instrument
+// changes and notes (a wait and the end write nothing).
+constexpr uint32_t WRITES_PER_CALL =
+    SONG_VOICES * NOTE_OFF_WRITES + CALL_INSTRUMENTS * INSTRUMENT_WRITES + CALL_NOTES * NOTE_ON_WRITES;
+// The most event bytes one timer call may read: its notes, and its other
+// events of three bytes each.
+constexpr size_t BYTES_PER_CALL = size_t{CALL_NOTES} * EV_NOTE_SIZE +
+                                  size_t{CALL_EVENTS - CALL_NOTES} * std::max(EV_INSTRUMENT_SIZE, EV_WAIT_SIZE);
 
 // Counts the chip register writes (data port) and answers status reads
 // with 0; nothing else, so the hot path stays short.
@@ -108,7 +110,6 @@ const char* run_player(const uint8_t* data, size_t size) {
   // input from program load.
   std::memset(b0_shadow, 0, sizeof b0_shadow);
 
-  const uint32_t bound = writes_per_call_bound(image_size);
   song_start(image, uint16_t(image_size), divisor, gap);
   const char* broken = host::interrupts_enabled() ? check_pointers(image, image_size)
                                       : "song_start left interrupts disabled";
@@ -128,8 +129,12 @@ const char* run_player(const uint8_t* data, size_t size) {
     work += player_register_writes + bytes_read(before, event_ptr);
     if (host::interrupts_enabled()) {
       broken = "song_tick enabled interrupts";
-    } else if (player_register_writes > bound) {
-      broken = "one timer call wrote more registers than the image can ask for";
+    } else if (player_register_writes > WRITES_PER_CALL) {
+      broken = "one timer call wrote more registers than its budget allows";
+    } else if (event_ptr >= before && size_t(event_ptr - before) > BYTES_PER_CALL) {
+      broken = "one timer call read more events than its budget allows";
+    } else if (tick_unfinished && !song_ptr) {
+      broken = "a tick is left unfinished with no song to finish it";
     } else if (!sequencing && player_register_writes > SONG_VOICES * NOTE_OFF_WRITES) {
       broken = "a timer call after the end of sequencing did more than release notes";
     } else {
