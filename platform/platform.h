@@ -55,6 +55,19 @@ void platform_set_timer_handler(TimerHandler handler, const FarVector* chain);
 // The far address of `timer_isr`, for the interrupt vector.
 FarVector platform_timer_isr_vector();
 
+// A copy of the program that stays resident, and a later run of the same
+// program that brings it a new song. The resident side offers its song
+// buffer of `capacity` bytes and the function to call once a later run has
+// put a song of `size` bytes there; it is called with interrupts disabled.
+typedef void (*SongReceiver)(uint16_t size);
+void platform_offer_song_buffer(uint8_t* buffer, uint16_t capacity, SongReceiver receiver);
+// The later run: when the handler of `interrupt` belongs to a resident copy
+// that offered a song buffer (DOS: the handler's segment holds the copy's
+// control block), and the song fits that buffer, copies the song there
+// and calls the copy's receiver, both with interrupts disabled, then
+// enables them and returns 1. Otherwise returns 0, having changed nothing.
+uint16_t platform_pass_song(uint8_t interrupt, const uint8_t* song, uint16_t size);
+
 // Files, read only, binary. A handle is 0 or more; -1 means failure.
 int16_t platform_file_open(const char* path);
 // Length of the open file in bytes (a seek to its end and back), at the

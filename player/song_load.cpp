@@ -8,7 +8,7 @@ namespace {
 constexpr int32_t LONGEST_FILE = 0xFFFF;
 }  // namespace
 
-const uint8_t* song_load(const char* path, uint16_t* size) {
+uint8_t* song_load(const char* path, uint16_t* size) {
   const int16_t file = platform_file_open(path);
   if (file < 0) {
     return nullptr;

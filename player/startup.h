@@ -3,6 +3,13 @@
 // stay resident. The platform's real entry (main on the host, the assembly
 // start-up on DOS, which first records the stack pointer) calls
 // scrplay_main.
+//
+// Run again while a copy stays resident, it changes the song instead: once
+// its own song has loaded, it hands it to that copy, which restarts with
+// it in its own buffer, and ends without keeping any memory. The resident
+// copy is found through its INT 1Ch hook; when another program has hooked
+// INT 1Ch since, it is not found, and the new run installs itself as the
+// first one did.
 #ifndef PLAYER_STARTUP_H
 #define PLAYER_STARTUP_H
 
@@ -18,18 +25,20 @@ enum : int16_t {
 };
 enum : uint8_t {
   SCRPLAY_RESIDENT_STATUS = 0,
+  SCRPLAY_SONG_CHANGED_STATUS = 0,
   SCRPLAY_LOAD_FAILED_STATUS = 255,
 };
 // Reads the file at `path` whole into one new heap buffer and returns it,
 // with its length in *size (path, size, in this order); null, *size
 // untouched, when the file cannot be opened, is empty, is 65,536 bytes or
 // longer, does not fit in the heap, or cannot be read in full.
-const uint8_t* song_load(const char* path, uint16_t* size);
+uint8_t* song_load(const char* path, uint16_t* size);
 
 extern "C" {
-// Load, hook, start, stay resident. On a load failure it prints
-// "Couldn't load song.\n" and exits with status 255, having hooked nothing
-// and left the chip alone.
+// Load, hook, start, stay resident; or load and hand the song to the
+// resident copy. On a load failure it prints "Couldn't load song.\n" and
+// exits with status 255, having hooked nothing, left the chip alone and
+// told a resident copy nothing.
 void scrplay_main();
 }
 

@@ -5,7 +5,8 @@
  * zero-initialised data, lets the run-time note its start time, records
  * the stack pointer at which the main function is entered (the resident
  * size is measured from it) and calls the main function. If main returns,
- * the program ends with status 0.
+ * the program ends with status 0. The image begins with a jump over the
+ * resident control block (dos_resident.h).
  *
  * PROGRAM_MAIN names the main function; the player's is scrplay_main.
  */
@@ -13,10 +14,22 @@
 #define PROGRAM_MAIN scrplay_main
 #endif
 
+#include "platform/dos/dos_resident.h"
+
         .code16
         .section .startup, "ax"
         .globl  _start
 _start:
+        jmp     start
+
+        /* The resident control block, at offset 0x104 in every version of
+           the program: a later run finds a resident copy's block here. */
+        .balign 4
+        .globl  dos_resident_block
+dos_resident_block:
+        .skip   DOS_RESIDENT_BLOCK_SIZE
+
+start:
         cld
         /* PSP:0002 holds the first segment above the program's memory:
            the layout must fit below it. */

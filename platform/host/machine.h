@@ -31,6 +31,7 @@ void raise_irq0();
 void set_interrupt_flag(bool enabled);
 
 void reset_services();
+void reset_song_handover();
 
 }  // namespace host::detail
 

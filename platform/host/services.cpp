@@ -46,6 +46,7 @@ void reset_services() {
   print_hook = nullptr;
   exit_hook = nullptr;
   stay_resident_hook = nullptr;
+  reset_song_handover();
 }
 }  // namespace detail
 

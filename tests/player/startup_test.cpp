@@ -1,7 +1,9 @@
 // The start-up of scrplay through the host seam: song loading, the order
-// load, hook, start, stay resident, and the load failure.
+// load, hook, start, stay resident, the load failure, and a later run that
+// hands its song to the resident copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -137,6 +139,108 @@ TEST_F(StartupTest, LoadsHooksStartsThenStaysResident) {
   host::bus_advance_to(host::timer_next_due());
   EXPECT_EQ(chip.register_writes().size(), 247u + 11 + 2);
   EXPECT_EQ(host::bios_user_tick_calls(), 1u);
+}
+
+
+// A resident copy as the later run meets it: a buffer offered, and the
+// timer entry in INT 1Ch (or, when `hooked_since`, another handler).
+struct HandoverCase {
+  const char* name;
+  long song_size;        // bytes of canon2.scr; -1 for none
+  uint16_t capacity;     // of the resident copy's buffer
+  bool hooked_since;     // another program hooked INT 1Ch after the copy
+  const char* end;       // how the new run ends: "exit" or "resident"
+  uint8_t status;
+  bool song_passed;
+};
+
+Bytes offered(PLATFORM_HEAP_SIZE);
+uint16_t received_size;
+bool received_with_interrupts_enabled;
+
+void receive(uint16_t size) {
+  received_size = size;
+  received_with_interrupts_enabled = host::interrupts_enabled();
+}
+
+class HandoverTest : public StartupTest, public ::testing::WithParamInterface<HandoverCase> {};
+
+TEST_P(HandoverTest, NewRunPassesItsSongOnlyToTheCopyBehindTheHook) {
+  const HandoverCase& c = GetParam();
+  Bytes song(c.song_size < 0 ? 0 : c.song_size);
+  for (size_t i = 0; i < song.size(); ++i) song[i] = uint8_t(i * 5 + 3);
+  if (c.song_size >= 0) write_file("canon2.scr", song);
+  std::fill(offered.begin(), offered.end(), 0xEE);
+  received_size = 0;
+  platform_offer_song_buffer(offered.data(), c.capacity, receive);
+  platform_set_vector(USER_TIMER_INTERRUPT, platform_timer_isr_vector());
+  if (c.hooked_since) platform_set_vector(USER_TIMER_INTERRUPT, host::bios_user_tick_vector());
+  const FarVector hook = platform_get_vector(USER_TIMER_INTERRUPT);
+
+  const ProgramEnd end = run();
+  EXPECT_STREQ(end.how, c.end);
+  EXPECT_EQ(end.status, c.status);
+  if (c.song_passed) {
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(received_size, song.size());
+    EXPECT_FALSE(received_with_interrupts_enabled);
+    EXPECT_TRUE(host::interrupts_enabled());
+    EXPECT_TRUE(std::equal(song.begin(), song.end(), offered.begin()));
+    if (song.size() < offered.size()) {
+      EXPECT_EQ(offered[song.size()], 0xEE);
+    }
+    // Nothing of its own: no hook, no chip access.
+    EXPECT_EQ(platform_get_vector(USER_TIMER_INTERRUPT).offset, hook.offset);
+    EXPECT_EQ(old_timer_vector.offset, 0);
+    EXPECT_TRUE(chip.accesses().empty());
+  } else {
+    EXPECT_EQ(received_size, 0);
+    EXPECT_EQ(offered[0], 0xEE);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, HandoverTest,
+    ::testing::Values(HandoverCase{"SongGoesToTheResidentCopy", 1200, 30000, false, "exit", 0, true},
+                      HandoverCase{"HeapSizedSongFits", 30000, 30000, false, "exit", 0, true},
+                      HandoverCase{"MissingSongTellsTheCopyNothing", -1, 30000, false, "exit", 255, false},
+                      HandoverCase{"AnotherHookSinceMeansAnInstall", 1200, 30000, true, "resident", 0, false},
+                      HandoverCase{"SongLargerThanTheCopysBufferMeansAnInstall", 1200, 1199, false,
+                                   "resident", 0, false}),
+    test_support::CaseName());
+
+// The resident side: a later run's song replaces the one playing, in the
+// same buffer, from its beginning, at the same tempo and gap.
+TEST_F(StartupTest, ResidentCopyRestartsWithTheSongItIsHanded) {
+  const Bytes first = song_image(0, {}, {ev_note(3, 60, 50), ev_end()});
+  write_file("canon2.scr", first);
+  ASSERT_STREQ(run().how, "resident");
+  const uint8_t* buffer = song_ptr;
+  host::bus_advance_to(host::timer_next_due());
+  ASSERT_EQ(note_left[3], 50);
+
+  // A longer song than the first, with a note on another voice.
+  std::vector<Bytes> events(40, ev_instrument(1, 0));
+  events.push_back(ev_note(1, 62, 5));
+  events.push_back(ev_end());
+  const Bytes second = song_image(1, {numbered_record(7)}, events);
+  ASSERT_GT(second.size(), first.size());
+  chip.clear();
+  ASSERT_EQ(platform_pass_song(USER_TIMER_INTERRUPT, second.data(), uint16_t(second.size())), 1);
+  EXPECT_EQ(song_ptr, buffer);
+  EXPECT_EQ(Bytes(song_ptr, song_end), second);
+  EXPECT_EQ(tempo_divisor, 3);
+  EXPECT_EQ(loop_gap, 30);
+  // The sounding note is released, then the chip reset in the new song's
+  // rhythm mode.
+  ASSERT_EQ(chip.register_writes().size(), 1u + 251);
+  EXPECT_EQ(chip.register_writes()[0].reg, 0xB3);
+  EXPECT_EQ(chip.register_writes()[0].value, pitch_table[60] >> 8);
+  EXPECT_TRUE(host::interrupts_enabled());
+  host::bus_advance_to(host::timer_next_due());
+  EXPECT_EQ(note_left[1], 0) << "the 40 changes take four calls";
+  for (int i = 0; i < 3; ++i) host::bus_advance_to(host::timer_next_due());
+  EXPECT_EQ(note_left[1], 5);
 }
 
 }  // namespace
