@@ -109,6 +109,28 @@ std::vector<double> find_onsets(const Capture& capture) {
   return onsets;
 }
 
+std::vector<SoundSpan> find_sound_spans(const Capture& capture, double pause) {
+  std::vector<SoundSpan> spans;
+  std::vector<double> env = level(high_pass(capture, 150), static_cast<size_t>(capture.rate / 1000));
+  if (env.empty()) return spans;
+  double peak = *std::max_element(env.begin(), env.end());
+  if (peak <= 0) return spans;
+  size_t longest_pause = static_cast<size_t>(pause * capture.rate);
+  size_t last_loud = 0;
+  bool in_span = false;
+  for (size_t i = 0; i < env.size(); ++i) {
+    if (env[i] < 0.01 * peak) continue;
+    if (!in_span || i - last_loud > longest_pause) {
+      if (in_span) spans.back().end = static_cast<double>(last_loud) / capture.rate;
+      spans.push_back({static_cast<double>(i) / capture.rate, 0});
+      in_span = true;
+    }
+    last_loud = i;
+  }
+  if (in_span) spans.back().end = static_cast<double>(last_loud) / capture.rate;
+  return spans;
+}
+
 double measure_pitch(const Capture& capture, double start, double length) {
   size_t first = static_cast<size_t>(start * capture.rate);
   size_t count = static_cast<size_t>(length * capture.rate);

@@ -36,6 +36,15 @@ double measure_pitch(const Capture& capture, double start, double length);
 // capture that never falls silent (the test songs hold a low drone).
 std::vector<double> find_dropouts(const Capture& capture);
 
+// Stretches of sound: where the level above 150 Hz (RMS over 1 ms) stays
+// above a hundredth of its peak, apart from pauses shorter than
+// `pause` seconds. Start and end in seconds.
+struct SoundSpan {
+  double start;
+  double end;
+};
+std::vector<SoundSpan> find_sound_spans(const Capture& capture, double pause);
+
 // The span from the first sample above silence to the last one, seconds.
 double last_sound(const Capture& capture);
 

@@ -29,7 +29,7 @@ Capture synthesize(double late = 0, double gain = 8000) {
   c.samples.resize(static_cast<size_t>(7.2 * c.rate));
   for (size_t i = 0; i < c.samples.size(); ++i) {
     double t = static_cast<double>(i) / c.rate;
-    double s = 400 * std::sin(2 * M_PI * 24.5 * t + 0.3);
+    double s = 400 * std::sin(2 * M_PI * 24.5 * t);
     for (size_t n = 0; n < std::size(bursts); ++n) {
       Burst b = bursts[n];
       if (n > 0) b.start += late;
@@ -60,6 +60,17 @@ TEST(CaptureAnalysis, ReportsABlockOfSilenceInsideTheSound) {
   std::vector<double> dropouts = find_dropouts(c);
   ASSERT_EQ(dropouts.size(), 1u);
   EXPECT_NEAR(dropouts[0], 3.0, 0.001);
+}
+
+TEST(CaptureAnalysis, SoundSpansBridgeShortPausesOnly) {
+  std::vector<SoundSpan> spans = find_sound_spans(synthesize(), 0.3);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_NEAR(spans[0].start, 0.100, 0.001);
+  // The level's window and the filter's ringing end a span a little late.
+  EXPECT_NEAR(spans[0].end, 1.910, 0.01);
+  EXPECT_NEAR(spans[1].start, 6.800, 0.001);
+  EXPECT_NEAR(spans[1].end, 6.960, 0.01);
+  EXPECT_EQ(find_sound_spans(synthesize(), 0.1).size(), std::size(bursts));
 }
 
 TEST(CaptureAnalysis, NoteCorrelationIgnoresLevelButNotTiming) {

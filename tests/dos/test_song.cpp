@@ -26,9 +26,11 @@ const SongNote drone = {0, 1, 19, 0};
 
 const std::vector<SongNote>& test_melody() { return melody; }
 
-std::vector<uint8_t> test_song() {
+std::vector<uint8_t> test_song() { return song_over_drone(melody); }
+
+std::vector<uint8_t> song_over_drone(const std::vector<SongNote>& tune) {
   std::vector<SongNote> notes = {drone};
-  notes.insert(notes.end(), melody.begin(), melody.end());
+  notes.insert(notes.end(), tune.begin(), tune.end());
   return melodic_song({sine(0), sine(24)}, {0, 1}, notes);
 }
 

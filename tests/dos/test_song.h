@@ -19,6 +19,8 @@ constexpr int loop_gap_ticks = 30;
 // read.
 const std::vector<SongNote>& test_melody();
 std::vector<uint8_t> test_song();
+// Any melody on voice 0 over the same drone, with the same instruments.
+std::vector<uint8_t> song_over_drone(const std::vector<SongNote>& melody);
 
 // Song ticks of the melody's onsets over `loops` passes.
 std::vector<int> melody_onset_ticks(int loops);
