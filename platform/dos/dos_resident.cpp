@@ -4,6 +4,8 @@
 // into the buffer it names and calls its song entry.
 #include "platform/dos/dos_resident.h"
 
+#include "platform/dos/dos_runtime.h"
+
 namespace {
 
 const char signature[DOS_RESIDENT_SIGNATURE_SIZE] = "SCRPLAY SONGBUF";
@@ -39,6 +41,9 @@ void far_write(FarVector to, const void* from, uint16_t count) {
 void platform_offer_song_buffer(uint8_t* buffer, uint16_t capacity, SongReceiver receiver) {
   const uint16_t segment = own_segment();
   dos_song_receiver = receiver;
+  // The paragraph at or below main's entry: the top of what stays
+  // resident of the start-up's stack.
+  dos_song_entry_stack = dos_main_entry_sp & 0xFFF0u;
   DosResidentBlock& block = dos_resident_block;
   block.version = DOS_RESIDENT_VERSION;
   block.reserved = 0;

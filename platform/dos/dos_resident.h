@@ -44,9 +44,11 @@ static_assert(sizeof(DosResidentBlock) == DOS_RESIDENT_BLOCK_SIZE, "the block's 
 extern "C" {
 // The block itself, reserved by the start-up.
 extern DosResidentBlock dos_resident_block;
-// The song entry (song_entry.S) and the receiver it calls.
+// The song entry (song_entry.S), the receiver it calls and the top of
+// the stack it runs on.
 void dos_song_entry();
 extern SongReceiver dos_song_receiver;
+extern uint32_t dos_song_entry_stack;
 }
 #endif
 

@@ -3,14 +3,15 @@
  *
  * The later run calls it far, with interrupts disabled and CX = the length
  * of the song it has just copied into the buffer. Like the timer entry, it
- * saves the caller's registers on the caller's stack and runs the compiled
- * receiver in the program's own segment (SS = DS = ES), on the stack that
- * start-up used: once the program stays resident, the memory below
- * main's frame is kept and nothing else uses it. The timer entry has a
- * stack of its own, so an interrupt that the receiver lets in (it enables
- * interrupts between stopping one song and starting the next) leaves this
- * one alone.
+ * runs the compiled receiver in the program's own segment (entry_frame.h),
+ * on the stack that start-up used (its top in dos_song_entry_stack):
+ * once the program stays resident, the memory below main's frame is kept
+ * and nothing else uses it. The timer entry has a stack of its own, so an
+ * interrupt that the receiver lets in (it enables interrupts between
+ * stopping one song and starting the next) leaves this one alone.
  */
+#include "platform/dos/entry_frame.h"
+
         .code16
 
         .bss
@@ -24,26 +25,14 @@ entry_saved_ss:
         .globl  dos_song_receiver
 dos_song_receiver:
         .long   0
+        .globl  dos_song_entry_stack
+dos_song_entry_stack:
+        .long   0
 
         .text
         .globl  dos_song_entry
 dos_song_entry:
-        pushal
-        pushw   %ds
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
-
-        movl    %esp, %cs:entry_saved_esp
-        movw    %ss, %cs:entry_saved_ss
-        movw    %cs, %ax
-        movw    %ax, %ss
-        /* The paragraph at or below main's entry: the top of what stays. */
-        movzwl  %cs:dos_main_entry_sp, %esp
-        andl    $0xFFF0, %esp
-        movw    %ax, %ds
-        movw    %ax, %es
-        cld
+        enter_own_segment entry_saved_esp, entry_saved_ss, %cs:dos_song_entry_stack
 
         movl    dos_song_receiver, %eax
         testl   %eax, %eax
@@ -52,11 +41,6 @@ dos_song_entry:
         pushl   %ecx
         calll   *%eax
 1:
-        movw    %cs:entry_saved_ss, %ss
-        movl    %cs:entry_saved_esp, %esp
-        popw    %gs
-        popw    %fs
-        popw    %es
-        popw    %ds
-        popal
+        back_to_caller_stack entry_saved_esp, entry_saved_ss
+        restore_caller
         lretw

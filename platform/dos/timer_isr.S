@@ -16,11 +16,10 @@
  * the interrupted stack, as it would have without this hook, and may
  * enable them: nothing here is in use by then.
  *
- * Interrupted stack while the handler runs:
- *   sp+40  ip, cs, flags                               pushed by INT
- *   sp+8   edi esi ebp esp ebx edx ecx eax             pushal, eax highest
- *   sp+0   gs fs es ds                                 ds highest
+ * Interrupted stack while the handler runs: ip, cs and flags pushed by
+ * INT at sp+40, above the frame of entry_frame.h.
  */
+#include "platform/dos/entry_frame.h"
 #include "platform/platform_memory.h"
 
         .code16
@@ -38,22 +37,7 @@ isr_saved_ss:
         .text
         .globl  timer_isr
 timer_isr:
-        pushal
-        pushw   %ds
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
-
-        movl    %esp, %cs:isr_saved_esp
-        movw    %ss, %cs:isr_saved_ss
-        movw    %cs, %ax
-        /* A move to SS holds off interrupts until after the next
-           instruction: the stack switch cannot be split. */
-        movw    %ax, %ss
-        movl    $isr_stack_top, %esp
-        movw    %ax, %ds
-        movw    %ax, %es
-        cld
+        enter_own_segment isr_saved_esp, isr_saved_ss, $isr_stack_top
 
         xorw    %ax, %ax
         movl    timer_entry_handler, %ecx
@@ -61,8 +45,7 @@ timer_isr:
         jz      2f
         calll   *%ecx
 2:
-        movw    %cs:isr_saved_ss, %ss
-        movl    %cs:isr_saved_esp, %esp
+        back_to_caller_stack isr_saved_esp, isr_saved_ss
 
         testw   %ax, %ax
         jz      1f
@@ -70,9 +53,5 @@ timer_isr:
         pushfw
         lcallw  *%cs:(%bx)
 1:
-        popw    %gs
-        popw    %fs
-        popw    %es
-        popw    %ds
-        popal
+        restore_caller
         iretw

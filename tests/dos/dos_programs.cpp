@@ -22,6 +22,12 @@ void install_programs(const std::filesystem::path& drive_c, const std::vector<st
   }
 }
 
+std::vector<std::string> scrplay_in(const std::string& folder, const std::string& arguments) {
+  std::vector<std::string> lines = {"cd \\" + folder, "\\SCRPLAY" + arguments + " > OUT.TXT"};
+  for (const std::string& line : record_errorlevel("EL.TXT")) lines.push_back(line);
+  return lines;
+}
+
 std::map<std::string, uint32_t> scrplay_symbols() {
   // ELF32, little-endian: the section headers lead to .symtab and the
   // string table it names.

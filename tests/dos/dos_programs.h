@@ -14,6 +14,11 @@
 // from the DOS build into `drive_c`.
 void install_programs(const std::filesystem::path& drive_c, const std::vector<std::string>& test_programs);
 
+// Lines that run SCRPLAY (with `arguments`) in the folder `folder` of
+// drive C:, with its output in OUT.TXT and its exit status in EL.TXT
+// there.
+std::vector<std::string> scrplay_in(const std::string& folder, const std::string& arguments = "");
+
 // The symbol table of SCRPLAY.elf: name -> value.
 std::map<std::string, uint32_t> scrplay_symbols();
 

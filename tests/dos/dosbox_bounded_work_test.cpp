@@ -49,9 +49,7 @@ class ScrplayBoundedWork : public ::testing::Test {
       }
       std::vector<std::string> commands;
       auto run_in = [&](const std::string& folder, long wait, const std::string& report) {
-        commands.push_back("cd \\" + folder);
-        commands.push_back("\\SCRPLAY > OUT.TXT");
-        for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+        for (const std::string& line : scrplay_in(folder)) commands.push_back(line);
         commands.push_back("\\TICKWAIT " + std::to_string(wait) + " > " + report);
       };
       run_in("DAMAGED", wait_ticks, "WAIT.TXT");

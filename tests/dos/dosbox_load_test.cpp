@@ -41,9 +41,7 @@ class ScrplayLoad : public ::testing::Test {
       if (f.song_size >= 0) {
         write_bytes(drive_c_ / f.folder / "canon2.scr", std::vector<unsigned char>(f.song_size, EV_WAIT));
       }
-      commands.push_back(std::string("cd \\") + f.folder);
-      commands.push_back(std::string("\\SCRPLAY") + f.arguments + " > OUT.TXT");
-      for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+      for (const std::string& line : scrplay_in(f.folder, f.arguments)) commands.push_back(line);
     }
     commands.push_back("cd \\");
     commands.push_back("MEMINFO > AFTER.TXT");
@@ -55,9 +53,7 @@ class ScrplayLoad : public ::testing::Test {
     fits.push_back(EV_END);
     std::filesystem::create_directory(drive_c_ / "FITS");
     write_bytes(drive_c_ / "FITS" / "canon2.scr", fits);
-    commands.push_back("cd \\FITS");
-    commands.push_back("\\SCRPLAY > OUT.TXT");
-    for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+    for (const std::string& line : scrplay_in("FITS")) commands.push_back(line);
     commands.push_back("cd \\");
     commands.push_back("MEMINFO > RESIDENT.TXT");
 

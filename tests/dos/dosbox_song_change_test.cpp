@@ -54,9 +54,7 @@ class ScrplaySongChange : public ::testing::Test {
       write_bytes(drive_c_ / "B" / "canon2.scr", song_over_drone(tune_b));
       std::vector<std::string> commands;
       auto run_in = [&](const std::string& folder, long wait, const std::string& report) {
-        commands.push_back("cd \\" + folder);
-        commands.push_back("\\SCRPLAY > OUT.TXT");
-        for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+        for (const std::string& line : scrplay_in(folder)) commands.push_back(line);
         commands.push_back("\\TICKWAIT " + std::to_string(wait) + " > \\" + report);
         commands.push_back("\\MEMINFO > MEM.TXT");
       };
