@@ -51,12 +51,14 @@ constexpr uint32_t INSTRUMENT_WRITES = 2 * 5 + 1;
 // The most register writes one timer call may make, whatever the image:
 // every voice released, then at most the sequencer's budget of instrument
 // changes and notes (a wait and the end write nothing).
-constexpr uint32_t WRITES_PER_CALL =
-    SONG_VOICES * NOTE_OFF_WRITES + CALL_INSTRUMENTS * INSTRUMENT_WRITES + CALL_NOTES * NOTE_ON_WRITES;
+constexpr uint32_t WRITES_PER_CALL = SONG_VOICES * NOTE_OFF_WRITES +
+                                     CALL_INSTRUMENTS * INSTRUMENT_WRITES +
+                                     CALL_NOTES * NOTE_ON_WRITES;
 // The most event bytes one timer call may read: its notes, and its other
 // events of three bytes each.
-constexpr size_t BYTES_PER_CALL = size_t{CALL_NOTES} * EV_NOTE_SIZE +
-                                  size_t{CALL_EVENTS - CALL_NOTES} * std::max(EV_INSTRUMENT_SIZE, EV_WAIT_SIZE);
+constexpr size_t BYTES_PER_CALL =
+    size_t{CALL_NOTES} * EV_NOTE_SIZE +
+    size_t{CALL_EVENTS - CALL_NOTES} * std::max(EV_INSTRUMENT_SIZE, EV_WAIT_SIZE);
 
 // Counts the chip register writes (data port) and answers status reads
 // with 0; nothing else, so the hot path stays short.

@@ -16,7 +16,9 @@ uint16_t own_segment() {
   return segment;
 }
 
-uint16_t near_offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+uint16_t near_offset(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 // Copies between the program's segment and any other. Nothing in the
 // asm addresses the program's data while DS or ES points elsewhere.
@@ -57,8 +59,8 @@ uint16_t platform_pass_song(uint8_t interrupt, const uint8_t* song, uint16_t siz
   const FarVector handler = platform_get_vector(interrupt);
   DosResidentBlock found;
   far_read(&found, FarVector{near_offset(&dos_resident_block), handler.segment}, sizeof found);
-  if (__builtin_memcmp(found.signature, signature, sizeof signature) != 0 || found.version != DOS_RESIDENT_VERSION ||
-      size > found.capacity) {
+  if (__builtin_memcmp(found.signature, signature, sizeof signature) != 0 ||
+      found.version != DOS_RESIDENT_VERSION || size > found.capacity) {
     return 0;
   }
   platform_disable_interrupts();

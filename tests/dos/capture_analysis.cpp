@@ -111,7 +111,8 @@ std::vector<double> find_onsets(const Capture& capture) {
 
 std::vector<SoundSpan> find_sound_spans(const Capture& capture, double pause) {
   std::vector<SoundSpan> spans;
-  std::vector<double> env = level(high_pass(capture, 150), static_cast<size_t>(capture.rate / 1000));
+  size_t window = static_cast<size_t>(capture.rate / 1000);
+  std::vector<double> env = level(high_pass(capture, 150), window);
   if (env.empty()) return spans;
   double peak = *std::max_element(env.begin(), env.end());
   if (peak <= 0) return spans;

@@ -36,7 +36,9 @@ std::vector<SongNote> tune(int first_tick, int count, const std::vector<uint8_t>
 const std::vector<SongNote> tune_a = tune(2, 30, {69, 57, 76, 64, 72});
 const std::vector<SongNote> tune_b = tune(1, 20, {67, 60, 74, 62, 71});
 
-int nearest_note(double frequency) { return static_cast<int>(std::lround(69 + 12 * std::log2(frequency / 440))); }
+int nearest_note(double frequency) {
+  return static_cast<int>(std::lround(69 + 12 * std::log2(frequency / 440)));
+}
 
 struct HeardNote {
   double time;
@@ -49,7 +51,8 @@ class ScrplaySongChange : public ::testing::Test {
     for (int attempt = 0; attempt < attempts; ++attempt) {
       drive_c_ = fresh_folder("songchange");
       install_programs(drive_c_, {"MEMINFO", "TICKWAIT"});
-      for (const char* folder : {"A", "NONE", "B"}) std::filesystem::create_directory(drive_c_ / folder);
+      for (const char* folder : {"A", "NONE", "B"})
+        std::filesystem::create_directory(drive_c_ / folder);
       write_bytes(drive_c_ / "A" / "canon2.scr", song_over_drone(tune_a));
       write_bytes(drive_c_ / "B" / "canon2.scr", song_over_drone(tune_b));
       std::vector<std::string> commands;
@@ -75,7 +78,8 @@ class ScrplaySongChange : public ::testing::Test {
       lost_blocks_ = 0;
       size_t first_b = first_of_b();
       for (double t : find_dropouts(capture_)) {
-        bool at_change = first_b < heard_.size() && t > heard_[first_b].time - 0.35 && t < heard_[first_b].time;
+        bool at_change =
+            first_b < heard_.size() && t > heard_[first_b].time - 0.35 && t < heard_[first_b].time;
         if (!at_change) ++lost_blocks_;
       }
       if (!outcome_.finished || lost_blocks_ == 0) break;
@@ -162,7 +166,8 @@ TEST_F(ScrplaySongChange, SecondSongTakesOverAtTheThirdRunOnItsOwnGrid) {
   std::vector<long> w1 = report("W1.TXT", "ticks"), w2 = report("W2.TXT", "ticks");
   ASSERT_EQ(w1.size(), 2u);
   ASSERT_EQ(w2.size(), 2u);
-  double change = heard_[0].time + (w2[1] + (w2[0] - w1[1]) - w1[0] - 3 * tune_a[0].tick) * bios_tick_seconds;
+  double change =
+      heard_[0].time + (w2[1] + (w2[0] - w1[1]) - w1[0] - 3 * tune_a[0].tick) * bios_tick_seconds;
   // B's first tick comes with the next timer interrupt, its first note
   // three BIOS ticks a song tick after that.
   double expected = change + (0.5 + 3 * tune_b[0].tick) * bios_tick_seconds;
@@ -177,7 +182,8 @@ TEST_F(ScrplaySongChange, SecondSongTakesOverAtTheThirdRunOnItsOwnGrid) {
     const HeardNote& h = heard_[first_b + j];
     EXPECT_EQ(h.note, tune_b[j].note) << "B's note " << j << ": nothing of A";
     double expected_gap = (tune_b[j].tick - tune_b[0].tick) * tick_seconds;
-    EXPECT_NEAR(h.time - heard_[first_b].time, expected_gap, 0.01 + 0.01 * expected_gap) << "B's note " << j;
+    EXPECT_NEAR(h.time - heard_[first_b].time, expected_gap, 0.01 + 0.01 * expected_gap)
+        << "B's note " << j;
   }
 }
 

@@ -19,7 +19,9 @@ using BoundedWorkTest = PlayerTest;
 const uint16_t P60 = pitch_table[60];
 const uint16_t P62 = pitch_table[62];
 
-std::vector<Bytes> repeated(const Bytes& event, int times) { return std::vector<Bytes>(times, event); }
+std::vector<Bytes> repeated(const Bytes& event, int times) {
+  return std::vector<Bytes>(times, event);
+}
 
 std::vector<Bytes> joined(std::initializer_list<std::vector<Bytes>> parts) {
   std::vector<Bytes> out;
@@ -67,25 +69,37 @@ TEST_P(SpreadTest, ATickTooLargeForOneCallGoesOnAtTheNextCalls) {
   EXPECT_EQ(last_unfinished, c.unfinished_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ticks, SpreadTest,
-    ::testing::Values(
-        // 11 + 11 + 3 changes, then a note 1 tick later: the tick ends at
-        // call 3, the next one comes a divisor later.
-        SpreadCase{"InstrumentChangesElevenAtATime",
-                   joined({repeated(ev_instrument(0, 0), 25), {ev_wait(1), ev_note(0, 60, 0), ev_end()}}), 3,
-                   {1, 2, 3, 6}, 2},
-        SpreadCase{"ElevenChangesAndElevenNotesFitOneCall",
-                   joined({repeated(ev_instrument(1, 0), 11), repeated(ev_note(2, 60, 0), 11),
-                           {ev_wait(1), ev_note(0, 60, 0), ev_end()}}),
-                   1, {1, 2}, 0},
-        // Waits of 0 do not end the tick, but count among its events.
-        SpreadCase{"ZeroWaitsCountAmongTheEvents",
-                   joined({repeated(ev_wait(0), 30), {ev_note(0, 60, 0), ev_end()}}), 1, {2}, 1},
-        // The end is never held back.
-        SpreadCase{"EndAfterAFullCallStillEndsIt",
-                   joined({repeated(ev_note(4, 60, 0), 11), {ev_end()}}), 1, {1}, 0}),
-    test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Ticks, SpreadTest,
+                         ::testing::Values(
+                             // 11 + 11 + 3 changes, then a note 1 tick later: the tick ends at
+                             // call 3, the next one comes a divisor later.
+                             SpreadCase{"InstrumentChangesElevenAtATime",
+                                        joined({repeated(ev_instrument(0, 0), 25),
+                                                {ev_wait(1), ev_note(0, 60, 0), ev_end()}}),
+                                        3,
+                                        {1, 2, 3, 6},
+                                        2},
+                             SpreadCase{"ElevenChangesAndElevenNotesFitOneCall",
+                                        joined({repeated(ev_instrument(1, 0), 11),
+                                                repeated(ev_note(2, 60, 0), 11),
+                                                {ev_wait(1), ev_note(0, 60, 0), ev_end()}}),
+                                        1,
+                                        {1, 2},
+                                        0},
+                             // Waits of 0 do not end the tick, but count among its events.
+                             SpreadCase{
+                                 "ZeroWaitsCountAmongTheEvents",
+                                 joined({repeated(ev_wait(0), 30), {ev_note(0, 60, 0), ev_end()}}),
+                                 1,
+                                 {2},
+                                 1},
+                             // The end is never held back.
+                             SpreadCase{"EndAfterAFullCallStillEndsIt",
+                                        joined({repeated(ev_note(4, 60, 0), 11), {ev_end()}}),
+                                        1,
+                                        {1},
+                                        0}),
+                         test_support::CaseName());
 
 // The damaged song that used to hold the timer interrupt for 108,900
 // register writes: its 9,900 changes now take 900 calls of 11.
@@ -228,7 +242,8 @@ TEST_F(ConvertedSongs, PlayRegisterForRegisterAndCallForCallAsWithoutTheBound) {
     SCOPED_TRACE("song " + std::to_string(n));
     const int ticks = 10 + int(rng() % 50);
     const Bytes rol = rolwriter::write_score(generated_score(rng, ticks, n % 4 == 0));
-    const memory_conversion converted = convert_in_memory(rol.data(), rol.size(), bank.data(), bank.size());
+    const memory_conversion converted =
+        convert_in_memory(rol.data(), rol.size(), bank.data(), bank.size());
     ASSERT_EQ(converted.status, 0) << converted.printed;
     const std::pair<int, int> largest = largest_tick(converted.song);
     most = {std::max(most.first, largest.first), std::max(most.second, largest.second)};

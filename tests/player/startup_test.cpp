@@ -201,12 +201,13 @@ TEST_P(HandoverTest, NewRunPassesItsSongOnlyToTheCopyBehindTheHook) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, HandoverTest,
-    ::testing::Values(HandoverCase{"SongGoesToTheResidentCopy", 1200, 30000, false, "exit", 0, true},
-                      HandoverCase{"HeapSizedSongFits", 30000, 30000, false, "exit", 0, true},
-                      HandoverCase{"MissingSongTellsTheCopyNothing", -1, 30000, false, "exit", 255, false},
-                      HandoverCase{"AnotherHookSinceMeansAnInstall", 1200, 30000, true, "resident", 0, false},
-                      HandoverCase{"SongLargerThanTheCopysBufferMeansAnInstall", 1200, 1199, false,
-                                   "resident", 0, false}),
+    ::testing::Values(
+        HandoverCase{"SongGoesToTheResidentCopy", 1200, 30000, false, "exit", 0, true},
+        HandoverCase{"HeapSizedSongFits", 30000, 30000, false, "exit", 0, true},
+        HandoverCase{"MissingSongTellsTheCopyNothing", -1, 30000, false, "exit", 255, false},
+        HandoverCase{"AnotherHookSinceMeansAnInstall", 1200, 30000, true, "resident", 0, false},
+        HandoverCase{"SongLargerThanTheCopysBufferMeansAnInstall", 1200, 1199, false, "resident", 0,
+                     false}),
     test_support::CaseName());
 
 // The resident side: a later run's song replaces the one playing, in the
