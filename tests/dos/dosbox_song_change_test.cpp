@@ -137,6 +137,12 @@ TEST_F(ScrplaySongChange, LaterRunsKeepNoMemoryAndTakeNoVector) {
   }
 }
 
+// Every version must find every other's control block: it stays right
+// after the image's first jump.
+TEST_F(ScrplaySongChange, ControlBlockStaysAtItsFixedOffset) {
+  EXPECT_EQ(scrplay_symbols()["dos_resident_block"], 0x104u);
+}
+
 TEST_F(ScrplaySongChange, FirstSongPlaysOnThroughTheFailedRun) {
   size_t first_b = first_of_b();
   ASSERT_GE(first_b, 3u);
