@@ -11,7 +11,10 @@ constexpr size_t CHUNK = 4096;
 }  // namespace
 
 Resampler::Resampler(double in_rate, double out_rate) {
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  // No dither on the 16-bit output: the same input always gives the same
+  // samples, and silence stays exactly zero.
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags |= SOXR_NO_DITHER;
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   soxr_error_t error = nullptr;
   soxr_t s = soxr_create(in_rate, out_rate, 1, &error, &io, &quality, nullptr);

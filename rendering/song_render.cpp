@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "platform_memory.h"
 #include "resampler.h"
 #include "song_length.h"
 #include "song_machine.h"
 #include "sound_file.h"
-#include "platform_memory.h"
 #include "startup.h"
 #include "vgm_writer.h"
 
@@ -19,11 +20,9 @@ namespace {
 
 // Chip samples made per step of a sound rendering.
 constexpr size_t BLOCK = 4096;
-// Bus time covered per step of a VGM rendering (one minute).
-constexpr uint64_t VGM_STEP = 60 * host::MASTER_HZ;
-// Output rates accepted for sound files.
-constexpr int MIN_RATE = 1000;
-constexpr int MAX_RATE = 384000;
+// Bus time covered per step of a VGM rendering (a second): the register
+// writes of one step are all that is held at a time.
+constexpr uint64_t VGM_STEP = host::MASTER_HZ;
 
 double seconds_of(uint64_t cycles) { return double(cycles) / double(host::MASTER_HZ); }
 
@@ -42,148 +41,239 @@ struct Progress {
   }
 };
 
-RenderOutcome failure(std::string error) {
+RenderOutcome failure(RenderFailure why, std::string error) {
   RenderOutcome outcome;
+  outcome.failure = why;
   outcome.error = std::move(error);
   return outcome;
 }
 
-RenderOutcome render_sound(const RenderSettings& settings, OutputKind kind, SongMachine& machine, uint64_t end,
-                           const Progress& bar) {
-  SoundFileWriter file;
-  if (!file.open(settings.out_path, kind, settings.rate))
-    return failure("cannot write " + settings.out_path + ": " + file.error());
-  Resampler resampler(CHIP_RATE, settings.rate);
-  if (!resampler.ok()) return failure("cannot convert to " + std::to_string(settings.rate) + " Hz");
+// The song file's name without its folder and extension.
+std::string title_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
 
-  const uint64_t frames = end * uint64_t(settings.rate) / host::MASTER_HZ;
+// Scales the frames from `first` on, of `frames` in all, down to silence
+// over the last `fade` of them: frame i keeps (frames - i) / fade of itself.
+void fade_out(int16_t* samples, size_t n, uint64_t first, uint64_t frames, uint64_t fade) {
+  if (fade == 0) return;
+  const uint64_t from = frames - fade;
+  for (size_t k = 0; k < n; ++k) {
+    const uint64_t i = first + k;
+    if (i < from) continue;
+    samples[k] = int16_t(int64_t(samples[k]) * int64_t(frames - i) / int64_t(fade));
+  }
+}
+
+// The shape of a sound file for a rendering that ends at bus time `end`.
+struct SoundShape {
+  bool native;  // the chip's samples as they are
+  int rate;     // in the header
+  uint64_t frames;
+};
+
+SoundShape sound_shape(const RenderSettings& settings, uint64_t end) {
+  SoundShape shape;
+  shape.native = settings.rate == 0 || is_native_rate(settings.rate);
+  shape.rate = shape.native ? int(std::lround(CHIP_RATE)) : settings.rate;
+  shape.frames =
+      shape.native ? end / host::OPL_SAMPLE_CYCLES : end * uint64_t(shape.rate) / host::MASTER_HZ;
+  return shape;
+}
+
+RenderOutcome render_sound(const RenderSettings& settings, OutputKind kind, uint64_t end,
+                           OutputFile& out, const Progress& bar) {
+  const SoundShape shape = sound_shape(settings, end);
+  const bool native = shape.native;
+  const int rate = shape.rate;
+  const uint64_t frames = shape.frames;
+  const uint64_t fade = std::min<uint64_t>(frames, uint64_t(std::llround(settings.fade * rate)));
+
+  SongMachine machine(true);
+  if (!machine.start_song(settings.song_path.c_str()))
+    return failure(RenderFailure::song, "cannot load song " + settings.song_path);
+  SoundFileWriter file;
+  if (!file.open(out, kind, rate, frames,
+                 settings.title.empty() ? title_of(settings.song_path) : settings.title))
+    return failure(RenderFailure::output, file.error());
+  std::unique_ptr<Resampler> resampler;
+  if (!native) {
+    resampler = std::make_unique<Resampler>(CHIP_RATE, rate);
+    if (!resampler->ok())
+      return failure(RenderFailure::settings, "cannot convert to " + std::to_string(rate) + " Hz");
+  }
+
   const uint64_t chip_samples = (end + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
   std::vector<int16_t> chip(BLOCK);
-  std::vector<int16_t> out;
-  out.reserve(2 * BLOCK * size_t(settings.rate / 40000 + 1));
+  std::vector<int16_t> converted;
+  converted.reserve(2 * BLOCK * size_t(rate / 40000 + 1));
   uint64_t written = 0;
-  auto put = [&](const std::vector<int16_t>& samples) {
-    const size_t n = size_t(std::min<uint64_t>(samples.size(), frames - written));
-    if (n > 0 && !file.write(samples.data(), n)) return false;
+  auto put = [&](int16_t* samples, size_t count) {
+    const size_t n = size_t(std::min<uint64_t>(count, frames - written));
+    fade_out(samples, n, written, frames, fade);
+    if (n > 0 && !file.write(samples, n)) return false;
     written += n;
     return true;
   };
-  while (machine.samples() < chip_samples) {
+  while (machine.samples() < chip_samples && written < frames) {
     const size_t n = size_t(std::min<uint64_t>(BLOCK, chip_samples - machine.samples()));
     machine.render(chip.data(), n);
-    out.clear();
-    resampler.process(chip.data(), n, out);
-    if (!put(out)) return failure("cannot write " + settings.out_path + ": " + file.error());
+    bool ok = true;
+    if (native) {
+      ok = put(chip.data(), n);
+    } else {
+      converted.clear();
+      resampler->process(chip.data(), n, converted);
+      ok = put(converted.data(), converted.size());
+    }
+    if (!ok) return failure(RenderFailure::output, file.error());
     bar.update(seconds_of(machine.samples() * host::OPL_SAMPLE_CYCLES));
   }
-  out.clear();
-  resampler.flush(out);
+  converted.clear();
+  if (resampler) resampler->flush(converted);
   // The converter may end a frame short of the exact length: pad.
-  out.resize(out.size() + size_t(frames - std::min<uint64_t>(frames, written + out.size())), 0);
-  if (!put(out) || !file.close()) return failure("cannot write " + settings.out_path + ": " + file.error());
+  converted.resize(
+      converted.size() + size_t(frames - std::min<uint64_t>(frames, written + converted.size())),
+      0);
+  if (!put(converted.data(), converted.size()) || !file.close())
+    return failure(RenderFailure::output, file.error());
   RenderOutcome outcome;
   outcome.ok = true;
   outcome.end_cycles = end;
   outcome.frames = written;
+  outcome.rate = rate;
+  outcome.native = native;
   return outcome;
 }
 
-// Runs the chip-less machine to just before bus time `when` (so an
-// interrupt due exactly then has not been taken) and moves the writes
-// made on the way from the tap's log to `writes`.
-void run_writes_before(SongMachine& machine, uint64_t when, std::vector<host::RegisterWrite>& writes, const Progress& bar) {
-  for (;;) {
-    const uint64_t now = host::bus_now();
-    if (now + 1 >= when) break;
-    const uint64_t target = std::min(when - 1, now + VGM_STEP);
-    machine.run_to_cycle(target);
-    const auto& log = machine.tap().register_writes();
-    writes.insert(writes.end(), log.begin(), log.end());
-    machine.tap().clear();
-    bar.update(seconds_of(target));
-  }
-  const auto& log = machine.tap().register_writes();
-  writes.insert(writes.end(), log.begin(), log.end());
-  machine.tap().clear();
+// Whether the register stream provably repeats from the second pass on:
+// a machine without a chip, run to the starts of the second and third
+// passes, is in the same state at both.
+bool stream_repeats(const std::string& song_path, const SongLength& length, uint64_t per_pass) {
+  if (!length.reaches_end || per_pass == 0) return false;
+  SongMachine machine(false);
+  if (!machine.start_song(song_path.c_str())) return false;
+  machine.run_to_cycle(pass_start(2, per_pass) - 1);
+  const MachineState at_second = machine.state();
+  machine.run_to_cycle(pass_start(3, per_pass) - 1);
+  return machine.state() == at_second;
 }
 
-RenderOutcome render_vgm(const RenderSettings& settings, SongMachine& machine, uint64_t end, bool fixed_length,
-                         const SongLength& length, const Progress& bar) {
+// Streams the register writes of a chip-less machine to `vgm` up to just
+// before bus time `stop` (an interrupt due exactly then is not taken), a
+// step at a time, marking the loop at `loop` (0: none).
+bool stream_writes(SongMachine& machine, VgmWriter& vgm, uint64_t stop, uint64_t loop,
+                   const Progress& bar) {
+  bool loop_set = loop == 0;
+  for (;;) {
+    const uint64_t now = host::bus_now();
+    const uint64_t target = std::min(stop - 1, now + VGM_STEP);
+    machine.run_to_cycle(target);
+    for (const host::RegisterWrite& w : machine.tap().register_writes()) {
+      if (!loop_set && w.time >= loop) {
+        if (!vgm.set_loop(loop)) return false;
+        loop_set = true;
+      }
+      if (!vgm.write(w.time, w.reg, w.value)) return false;
+    }
+    machine.tap().clear();
+    bar.update(seconds_of(target));
+    if (target + 1 >= stop) break;
+  }
+  return loop_set || vgm.set_loop(loop);
+}
+
+RenderOutcome render_vgm(const RenderSettings& settings, uint64_t end, uint64_t loop,
+                         OutputFile& out, const Progress& bar) {
+  SongMachine machine(false);
+  machine.tap().keep_register_writes(true);
+  if (!machine.start_song(settings.song_path.c_str()))
+    return failure(RenderFailure::song, "cannot load song " + settings.song_path);
+  VgmWriter vgm(out);
+  VgmTag tag;
+  tag.title = settings.title.empty() ? title_of(settings.song_path) : settings.title;
+  if (!stream_writes(machine, vgm, end, loop, bar) || !vgm.finish(end, tag)) {
+    return failure(out.error().empty() ? RenderFailure::length : RenderFailure::output,
+                   vgm.error());
+  }
   RenderOutcome outcome;
-  std::vector<host::RegisterWrite> writes;
-  uint64_t stop = end;
-  if (fixed_length) {
-    run_writes_before(machine, end, writes, bar);
-  } else {
-    const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
-    const uint64_t second = pass_start(2, per_pass);
-    const uint64_t third = pass_start(3, per_pass);
-    run_writes_before(machine, second, writes, bar);
-    const MachineState at_second = machine.state();
-    const size_t first_pass_writes = writes.size();
-    run_writes_before(machine, third, writes, bar);
-    if (length.reaches_end && per_pass > 0 && machine.state() == at_second) {
-      outcome.looped = true;
-      outcome.loop_cycles = second;
-      stop = third;
-    } else {
-      writes.resize(first_pass_writes);
-      stop = second;
-    }
-  }
-  VgmWriter vgm;
-  bool loop_set = false;
-  for (const host::RegisterWrite& w : writes) {
-    if (w.time >= stop) break;
-    if (outcome.looped && !loop_set && w.time >= outcome.loop_cycles) {
-      vgm.set_loop(outcome.loop_cycles);
-      loop_set = true;
-    }
-    vgm.write(w.time, w.reg, w.value);
-  }
-  if (outcome.looped && !loop_set) vgm.set_loop(outcome.loop_cycles);
-  const std::vector<uint8_t> file = vgm.finish(stop);
-  if (!write_file(settings.out_path, file)) return failure("cannot write " + settings.out_path);
   outcome.ok = true;
-  outcome.end_cycles = stop;
-  outcome.frames = VgmWriter::sample_at(stop);
+  outcome.end_cycles = end;
+  outcome.frames = VgmWriter::sample_at(end);
+  outcome.looped = loop != 0;
+  outcome.loop_cycles = loop;
   return outcome;
 }
 
 }  // namespace
 
+bool is_native_rate(int rate) { return std::fabs(double(rate) - CHIP_RATE) <= CHIP_RATE * 1e-4; }
+
 RenderOutcome render_song(const RenderSettings& settings) {
-  const OutputKind kind = output_kind(settings.out_path);
-  if (kind == OutputKind::unknown) return failure("output file must end in .wav, .flac or .vgm: " + settings.out_path);
-  if (kind != OutputKind::vgm && (settings.rate < MIN_RATE || settings.rate > MAX_RATE))
-    return failure("rate must be between " + std::to_string(MIN_RATE) + " and " + std::to_string(MAX_RATE) + " Hz");
-  if (!(settings.seconds <= MAX_RENDER_SECONDS)) return failure("at most a day (86400 seconds) can be rendered");
+  const OutputKind kind =
+      settings.kind != OutputKind::unknown ? settings.kind : output_kind(settings.out_path);
+  if (kind == OutputKind::unknown)
+    return failure(RenderFailure::settings,
+                   "output file must end in .wav, .flac or .vgm: " + settings.out_path);
+  const bool vgm = kind == OutputKind::vgm;
+  if (!vgm && settings.rate != 0 &&
+      (settings.rate < MIN_RENDER_RATE || settings.rate > MAX_RENDER_RATE))
+    return failure(RenderFailure::settings, "rate must be between " +
+                                                std::to_string(MIN_RENDER_RATE) + " and " +
+                                                std::to_string(MAX_RENDER_RATE) + " Hz");
+  if (!(settings.seconds <= MAX_RENDER_SECONDS) || settings.loops > MAX_RENDER_LOOPS ||
+      settings.fade < 0)
+    return failure(RenderFailure::settings, "at most a day (86400 seconds) can be rendered");
+  if (settings.seconds > 0 && settings.loops > 0)
+    return failure(RenderFailure::settings, "give a length in seconds or in loops, not both");
 
-  SongMachine machine(kind != OutputKind::vgm);
-  machine.tap().keep_register_writes(kind == OutputKind::vgm);
-  if (!machine.start_song(settings.song_path.c_str()))
-    return failure("cannot load song " + settings.song_path +
-                   " (missing, unreadable, empty, or larger than the player's " +
-                   std::to_string(PLATFORM_HEAP_SIZE) + "-byte heap)");
-
-  const SongLength length = song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
-  const bool fixed_length = settings.seconds > 0;
+  // The song's length, from a machine that only loads it.
+  SongLength length;
+  {
+    SongMachine probe(false);
+    if (!probe.start_song(settings.song_path.c_str()))
+      return failure(RenderFailure::song,
+                     "cannot load song " + settings.song_path +
+                         " (missing, unreadable, empty, or larger than the player's " +
+                         std::to_string(PLATFORM_HEAP_SIZE) + "-byte heap)");
+    length = song_length(probe.song(), probe.song_size(), SCRPLAY_LOOP_GAP);
+  }
+  const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
   uint64_t end = 0;
-  if (fixed_length) {
+  uint64_t loop = 0;
+  if (settings.seconds > 0) {
     end = uint64_t(std::llround(settings.seconds * double(host::MASTER_HZ)));
   } else {
-    end = pass_start(2, pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR));
-    const uint64_t whole = kind == OutputKind::vgm ? pass_start(3, pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR)) : end;
-    if (seconds_of(whole) > MAX_RENDER_SECONDS)
-      return failure("one pass of this song lasts " + std::to_string(std::lround(seconds_of(end))) +
-                     " seconds; give --seconds");
+    const uint64_t passes = settings.loops > 0 ? settings.loops : 1;
+    const bool repeats = vgm && stream_repeats(settings.song_path, length, per_pass);
+    const uint64_t shown = passes + (vgm && repeats && settings.loops == 0 ? 1 : 0);
+    end = pass_start(shown + 1, per_pass);
+    if (repeats && shown >= 2) loop = pass_start(2, per_pass);
+    if (seconds_of(end) > MAX_RENDER_SECONDS)
+      return failure(RenderFailure::length,
+                     std::to_string(shown) + (shown == 1 ? " pass" : " passes") +
+                         " of this song last " + std::to_string(std::llround(seconds_of(end))) +
+                         " seconds, more than a day; give --seconds");
   }
-  const uint64_t shown = !fixed_length && kind == OutputKind::vgm
-                             ? pass_start(3, pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR))
-                             : end;
-  const Progress bar{settings, seconds_of(shown)};
-  RenderOutcome outcome = kind == OutputKind::vgm ? render_vgm(settings, machine, end, fixed_length, length, bar)
-                                                  : render_sound(settings, kind, machine, end, bar);
+  if (settings.fade > seconds_of(end))
+    return failure(RenderFailure::settings, "the fade is longer than the rendering");
+  const uint64_t samples = vgm ? VgmWriter::sample_at(end) : sound_shape(settings, end).frames;
+  if (samples == 0) {
+    const int rate = vgm ? int(VGM_RATE) : sound_shape(settings, end).rate;
+    return failure(RenderFailure::settings,
+                   "the length rounds to no samples at " + std::to_string(rate) + " Hz");
+  }
+
+  OutputFile out;
+  if (!out.open(settings.out_path)) return failure(RenderFailure::output, out.error());
+  const Progress bar{settings, seconds_of(end)};
+  RenderOutcome outcome =
+      vgm ? render_vgm(settings, end, loop, out, bar) : render_sound(settings, kind, end, out, bar);
+  if (!out.close() && outcome.ok) outcome = failure(RenderFailure::output, out.error());
   return outcome;
 }
 

@@ -1,8 +1,7 @@
-// VGM file assembly: header, YM3812 command stream, waits, loop point.
+// VGM file assembly: header, YM3812 command stream, waits, loop point, tag.
 #include "vgm_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "port_bus.h"
 
@@ -10,71 +9,154 @@ namespace audio {
 
 namespace {
 
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+constexpr size_t BUFFER_SIZE = 1 << 16;
+// Offsets in the file are 32-bit.
+constexpr uint64_t VGM_MAX_SIZE = 0xFFFFFFFFull;
+
+void put32(uint8_t* out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void put16(std::vector<uint8_t>& out, uint16_t value) {
+  out.push_back(uint8_t(value));
+  out.push_back(uint8_t(value >> 8));
+}
+
+// UTF-8 to zero-terminated UTF-16LE; a byte that does not start a valid
+// sequence becomes U+FFFD.
+void put_utf16(std::vector<uint8_t>& out, const std::string& text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    uint32_t c = s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool valid = len > 0 && i + len <= n;
+    if (valid && len > 1) {
+      c &= 0x7Fu >> len;
+      for (size_t k = 1; k < len; ++k) {
+        valid = valid && (s[i + k] & 0xC0) == 0x80;
+        c = c << 6 | (s[i + k] & 0x3Fu);
+      }
+      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+      valid = valid && c >= least[len] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    }
+    if (!valid) {
+      c = 0xFFFD;
+      len = 1;
+    }
+    if (c >= 0x10000) {
+      put16(out, uint16_t(0xD800 + ((c - 0x10000) >> 10)));
+      put16(out, uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      put16(out, uint16_t(c));
+    }
+    i += len;
+  }
+  put16(out, 0);
 }
 
 }  // namespace
 
+std::vector<uint8_t> vgm_gd3(const VgmTag& tag) {
+  // The Japanese forms, the game, the author and the date stay empty.
+  const std::string none;
+  const std::string* const fields[] = {&tag.title, &none, &none, &none,        &tag.system, &none,
+                                       &none,      &none, &none, &tag.made_by, &tag.notes};
+  std::vector<uint8_t> block(12, 0);
+  for (const std::string* field : fields) put_utf16(block, *field);
+  std::copy_n("Gd3 ", 4, block.begin());
+  put32(block.data() + 4, 0x00000100);
+  put32(block.data() + 8, uint32_t(block.size() - 12));
+  return block;
+}
+
+VgmWriter::VgmWriter(OutputFile& out) : out_(out) {
+  buffer_.reserve(BUFFER_SIZE);
+  const std::vector<uint8_t> header(VGM_HEADER_SIZE, 0);
+  if (!out_.write(header.data(), header.size())) error_ = out_.error();
+}
+
 uint64_t VgmWriter::sample_at(uint64_t when) { return when * VGM_RATE / host::MASTER_HZ; }
 
-void VgmWriter::wait_until(uint64_t when) {
+bool VgmWriter::flush() {
+  if (!error_.empty()) return false;
+  if (!buffer_.empty() && !out_.write(buffer_.data(), buffer_.size())) {
+    error_ = out_.error();
+    return false;
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool VgmWriter::put(const uint8_t* bytes, size_t n) {
+  if (!error_.empty()) return false;
+  if (written_ + n > VGM_MAX_SIZE) {
+    error_ = "the VGM file would pass 4 GiB, the most its 32-bit offsets can address";
+    return false;
+  }
+  if (buffer_.size() + n > BUFFER_SIZE && !flush()) return false;
+  buffer_.insert(buffer_.end(), bytes, bytes + n);
+  written_ += n;
+  return true;
+}
+
+bool VgmWriter::wait_until(uint64_t when) {
   const uint64_t target = sample_at(when);
   while (sample_ < target) {
     const uint64_t gap = target - sample_;
     if (gap <= 16) {
-      data_.push_back(static_cast<uint8_t>(VGM_WAIT_SHORT + gap - 1));
+      const uint8_t command = static_cast<uint8_t>(VGM_WAIT_SHORT + gap - 1);
+      if (!put(&command, 1)) return false;
       sample_ = target;
     } else {
       const uint64_t step = gap > 0xFFFF ? 0xFFFF : gap;
-      data_.push_back(VGM_WAIT);
-      data_.push_back(static_cast<uint8_t>(step));
-      data_.push_back(static_cast<uint8_t>(step >> 8));
+      const uint8_t command[] = {VGM_WAIT, uint8_t(step), uint8_t(step >> 8)};
+      if (!put(command, sizeof command)) return false;
       sample_ += step;
     }
   }
+  return error_.empty();
 }
 
-void VgmWriter::write(uint64_t when, uint8_t reg, uint8_t value) {
-  wait_until(when);
-  data_.push_back(VGM_YM3812_WRITE);
-  data_.push_back(reg);
-  data_.push_back(value);
+bool VgmWriter::write(uint64_t when, uint8_t reg, uint8_t value) {
+  const uint8_t command[] = {VGM_YM3812_WRITE, reg, value};
+  return wait_until(when) && put(command, sizeof command);
 }
 
-void VgmWriter::set_loop(uint64_t when) {
-  wait_until(when);
+bool VgmWriter::set_loop(uint64_t when) {
+  if (!wait_until(when)) return false;
   has_loop_ = true;
   loop_sample_ = sample_;
-  loop_offset_ = data_.size();
+  loop_offset_ = written_;
+  return true;
 }
 
-std::vector<uint8_t> VgmWriter::finish(uint64_t when) {
-  wait_until(when);
-  data_.push_back(VGM_END);
-  std::vector<uint8_t> file(VGM_HEADER_SIZE + data_.size(), 0);
-  std::copy(data_.begin(), data_.end(), file.begin() + VGM_HEADER_SIZE);
-  file[0] = 'V';
-  file[1] = 'g';
-  file[2] = 'm';
-  file[3] = ' ';
-  put32(file, 0x04, static_cast<uint32_t>(file.size() - 0x04));
-  put32(file, 0x08, 0x00000151);
-  put32(file, 0x18, static_cast<uint32_t>(sample_));
-  if (has_loop_) {
-    put32(file, 0x1C, static_cast<uint32_t>(VGM_HEADER_SIZE + loop_offset_ - 0x1C));
-    put32(file, 0x20, static_cast<uint32_t>(sample_ - loop_sample_));
+bool VgmWriter::finish(uint64_t when, const VgmTag& tag) {
+  const uint8_t end = VGM_END;
+  if (!wait_until(when) || !put(&end, 1)) return false;
+  const uint64_t gd3_offset = written_;
+  const std::vector<uint8_t> gd3 = vgm_gd3(tag);
+  if (!put(gd3.data(), gd3.size()) || !flush()) return false;
+  if (sample_ > 0xFFFFFFFFull) {
+    error_ = "the VGM file would hold more than 2^32 samples";
+    return false;
   }
-  put32(file, 0x34, VGM_HEADER_SIZE - 0x34);
-  put32(file, 0x50, VGM_YM3812_CLOCK);
-  return file;
-}
-
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  uint8_t header[VGM_HEADER_SIZE] = {'V', 'g', 'm', ' '};
+  put32(header + 0x04, uint32_t(written_ - 0x04));
+  put32(header + 0x08, 0x00000151);
+  put32(header + 0x14, uint32_t(gd3_offset - 0x14));
+  put32(header + 0x18, uint32_t(sample_));
+  if (has_loop_) {
+    put32(header + 0x1C, uint32_t(loop_offset_ - 0x1C));
+    put32(header + 0x20, uint32_t(sample_ - loop_sample_));
+  }
+  put32(header + 0x34, VGM_HEADER_SIZE - 0x34);
+  put32(header + 0x50, VGM_YM3812_CLOCK);
+  if (!out_.write_at(0, header, sizeof header)) {
+    error_ = out_.error();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace audio

@@ -1,21 +1,31 @@
-// Builds a VGM file for one YM3812: register writes stamped with the bus's
-// simulated time (master-crystal cycles) become command 0x5A, and the time
-// between them becomes waits counted in 44,100 Hz samples. Sample positions
-// are taken from the absolute time of each write, so rounding never adds up
-// to drift however long the stream runs.
+// Streams a VGM file for one YM3812 to an OutputFile: register writes
+// stamped with the bus's simulated time (master-crystal cycles) become
+// command 0x5A, and the time between them becomes waits counted in 44,100
+// Hz samples. Sample positions are taken from the absolute time of each
+// write, so rounding never adds up to drift however long the stream runs.
+// The commands go out through a small buffer as they come; the header is
+// written last, over the space kept for it at the start.
 //
 // Header fields written (little-endian 32-bit words, offsets in hex):
 //   00 "Vgm "        04 end of file, relative    08 version 1.51
+//   14 GD3 tag, relative
 //   18 total samples 1C loop offset, relative    20 loop samples
 //   34 data offset, relative (data starts at 0x80)
 //   50 YM3812 clock, 3,579,545 Hz
-// Every other field is 0: no other chip, no tag block.
+// Every other field is 0: no other chip.
+//
+// GD3 tag after the end command: "Gd3 ", version 1.00, the length of what
+// follows, then eleven zero-terminated UTF-16LE strings: track title (en,
+// ja), game (en, ja), system (en, ja), author (en, ja), date, the program
+// that made the file, notes.
 #ifndef SOUNDFILES_VGM_WRITER_H
 #define SOUNDFILES_VGM_WRITER_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "output_file.h"
 
 namespace audio {
 
@@ -31,31 +41,48 @@ enum : uint8_t {
   VGM_END = 0x66,
 };
 
+// The tag's strings that this system fills.
+struct VgmTag {
+  std::string title;  // UTF-8
+  std::string system = "IBM PC";
+  std::string notes = "YM3812";  // the chip
+  std::string made_by = "scrtool";
+};
+
 class VgmWriter {
  public:
+  // Keeps the header's space at the start of `out`.
+  explicit VgmWriter(OutputFile& out);
+
   // A register write at simulated time `when` (master cycles); times must
-  // not go backwards.
-  void write(uint64_t when, uint8_t reg, uint8_t value);
+  // not go backwards. False once the file has failed (see error()).
+  bool write(uint64_t when, uint8_t reg, uint8_t value);
   // Marks `when` as the loop point: playback of the file returns here.
-  void set_loop(uint64_t when);
-  // Closes the stream at `when` and returns the whole file.
-  std::vector<uint8_t> finish(uint64_t when);
+  bool set_loop(uint64_t when);
+  // Closes the stream at `when`, adds the tag and writes the header.
+  bool finish(uint64_t when, const VgmTag& tag);
+  const std::string& error() const { return error_; }
 
   // 44,100 Hz sample position of a simulated time.
   static uint64_t sample_at(uint64_t when);
 
  private:
-  void wait_until(uint64_t when);
+  bool wait_until(uint64_t when);
+  bool put(const uint8_t* bytes, size_t n);
+  bool flush();
 
-  std::vector<uint8_t> data_;
+  OutputFile& out_;
+  std::vector<uint8_t> buffer_;
+  uint64_t written_ = VGM_HEADER_SIZE;  // bytes of the file so far
   uint64_t sample_ = 0;
   bool has_loop_ = false;
   uint64_t loop_sample_ = 0;
-  size_t loop_offset_ = 0;
+  uint64_t loop_offset_ = 0;
+  std::string error_;
 };
 
-// Writes `bytes` to `path`; false if the file cannot be written in full.
-bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+// The tag block for `tag`.
+std::vector<uint8_t> vgm_gd3(const VgmTag& tag);
 
 }  // namespace audio
 

@@ -1,21 +1,19 @@
 // Rendering songs the way scrplay plays them: pitch through the whole path
 // (sequencer, driver, chip, rate conversion, file), the sound files'
 // rates and lengths, the VGM file's stream and loop, and the errors.
-#include "case_name.h"
-#include "song_render.h"
-
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
+#include "case_name.h"
 #include "port_bus.h"
 #include "sequencer.h"
 #include "song_machine.h"
+#include "song_render.h"
 #include "spectrum.h"
 #include "test_songs.h"
 #include "vgm_writer.h"
@@ -52,7 +50,8 @@ double rms(const int16_t* x, size_t n) {
   return n ? std::sqrt(sum / double(n)) : 0;
 }
 
-audio::RenderOutcome render(const std::string& song, const std::string& out, double seconds = 0, int rate = 44100) {
+audio::RenderOutcome render(const std::string& song, const std::string& out, double seconds = 0,
+                            int rate = 44100) {
   audio::RenderSettings settings;
   settings.song_path = song;
   settings.out_path = out;
@@ -94,9 +93,11 @@ TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
     const size_t n = size_t(2.2 * sound.rate);
     ASSERT_LE(from + n, sound.samples.size());
     const double expected = pitch_word_hz(pitch_table[notes[k]]);
-    const double measured = test_spectrum::peak_frequency(sound.samples.data() + from, n, sound.rate, 20, 8000, 8 * n);
+    const double measured =
+        test_spectrum::peak_frequency(sound.samples.data() + from, n, sound.rate, 20, 8000, 8 * n);
     const double tolerance = notes[k] == 69 ? 0.5 : 1.0;
-    EXPECT_NEAR(test_spectrum::cents(measured, expected), 0.0, tolerance) << "note " << int(notes[k]);
+    EXPECT_NEAR(test_spectrum::cents(measured, expected), 0.0, tolerance)
+        << "note " << int(notes[k]);
     if (notes[k] == 69) {
       EXPECT_NEAR(test_spectrum::cents(measured, 440.0), 0.0, 0.5);
     }
@@ -106,9 +107,10 @@ TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
 // A short looping melody on two voices: one pass is 1 + 4 + 4 + 6 = 15
 // ticks to the end event, then the gap of 30.
 Bytes melody() {
-  return song_image(0, {sine_instrument()},
-                    {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 3), ev_note(1, 64, 8), ev_wait(4),
-                     ev_note(0, 62, 3), ev_wait(4), ev_note(0, 67, 2), ev_note(1, 71, 5), ev_wait(6), ev_end()});
+  return song_image(
+      0, {sine_instrument()},
+      {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 3), ev_note(1, 64, 8), ev_wait(4),
+       ev_note(0, 62, 3), ev_wait(4), ev_note(0, 67, 2), ev_note(1, 71, 5), ev_wait(6), ev_end()});
 }
 constexpr uint64_t MELODY_PASS_TICKS = 14 + 30;
 
@@ -125,7 +127,8 @@ TEST_P(RenderFileTest, ReadsBackWithRateAndLength) {
   const FileCase c = GetParam();
   TempDir dir;
   write_bytes(dir.file("canon2.scr"), melody());
-  const audio::RenderOutcome outcome = render(dir.file("canon2.scr"), dir.file(c.name), c.seconds, c.rate);
+  const audio::RenderOutcome outcome =
+      render(dir.file("canon2.scr"), dir.file(c.name), c.seconds, c.rate);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const uint64_t end = c.seconds > 0 ? uint64_t(std::llround(c.seconds * host::MASTER_HZ))
                                      : tick_time(1 + MELODY_PASS_TICKS);
@@ -155,7 +158,9 @@ struct VgmCommand {
   uint8_t reg, value;
 };
 
-uint32_t word(const Bytes& f, size_t at) { return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24; }
+uint32_t word(const Bytes& f, size_t at) {
+  return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24;
+}
 
 // Walks the command stream; fails the test on anything but register
 // writes, waits and the end.
@@ -179,7 +184,7 @@ std::vector<VgmCommand> parse_vgm(const Bytes& f, uint64_t& total) {
       break;
     }
   }
-  EXPECT_EQ(at, f.size() - 1) << "the end command closes the file";
+  EXPECT_EQ(at, 0x14 + word(f, 0x14) - 1) << "the end command comes just before the tag";
   total = sample;
   return writes;
 }
@@ -233,8 +238,9 @@ TEST(RenderVgm, TwoPassesWithTheLoopAtTheSecond) {
   }
   // Key-on of the first note (0xB0 with bit 5) in the first tick, after
   // the two instruments' 22 writes of 43 port accesses each (14 cycles).
-  const auto key_on =
-      std::find_if(first.begin(), first.end(), [](const VgmCommand& w) { return w.reg == 0xB0 && (w.value & 0x20); });
+  const auto key_on = std::find_if(first.begin(), first.end(), [](const VgmCommand& w) {
+    return w.reg == 0xB0 && (w.value & 0x20);
+  });
   ASSERT_NE(key_on, first.end());
   EXPECT_EQ(key_on - first.begin(), 23);
   EXPECT_NEAR(double(key_on->sample - first_tick), 23.0 * 43 * 14 * 44100 / host::MASTER_HZ, 2.0);
@@ -242,9 +248,9 @@ TEST(RenderVgm, TwoPassesWithTheLoopAtTheSecond) {
 
 TEST(RenderVgm, StalledStreamGetsOnePassAndNoLoop) {
   TempDir dir;
-  write_bytes(dir.file("stall.scr"),
-              song_image(0, {sine_instrument()},
-                         {ev_instrument(0, 0), ev_note(0, 60, 2), ev_wait(5), Bytes{0x09}, ev_end()}));
+  write_bytes(dir.file("stall.scr"), song_image(0, {sine_instrument()},
+                                                {ev_instrument(0, 0), ev_note(0, 60, 2), ev_wait(5),
+                                                 Bytes{0x09}, ev_end()}));
   const audio::RenderOutcome outcome = render(dir.file("stall.scr"), dir.file("stall.vgm"));
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const Bytes f = read_bytes(dir.file("stall.vgm"));
@@ -291,13 +297,14 @@ TEST_P(RenderErrorTest, RefusesWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, RenderErrorTest,
-    ::testing::Values(ErrorCase{"missing_song", {}, "out.wav", 0, 44100, "cannot load song"},
-                      ErrorCase{"song_too_large", Bytes(30001, 0), "out.wav", 0, 44100, "cannot load song"},
-                      ErrorCase{"unknown_extension", Bytes{0, 0, 4}, "out.mp3", 0, 44100, ".wav, .flac or .vgm"},
-                      ErrorCase{"no_extension", Bytes{0, 0, 4}, "out", 0, 44100, ".wav, .flac or .vgm"},
-                      ErrorCase{"rate_too_low", Bytes{0, 0, 4}, "out.wav", 0, 10, "rate"},
-                      ErrorCase{"too_long", Bytes{0, 0, 4}, "out.wav", 1e9, 44100, "at most a day"},
-                      ErrorCase{"folder_missing", Bytes{0, 0, 4}, "no/such/out.wav", 1, 44100, "cannot write"}),
+    ::testing::Values(
+        ErrorCase{"missing_song", {}, "out.wav", 0, 44100, "cannot load song"},
+        ErrorCase{"song_too_large", Bytes(30001, 0), "out.wav", 0, 44100, "cannot load song"},
+        ErrorCase{"unknown_extension", Bytes{0, 0, 4}, "out.mp3", 0, 44100, ".wav, .flac or .vgm"},
+        ErrorCase{"no_extension", Bytes{0, 0, 4}, "out", 0, 44100, ".wav, .flac or .vgm"},
+        ErrorCase{"rate_too_low", Bytes{0, 0, 4}, "out.wav", 0, 10, "rate"},
+        ErrorCase{"too_long", Bytes{0, 0, 4}, "out.wav", 1e9, 44100, "at most a day"},
+        ErrorCase{"folder_missing", Bytes{0, 0, 4}, "no/such/out.wav", 1, 44100, "cannot create"}),
     test_support::CaseName());
 
 }  // namespace

@@ -1,0 +1,218 @@
+// What the rendered files hold beyond the sound itself: the chip's own
+// samples at its native rate, exact silence, whole passes, the fade, the
+// title tags, and RF64 past RIFF's 4 GiB.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "port_bus.h"
+#include "song_machine.h"
+#include "song_render.h"
+#include "sound_file.h"
+#include "test_songs.h"
+#include "vgm_writer.h"
+
+namespace {
+
+using namespace audio_test;
+
+// A short melody on two voices: 14 ticks to the end event, then the gap.
+Bytes melody() {
+  return song_image(
+      0, {sine_instrument()},
+      {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 3), ev_note(1, 64, 8), ev_wait(4),
+       ev_note(0, 62, 3), ev_wait(4), ev_note(0, 67, 2), ev_note(1, 71, 5), ev_wait(6), ev_end()});
+}
+constexpr uint64_t PASS_TICKS = 14 + 30;
+// Bus time at which pass `n` (1 = the first) begins.
+uint64_t pass_time(uint64_t n) { return audio::interrupt_time(1 + 3 * PASS_TICKS * (n - 1)); }
+
+struct Sound {
+  int rate = 0;
+  int format = 0;
+  std::string title;
+  std::vector<int16_t> samples;
+};
+
+Sound read_sound(const std::string& path) {
+  Sound sound;
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return sound;
+  sound.rate = info.samplerate;
+  sound.format = info.format;
+  const char* title = sf_get_string(f, SF_STR_TITLE);
+  sound.title = title ? title : "";
+  sound.samples.resize(size_t(info.frames));
+  sf_read_short(f, sound.samples.data(), sf_count_t(sound.samples.size()));
+  sf_close(f);
+  return sound;
+}
+
+audio::RenderSettings settings_for(const TempDir& dir, const std::string& out) {
+  write_bytes(dir.file("melody.scr"), melody());
+  audio::RenderSettings settings;
+  settings.song_path = dir.file("melody.scr");
+  settings.out_path = dir.file(out);
+  return settings;
+}
+
+struct NativeCase {
+  const char* name;
+  int rate;
+};
+
+class NativeRateTest : public ::testing::TestWithParam<NativeCase> {};
+
+// Within 0.01 % of the chip's rate the file holds the chip's own samples,
+// as the machine makes them, with the chip's rate in whole hertz.
+TEST_P(NativeRateTest, WritesTheChipsSamplesAsTheyAre) {
+  TempDir dir;
+  audio::RenderSettings settings = settings_for(dir, "native.wav");
+  settings.rate = GetParam().rate;
+  settings.seconds = 3;
+  const audio::RenderOutcome outcome = audio::render_song(settings);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_TRUE(outcome.native);
+  const Sound sound = read_sound(settings.out_path);
+  EXPECT_EQ(sound.rate, 49716);
+  const uint64_t frames = 3 * host::MASTER_HZ / host::OPL_SAMPLE_CYCLES;
+  ASSERT_EQ(sound.samples.size(), frames);
+
+  audio::SongMachine machine(true);
+  ASSERT_TRUE(machine.start_song(settings.song_path.c_str()));
+  // In steps, as a player takes them, so the chip's queue of timed
+  // writes never overflows.
+  std::vector<int16_t> chip(frames);
+  for (size_t at = 0; at < frames; at += 4096)
+    machine.render(chip.data() + at, std::min<size_t>(4096, frames - at));
+  EXPECT_EQ(sound.samples, chip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, NativeRateTest,
+                         ::testing::Values(NativeCase{"native", 0}, NativeCase{"rate_49716", 49716},
+                                           NativeCase{"rate_49711", 49711},
+                                           NativeCase{"rate_49720", 49720}),
+                         test_support::CaseName());
+
+TEST(RenderFiles, ARateJustOutsideTheChipsIsConverted) {
+  TempDir dir;
+  audio::RenderSettings settings = settings_for(dir, "converted.wav");
+  settings.rate = 49710;
+  settings.seconds = 1;
+  const audio::RenderOutcome outcome = audio::render_song(settings);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_FALSE(outcome.native);
+  EXPECT_EQ(read_sound(settings.out_path).rate, 49710);
+}
+
+// Once the notes have died away the converted sound is exactly zero: no
+// dither is added.
+TEST(RenderFiles, SilenceIsExactlyZero) {
+  TempDir dir;
+  audio::RenderSettings settings = settings_for(dir, "pass.wav");
+  ASSERT_TRUE(audio::render_song(settings).ok);
+  const Sound sound = read_sound(settings.out_path);
+  ASSERT_GT(sound.samples.size(), size_t(5 * 44100));
+  const auto quiet = std::vector<int16_t>(sound.samples.end() - 44100, sound.samples.end());
+  EXPECT_EQ(quiet, std::vector<int16_t>(44100, 0));
+}
+
+// --loops: whole passes, loop gap included; a VGM of three passes loops
+// back to the start of the second.
+TEST(RenderFiles, LoopsRenderWholePasses) {
+  TempDir dir;
+  audio::RenderSettings sound = settings_for(dir, "three.flac");
+  sound.loops = 3;
+  ASSERT_TRUE(audio::render_song(sound).ok);
+  EXPECT_EQ(read_sound(sound.out_path).samples.size(), pass_time(4) * 44100 / host::MASTER_HZ);
+
+  audio::RenderSettings vgm = settings_for(dir, "three.vgm");
+  vgm.loops = 3;
+  const audio::RenderOutcome outcome = audio::render_song(vgm);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_TRUE(outcome.looped);
+  EXPECT_EQ(outcome.loop_cycles, pass_time(2));
+  const Bytes f = read_bytes(vgm.out_path);
+  auto word = [&](size_t at) {
+    return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24;
+  };
+  EXPECT_EQ(word(0x18), audio::VgmWriter::sample_at(pass_time(4)));
+  EXPECT_EQ(word(0x20), word(0x18) - audio::VgmWriter::sample_at(pass_time(2)));
+
+  vgm.loops = 1;
+  EXPECT_FALSE(audio::render_song(vgm).looped) << "one pass has nothing to loop to";
+}
+
+// --fade: frame i of the last F keeps (frames - i) / F of itself; the
+// frames before are untouched.
+TEST(RenderFiles, FadeFallsLinearlyToSilence) {
+  TempDir dir;
+  audio::RenderSettings plain = settings_for(dir, "plain.wav");
+  plain.seconds = 2;
+  audio::RenderSettings faded = plain;
+  faded.out_path = dir.file("faded.wav");
+  faded.fade = 1.5;
+  ASSERT_TRUE(audio::render_song(plain).ok);
+  ASSERT_TRUE(audio::render_song(faded).ok);
+  const std::vector<int16_t> a = read_sound(plain.out_path).samples;
+  const std::vector<int16_t> b = read_sound(faded.out_path).samples;
+  ASSERT_EQ(a.size(), b.size());
+  const int64_t frames = int64_t(a.size());
+  const int64_t fade = 66150;
+  size_t changed = 0;
+  for (int64_t i = 0; i < frames; ++i) {
+    const int64_t expected = i < frames - fade ? a[size_t(i)] : a[size_t(i)] * (frames - i) / fade;
+    ASSERT_EQ(b[size_t(i)], expected) << "frame " << i;
+    changed += a[size_t(i)] != b[size_t(i)];
+  }
+  EXPECT_GT(changed, size_t(fade / 2));
+}
+
+TEST(RenderFiles, SoundFilesCarryTheSongsTitle) {
+  TempDir dir;
+  for (const char* out : {"tagged.wav", "tagged.flac"}) {
+    audio::RenderSettings settings = settings_for(dir, out);
+    settings.seconds = 0.5;
+    ASSERT_TRUE(audio::render_song(settings).ok) << out;
+    EXPECT_EQ(read_sound(settings.out_path).title, "melody") << out;
+    settings.title = "Canon in D";
+    ASSERT_TRUE(audio::render_song(settings).ok) << out;
+    EXPECT_EQ(read_sound(settings.out_path).title, "Canon in D") << out;
+  }
+}
+
+// Data that would pass RIFF's 32-bit sizes makes the file RF64 from the
+// start; libsndfile reads it back.
+TEST(RenderFiles, WavPast4GiBIsWrittenAsRf64) {
+  const uint64_t riff_most = (0xFFFFFFFFull - (1 << 16)) / 2;
+  EXPECT_FALSE(audio::needs_rf64(riff_most));
+  EXPECT_TRUE(audio::needs_rf64(riff_most + 1));
+  EXPECT_TRUE(audio::needs_rf64(uint64_t(86400) * 44100));
+
+  TempDir dir;
+  const std::string path = dir.file("big.wav");
+  {
+    audio::OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    audio::SoundFileWriter file;
+    ASSERT_TRUE(file.open(out, audio::OutputKind::wav, 44100, riff_most + 1, "big"))
+        << file.error();
+    const std::vector<int16_t> samples(1000, 1234);
+    ASSERT_TRUE(file.write(samples.data(), samples.size()));
+    ASSERT_TRUE(file.close()) << file.error();
+    ASSERT_TRUE(out.close());
+  }
+  const Bytes f = read_bytes(path);
+  ASSERT_GT(f.size(), 4u);
+  EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "RF64");
+  const Sound sound = read_sound(path);
+  EXPECT_EQ(sound.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+  EXPECT_EQ(sound.samples, std::vector<int16_t>(1000, 1234));
+}
+
+}  // namespace
