@@ -1,6 +1,7 @@
-// scrtool render from the command line: argument errors and unreadable
-// songs end with a message and status 1, a good run writes its file and
-// prints nothing, and on a terminal a progress bar runs to 100%.
+// scrtool render from the command line: usage errors and files that cannot
+// be read or written end with a message and status 2, songs the player
+// cannot load with status 1; a good run writes its file (or standard
+// output) and prints nothing, and on a terminal a progress bar runs to 100%.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,54 +33,129 @@ RunResult run_render(const TempDir& dir, const std::vector<std::string>& args,
 }
 
 Bytes short_song() {
-  return song_image(0, {sine_instrument()}, {ev_instrument(0, 0), ev_note(0, 69, 3), ev_wait(4), ev_end()});
+  return song_image(0, {sine_instrument()},
+                    {ev_instrument(0, 0), ev_note(0, 69, 3), ev_wait(4), ev_end()});
 }
 
 struct ArgumentCase {
   const char* name;
   std::vector<std::string> args;
+  int status;
   const char* message;
 };
 
 class RenderCommandErrorTest : public ::testing::TestWithParam<ArgumentCase> {};
 
-TEST_P(RenderCommandErrorTest, EndsWithStatus1AndAMessage) {
+TEST_P(RenderCommandErrorTest, EndsWithAStatusAndAMessage) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), short_song());
   write_bytes(dir.file("empty.scr"), {});
   const RunResult r = run_render(dir, GetParam().args);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, GetParam().status) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("scrtool render: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.wav")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.vgm")));
 }
+
+const std::string SONG = "song.scr";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderCommandErrorTest,
-    ::testing::Values(ArgumentCase{"nothing", {}, "no FILE"}, ArgumentCase{"no_out", {"song.scr"}, "no OUT"},
-                      ArgumentCase{"three_files", {"song.scr", "out.wav", "more.wav"}, "one FILE and one OUT"},
-                      ArgumentCase{"unknown_option", {"song.scr", "out.wav", "--loud"}, "unknown option --loud"},
-                      ArgumentCase{"seconds_missing", {"song.scr", "out.wav", "--seconds"}, "needs a value"},
-                      ArgumentCase{"seconds_not_a_number", {"song.scr", "out.wav", "--seconds", "ten"}, "--seconds"},
-                      ArgumentCase{"seconds_zero", {"song.scr", "out.wav", "--seconds", "0"}, "--seconds"},
-                      ArgumentCase{"seconds_too_many", {"song.scr", "out.wav", "--seconds", "90000"}, "--seconds"},
-                      ArgumentCase{"rate_fraction", {"song.scr", "out.wav", "--rate", "44100.5"}, "--rate"},
-                      ArgumentCase{"rate_too_high", {"song.scr", "out.wav", "--rate", "1000000"}, "--rate"},
-                      ArgumentCase{"wrong_extension", {"song.scr", "out.mp3"}, ".wav, .flac or .vgm"},
-                      ArgumentCase{"missing_song", {"none.scr", "out.wav"}, "cannot load song none.scr"},
-                      ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, "cannot load song empty.scr"}),
+    ::testing::Values(
+        ArgumentCase{"nothing", {}, 2, "expects FILE OUT, got 0 operands"},
+        ArgumentCase{"no_out", {SONG}, 2, "got 1 operand"},
+        ArgumentCase{"three_files", {SONG, "out.wav", "more.wav"}, 2, "got 3 operands"},
+        ArgumentCase{"unknown_option", {SONG, "out.wav", "--loud"}, 2, "unknown option '--loud'"},
+        ArgumentCase{"seconds_missing", {SONG, "out.wav", "--seconds"}, 2, "needs a value"},
+        ArgumentCase{"seconds_not_a_number", {SONG, "out.wav", "--seconds", "ten"}, 2, "--seconds"},
+        ArgumentCase{"seconds_zero", {SONG, "out.wav", "--seconds", "0"}, 2, "--seconds"},
+        ArgumentCase{"seconds_exponent", {SONG, "out.wav", "--seconds", "1e-300"}, 2, "--seconds"},
+        ArgumentCase{"seconds_hex", {SONG, "out.wav", "--seconds", "0x10"}, 2, "--seconds"},
+        ArgumentCase{"seconds_blank", {SONG, "out.wav", "--seconds", " 5"}, 2, "--seconds"},
+        ArgumentCase{"seconds_too_many", {SONG, "out.wav", "--seconds", "90000"}, 2, "--seconds"},
+        ArgumentCase{"seconds_round_to_none",
+                     {SONG, "out.wav", "--seconds=0.00001"},
+                     2,
+                     "rounds to no samples at 44100 Hz"},
+        ArgumentCase{
+            "seconds_and_loops", {SONG, "out.wav", "--seconds=2", "--loops=2"}, 2, "not both"},
+        ArgumentCase{"loops_zero", {SONG, "out.wav", "--loops", "0"}, 2, "--loops"},
+        ArgumentCase{"loops_too_many", {SONG, "out.wav", "--loops", "10001"}, 2, "--loops"},
+        ArgumentCase{"fade_past_the_end",
+                     {SONG, "out.wav", "--seconds=2", "--fade=3"},
+                     2,
+                     "the fade is longer than the rendering"},
+        ArgumentCase{"rate_fraction", {SONG, "out.wav", "--rate", "44100.5"}, 2, "--rate"},
+        ArgumentCase{"rate_too_high", {SONG, "out.wav", "--rate", "1000000"}, 2, "--rate"},
+        ArgumentCase{"rate_for_vgm",
+                     {SONG, "out.vgm", "--rate", "22050"},
+                     2,
+                     "--rate does not apply to VGM output"},
+        ArgumentCase{"fade_for_vgm",
+                     {SONG, "out.vgm", "--fade", "1"},
+                     2,
+                     "--fade does not apply to VGM output"},
+        ArgumentCase{
+            "wrong_extension", {SONG, "out.mp3"}, 2, ".wav, .flac or .vgm, or give --type"},
+        ArgumentCase{"stdout_without_type", {SONG, "-"}, 2, "give --type wav, flac or vgm"},
+        ArgumentCase{
+            "unknown_type", {SONG, "-", "--type", "mp3"}, 2, "--type takes wav, flac or vgm"},
+        ArgumentCase{"type_against_extension",
+                     {SONG, "out.wav", "--type=flac"},
+                     2,
+                     "does not match the extension of out.wav"},
+        ArgumentCase{"missing_song", {"none.scr", "out.wav"}, 2, "cannot open none.scr"},
+        ArgumentCase{"song_is_a_folder", {".", "out.wav"}, 2, "cannot read .: Is a directory"},
+        ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, 1, "empty.scr is empty"},
+        ArgumentCase{"folder_missing",
+                     {SONG, "no/such/out.wav"},
+                     2,
+                     "cannot create no/such/out.wav: No such file or directory"},
+        ArgumentCase{"full_disk_wav",
+                     {SONG, "/dev/full", "--type=wav"},
+                     2,
+                     "cannot write /dev/full: No space left on device"},
+        ArgumentCase{"full_disk_flac",
+                     {SONG, "/dev/full", "--type=flac"},
+                     2,
+                     "cannot write /dev/full: No space left on device"},
+        ArgumentCase{"full_disk_vgm",
+                     {SONG, "/dev/full", "--type=vgm"},
+                     2,
+                     "cannot write /dev/full: No space left on device"}),
     test_support::CaseName());
 
 TEST(RenderCommand, WritesEachKindQuietly) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), short_song());
   for (const char* out : {"out.wav", "out.flac", "out.vgm"}) {
-    const RunResult r = run_render(dir, {"song.scr", out, "--rate", "22050"});
+    const bool vgm = std::string(out) == "out.vgm";
+    const RunResult r =
+        run_render(dir, vgm ? std::vector<std::string>{"song.scr", out}
+                            : std::vector<std::string>{"song.scr", out, "--rate=22050"});
     EXPECT_EQ(r.status, 0) << out << ": " << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "") << "no progress bar when standard error is not a terminal";
     EXPECT_GT(std::filesystem::file_size(dir.file(out)), 100u) << out;
+  }
+}
+
+// "-" writes the same bytes to standard output (a pipe here, so spooled)
+// as to a file, and two renderings of a song are the same bytes.
+TEST(RenderCommand, StandardOutputAndRepeatedRunsGiveTheSameBytes) {
+  TempDir dir;
+  write_bytes(dir.file("song.scr"), short_song());
+  for (const char* type : {"wav", "flac", "vgm"}) {
+    const std::string file = std::string("out.") + type;
+    ASSERT_EQ(run_render(dir, {"song.scr", file, "--loops=2"}).status, 0) << type;
+    const Bytes first = read_bytes(dir.file(file));
+    ASSERT_EQ(run_render(dir, {"song.scr", file, "--loops=2"}).status, 0) << type;
+    EXPECT_EQ(read_bytes(dir.file(file)), first) << type;
+    const RunResult piped = run_render(dir, {"--loops=2", "--type", type, "song.scr", "-"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, std::string(first.begin(), first.end())) << type;
   }
 }
 

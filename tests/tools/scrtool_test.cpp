@@ -43,7 +43,9 @@ class ScrtoolTest : public ::testing::Test {
     }
     return lines;
   }
-  static size_t count_lines(const std::string& out) { return std::count(out.begin(), out.end(), '\n'); }
+  static size_t count_lines(const std::string& out) {
+    return std::count(out.begin(), out.end(), '\n');
+  }
 
   const test_support::TempDir temp;
   const std::filesystem::path dir = temp.path();
@@ -56,8 +58,9 @@ const InstrumentRecord ONES = [] {
   return r;
 }();
 
-const Bytes EXAMPLE = song_image(0, {ONES}, {ev_instrument(0, 0), ev_note(0, 60, 4), ev_wait(2),
-                                             ev_note(1, 67, 6), ev_wait(2), ev_note(0, 62, 4), ev_end()});
+const Bytes EXAMPLE = song_image(0, {ONES},
+                                 {ev_instrument(0, 0), ev_note(0, 60, 4), ev_wait(2),
+                                  ev_note(1, 67, 6), ev_wait(2), ev_note(0, 62, 4), ev_end()});
 
 TEST_F(ScrtoolTest, TracePrintsEveryRegisterWriteWithItsTimerCall) {
   const ToolRun r = run("trace " + file("ex.scr", EXAMPLE) + " --calls 16");
@@ -96,54 +99,143 @@ TEST_F(ScrtoolTest, TraceOptionsSetCallsDivisorAndGap) {
   EXPECT_EQ(run(path + " --calls 0").out.size(), 247u * 8);
 }
 
-struct BadRun {
+// The command-line conventions, one line per case: the arguments (run in
+// a folder holding ok.scr, empty.scr, big.scr and -dash.scr), the exit
+// status, and a text that standard output (status 0) or standard error
+// (otherwise) must hold; the other stream must stay empty.
+struct CommandCase {
   const char* name;
-  std::string args;
+  std::vector<std::string> args;
+  int status;
+  const char* text;
 };
 
-class ScrtoolErrorTest : public ScrtoolTest, public ::testing::WithParamInterface<BadRun> {};
+class ScrtoolCommandTest : public ScrtoolTest, public ::testing::WithParamInterface<CommandCase> {};
 
-TEST_P(ScrtoolErrorTest, ErrorsGoToStandardErrorWithStatus1) {
+TEST_P(ScrtoolCommandTest, KeepsTheConventions) {
+  const CommandCase& c = GetParam();
   file("ok.scr", EXAMPLE);
+  file("-dash.scr", EXAMPLE);
   file("empty.scr", {});
   file("big.scr", Bytes(30001, EV_END));
-  std::string args = GetParam().args;
-  for (const std::string name : {"ok.scr", "empty.scr", "big.scr", "none.scr"}) {
-    for (size_t at; (at = args.find(name)) != std::string::npos && (at == 0 || args[at - 1] != '/');) {
-      args.replace(at, name.size(), (dir / name).string());
-    }
-  }
-  const ToolRun r = run(args);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err, "");
+  test_support::RunOptions options;
+  options.folder = dir;
+  const ToolRun r = test_support::run_program(SCRTOOL_PATH, c.args, options);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.status, c.status) << r.err;
+  const std::string& shown = c.status == 0 ? r.out : r.err;
+  EXPECT_NE(shown.find(c.text), std::string::npos) << shown;
+  EXPECT_EQ(c.status == 0 ? r.err : r.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, ScrtoolErrorTest,
-    ::testing::Values(BadRun{"NoSubcommand", ""}, BadRun{"UnknownSubcommand", "play ok.scr"},
-                      BadRun{"TraceNoFile", "trace"}, BadRun{"TraceMissingFile", "trace none.scr"},
-                      BadRun{"TraceEmptyFile", "trace empty.scr"},
-                      BadRun{"TraceTooLargeForTheHeap", "trace big.scr"},
-                      BadRun{"TraceNegativeCalls", "trace ok.scr --calls -1"},
-                      BadRun{"TraceDivisorOutOfRange", "trace ok.scr --divisor 32768"},
-                      BadRun{"TraceGapNotANumber", "trace ok.scr --gap 3x"},
-                      BadRun{"TraceValueMissing", "trace ok.scr --calls"},
-                      BadRun{"TraceUnknownOption", "trace ok.scr --speed 2"},
-                      BadRun{"TraceTwoFiles", "trace ok.scr ok.scr"},
-                      BadRun{"InfoMissingFile", "info none.scr"}, BadRun{"InfoNoFile", "info"}),
+    Runs, ScrtoolCommandTest,
+    ::testing::Values(
+        CommandCase{"ToolHelp", {"--help"}, 0, "usage: scrtool SUBCOMMAND"},
+        CommandCase{"ToolShortHelp", {"-h"}, 0, "Exit status: 0 success; 1 an invalid song"},
+        CommandCase{"ToolHelpListsSubcommands", {"--help"}, 0, "\n  render   render a song"},
+        CommandCase{"Version", {"--version"}, 0, "scrtool 1."},
+        CommandCase{"InfoHelp", {"info", "--help"}, 0, "usage: scrtool info [OPTION]... FILE"},
+        CommandCase{"TraceHelp", {"trace", "-h"}, 0, "--calls N"},
+        CommandCase{"HelpAfterOperands", {"trace", "ok.scr", "--help"}, 0, "--divisor D"},
+        CommandCase{"NoSubcommand", {}, 2, "no subcommand"},
+        CommandCase{"UnknownSubcommand", {"juggle", "ok.scr"}, 2, "unknown subcommand 'juggle'"},
+        CommandCase{"UnknownToolOption", {"--frobnicate"}, 2, "unknown option '--frobnicate'"},
+        CommandCase{"TraceNoFile", {"trace"}, 2, "expects FILE, got 0 operands"},
+        CommandCase{"TraceTwoFiles", {"trace", "ok.scr", "ok.scr"}, 2, "got 2 operands"},
+        CommandCase{"TraceMissingFile", {"trace", "none.scr"}, 2, "cannot open none.scr"},
+        CommandCase{"TraceDirectory", {"trace", "."}, 2, "cannot read ."},
+        CommandCase{"TraceEmptyFile", {"trace", "empty.scr"}, 1, "empty"},
+        CommandCase{"TraceTooLargeForTheHeap", {"trace", "big.scr"}, 1, "30000-byte song buffer"},
+        CommandCase{"TraceEqualsValue", {"trace", "ok.scr", "--calls=0"}, 0, "0 01 00\n"},
+        CommandCase{"TraceDoubleDash", {"trace", "--calls", "0", "--", "-dash.scr"}, 0, "0 BD 00"},
+        CommandCase{"TraceNegativeCalls", {"trace", "ok.scr", "--calls", "-1"}, 2, "--calls takes"},
+        CommandCase{"TraceCallsTooMany", {"trace", "ok.scr", "--calls=1000000001"}, 2, "--calls"},
+        CommandCase{"TraceCallsInHex", {"trace", "ok.scr", "--calls", "0x10"}, 2, "--calls"},
+        CommandCase{"TraceCallsLeadingBlank", {"trace", "ok.scr", "--calls", " 5"}, 2, "--calls"},
+        CommandCase{"TraceCallsPlusSign", {"trace", "ok.scr", "--calls", "+5"}, 2, "--calls"},
+        CommandCase{"TraceDivisorOutOfRange",
+                    {"trace", "ok.scr", "--divisor", "32768"},
+                    2,
+                    "-32768 to 32767"},
+        CommandCase{"TraceGapNotANumber", {"trace", "ok.scr", "--gap", "3x"}, 2, "--gap"},
+        CommandCase{"TraceValueMissing",
+                    {"trace", "ok.scr", "--calls"},
+                    2,
+                    "option '--calls' needs a value"},
+        CommandCase{"TraceUnknownOption",
+                    {"trace", "ok.scr", "--speed", "2"},
+                    2,
+                    "unknown option '--speed'"},
+        CommandCase{"FlagGivenAValue",
+                    {"info", "ok.scr", "--json=yes"},
+                    2,
+                    "option '--json' takes no value"},
+        CommandCase{"InfoNoFile", {"info"}, 2, "Try 'scrtool info --help'"},
+        CommandCase{"InfoMissingFile", {"info", "none.scr"}, 2, "cannot open none.scr"},
+        CommandCase{"InfoDirectory", {"info", "."}, 2, "cannot read .: Is a directory"}),
     test_support::CaseName());
+
+// Files info cannot take whole: the verdict comes without reading them.
+TEST_F(ScrtoolTest, InfoReportsEndlessAndOverlongFilesAsTooLong) {
+  const std::string sparse = (dir / "sparse.scr").string();
+  std::filesystem::resize_file(file("sparse.scr", EXAMPLE), uint64_t{1} << 32);
+  for (const std::string& path : {std::string("/dev/zero"), sparse}) {
+    const ToolRun r = run("info " + path);
+    EXPECT_EQ(r.status, 1) << path;
+    EXPECT_NE(
+        r.out.find("invalid: " + path + " is longer than 65536 bytes: too long for any player"),
+        std::string::npos)
+        << r.out;
+  }
+}
 
 TEST_F(ScrtoolTest, InfoShowsModeInstrumentsAndTimedEvents) {
   const ToolRun r = run("info " + file("ex.scr", EXAMPLE));
   ASSERT_EQ(r.status, 0) << r.out;
-  for (const char* text : {"mode: melodic, voices 0-8", "instruments: 1", "instrument 0 at offset 2:",
-                           "  mod_ksl       1\n", "  feedback      1\n", "  connection    1\n",
-                           "tick 2      offset 41     EV_NOTE voice 1 note 67 duration 6",
-                           "tick 4      offset 54     EV_END", "valid:"}) {
+  for (const char* text :
+       {"mode: melodic, voices 0-8", "instruments: 1",
+        "instrument 0 at offset 2:", "  mod_ksl       1\n", "  feedback      1\n",
+        "  connection    1\n", "tick 2      offset 41     EV_NOTE voice 1 note 67 duration 6",
+        "tick 4      offset 54     EV_END", "valid:"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(r.out.find("reserved"), std::string::npos);
+}
+
+// The summary, ahead of the details: counts by kind, voices, the note range
+// by name, one pass (4 ticks to the end, then 30: 34 ticks of 3 timer
+// calls of 65,536 periods of the 1,193,182 Hz timer, 5.60 s).
+TEST_F(ScrtoolTest, InfoSummarizesTheSongFirst) {
+  const ToolRun r = run("info " + file("ex.scr", EXAMPLE));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string summary = "file: " + (dir / "ex.scr").string() +
+                              ", 55 bytes\n"
+                              "mode: melodic, voices 0-8\n"
+                              "instruments: 1\n"
+                              "events: 3 notes, 1 instrument changes, 2 waits, EV_END\n"
+                              "voices used: 0, 1\n"
+                              "notes: 60 (C4) to 67 (G4)\n"
+                              "one pass: 34 ticks, 5.60 s (the end at tick 4, then a loop gap of "
+                              "30 ticks)\n"
+                              "player: fits the player's 30000-byte song buffer\n"
+                              "instrument 0 at offset 2:\n";
+  EXPECT_EQ(r.out.substr(0, summary.size()), summary);
+}
+
+// A wait past the range: the rule named by what it says, and the pass
+// length as the player takes the wait (one tick).
+TEST_F(ScrtoolTest, InfoNamesTheRuleAWaitOf40000Breaks) {
+  const Bytes song =
+      song_image(0, {}, {ev_note(0, 69, 1), ev_wait(40000), ev_note(0, 81, 1), ev_end()});
+  const ToolRun r = run("info " + file("wait.scr", song));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("notes: 69 (A4) to 81 (A5)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("one pass: 31 ticks, 5.11 s (the end at tick 1,"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\ninvalid at offset 7: wait of 40000 ticks: waits are 1-32767\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(ScrtoolTest, InfoNamesTheFirstBrokenRuleWithStatus1) {
@@ -151,7 +243,9 @@ TEST_F(ScrtoolTest, InfoNamesTheFirstBrokenRuleWithStatus1) {
   const ToolRun r = run("info " + file("bad.scr", bad));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("mode: rhythm, voices 0-10"), std::string::npos);
-  EXPECT_NE(r.out.find("invalid: rule 4 broken at offset 7: voice 11 in rhythm mode"), std::string::npos)
+  EXPECT_NE(r.out.find("invalid at offset 7: voice 11 in rhythm mode: voices are 0-8 in melodic "
+                       "mode and 0-10 in rhythm mode"),
+            std::string::npos)
       << r.out;
 }
 
@@ -166,7 +260,35 @@ TEST_F(ScrtoolTest, InfoWarnsButPassesUnpitchedNotesAndOversizeFiles) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("warning: offset 2: note 120 has no pitch"), std::string::npos);
   EXPECT_NE(r.out.find("do not fit the player's 30000-byte heap"), std::string::npos);
+  EXPECT_NE(r.out.find("player: too large for the player's 30000-byte song buffer"),
+            std::string::npos);
   EXPECT_NE(r.out.find("tick 3000"), std::string::npos);
+}
+
+// --json says the same, as one object that jq reads: checked field by
+// field against the text form's summary of the same song.
+TEST_F(ScrtoolTest, InfoJsonCarriesTheSummaryAndVerdict) {
+  const Bytes song = song_image(
+      0, {ONES},
+      {ev_instrument(2, 0), ev_note(2, 69, 1), ev_wait(40000), ev_note(4, 81, 1), ev_end()});
+  const std::string path = file("wait \"1\".scr", song);
+  const ToolRun r = test_support::run_program(SCRTOOL_PATH, {"info", "--json", path});
+  EXPECT_EQ(r.status, 1);
+  test_support::RunOptions feed;
+  feed.input = r.out;
+  const char* const filter =
+      ".file == $path and .bytes == 47 and .mode == \"melodic\" and .instrument_count == 1"
+      " and .instruments[0].mod_ksl == 1 and .instruments[0].offset == 2"
+      " and .event_counts == {notes: 2, instrument_changes: 1, waits: 1, end: 1}"
+      " and .voices_used == [2, 4] and .notes.lowest_name == \"A4\" and .notes.highest == 81"
+      " and .pass.ticks == 31 and .pass.loop_gap == 30 and .pass.restarts"
+      " and .fits_player and (.events | length) == 5 and .events[2].ticks == 40000"
+      " and .events[3].tick == 1 and (.valid | not) and .broken.offset == 38"
+      " and .broken.rule == \"waits are 1-32767\" and .broken.found == \"wait of 40000 ticks\"";
+  const ToolRun jq = test_support::run_program("jq", {"-e", "--arg", "path", path, filter}, feed);
+  ASSERT_TRUE(jq.started) << jq.error;
+  EXPECT_EQ(jq.status, 0) << jq.err << r.out;
+  EXPECT_EQ(jq.out, "true\n");
 }
 
 }  // namespace

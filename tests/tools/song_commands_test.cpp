@@ -55,7 +55,7 @@ TEST_P(SongCommandsRefuse, WithTheirStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SongCommandsRefuse,
     ::testing::Values(
-        BadRun{"draw_without_out", {"draw", "FILE"}, 2, "give FILE and OUT"},
+        BadRun{"draw_without_out", {"draw", "FILE"}, 2, "expects FILE OUT, got 1 operand"},
         BadRun{"draw_unknown_extension", {"draw", "FILE", "out.gif"}, 2, "ends in .svg or .png"},
         BadRun{"draw_unknown_format", {"draw", "FILE", "-", "--format", "gif"}, 2, "svg or png"},
         BadRun{"draw_narrow", {"draw", "FILE", "OUT", "--width", "319"}, 2, "--width takes"},
@@ -67,13 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"draw_folder", {"draw", "DIR", "OUT"}, 2, "cannot read"},
         BadRun{"draw_empty_song", {"draw", "EMPTY", "OUT"}, 1, "the player cannot load it"},
         BadRun{"draw_song_too_large", {"draw", "LARGE", "OUT"}, 1, "30000-byte song buffer"},
-        BadRun{"draw_unwritable", {"draw", "FILE", "/nonexistent/out.svg"}, 1, "cannot write"},
-        BadRun{"export_three_files", {"export", "FILE", "OUT", "more"}, 2, "give FILE and OUT"},
+        BadRun{"draw_unwritable", {"draw", "FILE", "/nonexistent/out.svg"}, 2, "cannot write"},
+        BadRun{"export_three_files", {"export", "FILE", "OUT", "more"}, 2, "got 3 operands"},
         BadRun{"export_passes_101", {"export", "FILE", "OUT", "-p", "101"}, 2, "--passes takes"},
-        BadRun{"export_unknown_option", {"export", "-x", "FILE", "OUT"}, 2, "unknown option -x"},
+        BadRun{"export_unknown_option", {"export", "-x", "FILE", "OUT"}, 2, "unknown option '-x'"},
         BadRun{"export_missing_file", {"export", "missing.scr", "OUT"}, 2, "cannot open"},
         BadRun{"export_song_too_large", {"export", "LARGE", "OUT"}, 1, "cannot load it"},
-        BadRun{"export_unwritable", {"export", "FILE", "/nonexistent/out.mid"}, 1, "cannot write"}),
+        BadRun{"export_unwritable", {"export", "FILE", "/nonexistent/out.mid"}, 2, "cannot write"}),
     test_support::CaseName());
 
 TEST_F(SongCommands, HelpGoesToStandardOutput) {

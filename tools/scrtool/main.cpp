@@ -1,59 +1,54 @@
-// scrtool: host tools for song files, one subcommand per file. A
-// subcommand is added with one line in SCRTOOL_SUBCOMMANDS.
-#include <charconv>
+// scrtool: host tools for song files, one subcommand per file, gathered
+// from the one list in subcommand.h.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "subcommand.h"
 
-// name, arguments
-#define SCRTOOL_SUBCOMMANDS(X)                              \
-  X(trace, "FILE [--calls N] [--divisor D] [--gap G]")      \
-  X(info, "FILE")                                           \
-  X(render, "FILE OUT [--seconds S] [--rate R]")             \
-  X(draw, "FILE OUT.svg|OUT.png [--width PX] [--passes N]")  \
-  X(export, "FILE OUT.mid [--passes N]")
-
-#define SCRTOOL_DECLARE(name, args) int name##_main(int argc, char** argv);
-namespace scrtool {
-SCRTOOL_SUBCOMMANDS(SCRTOOL_DECLARE)
-
-std::optional<long long> parse_integer(const std::string& text, long long low, long long high) {
-  long long value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
-}  // namespace scrtool
-
 namespace {
 
-struct Subcommand {
-  const char* name;
-  const char* args;
-  int (*run)(int argc, char** argv);
-};
+using scrtool::Subcommand;
 
-#define SCRTOOL_ENTRY(name, args) {#name, args, scrtool::name##_main},
-const Subcommand subcommands[] = {SCRTOOL_SUBCOMMANDS(SCRTOOL_ENTRY)};
+#define SCRTOOL_ENTRY(name) &scrtool::name##_command,
+const Subcommand* const subcommands[] = {SCRTOOL_SUBCOMMANDS(SCRTOOL_ENTRY)};
 
-int usage() {
-  std::fputs("usage:\n", stderr);
-  for (const Subcommand& s : subcommands) std::fprintf(stderr, "  scrtool %s %s\n", s.name, s.args);
-  return 1;
+void print_tool_help(std::FILE* out) {
+  std::fputs(
+      "usage: scrtool SUBCOMMAND [OPTION]... OPERAND...\n"
+      "       scrtool --help | --version\n"
+      "Inspect, trace and render song files for the FM song player.\n\nSubcommands:\n",
+      out);
+  for (const Subcommand* s : subcommands) std::fprintf(out, "  %-8s %s\n", s->name, s->summary);
+  std::fputs("\n'scrtool SUBCOMMAND --help' shows a subcommand's operands and options.\n\n", out);
+  std::fputs(scrtool::EXIT_STATUS_HELP, out);
 }
+
+int tool_usage_error(const std::string& message) {
+  std::fprintf(stderr, "scrtool: %s\nTry 'scrtool --help' for more information.\n",
+               message.c_str());
+  return scrtool::EXIT_USAGE;
+}
+
+int flushed(int status) { return std::fflush(stdout) == 0 ? status : scrtool::EXIT_USAGE; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
-  for (const Subcommand& s : subcommands) {
-    if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+  if (argc < 2) return tool_usage_error("no subcommand given");
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h") {
+    print_tool_help(stdout);
+    return flushed(scrtool::EXIT_DONE);
   }
-  std::fprintf(stderr, "scrtool: unknown subcommand '%s'\n", argv[1]);
-  return usage();
+  if (first == "--version") {
+    std::printf("scrtool %s\n", SCRTOOL_VERSION);
+    return flushed(scrtool::EXIT_DONE);
+  }
+  if (first.size() > 1 && first[0] == '-')
+    return tool_usage_error("unknown option '" + first + "'");
+  for (const Subcommand* s : subcommands) {
+    if (first == s->name) return flushed(scrtool::run_subcommand(*s, argc - 2, argv + 2));
+  }
+  return tool_usage_error("unknown subcommand '" + first + "'");
 }

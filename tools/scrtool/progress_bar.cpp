@@ -18,7 +18,8 @@ std::string progress_line(double done, double total, int width) {
   line.append(static_cast<size_t>(filled), '#');
   line.append(static_cast<size_t>(width - filled), '-');
   char tail[64];
-  std::snprintf(tail, sizeof tail, "] %3d%%  %.1f s of %.1f s", static_cast<int>(fraction * 100), done, total);
+  std::snprintf(tail, sizeof tail, "] %3d%%  %.1f s of %.1f s", static_cast<int>(fraction * 100),
+                done, total);
   return line + tail;
 }
 

@@ -1,16 +1,18 @@
 // scrtool render: plays a song file as the host scrplay would and writes
 // the result to a file instead of the sound device: WAV or FLAC sound at a
-// chosen rate, or the chip's register stream as VGM, by OUT's extension.
-// Without --seconds it renders one pass of the song (to the end event
-// plus the loop gap). A progress bar goes to standard error when that is a
-// terminal; errors go there too, with status 1.
+// chosen rate, or the chip's register stream as VGM, by OUT's extension or
+// --type. A progress bar goes to standard error when that is a terminal.
+//
+// What is rendered is chosen by the input's kind, from its extension: a
+// song file is played on the song machine (rendering/song_render.h).
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "numbers.h"
 #include "progress_bar.h"
+#include "song_bytes.h"
 #include "song_render.h"
 #include "subcommand.h"
 
@@ -18,56 +20,56 @@ namespace scrtool {
 
 namespace {
 
-int render_usage(const std::string& why) {
-  std::fprintf(stderr,
-               "scrtool render: %s\nusage: scrtool render FILE OUT [--seconds S] [--rate R]\n"
-               "  OUT ends in .wav, .flac (sound at R Hz, default 44100) or .vgm (YM3812 register stream)\n",
-               why.c_str());
-  return 1;
-}
-
-// A positive number of seconds, at most a day.
-bool parse_seconds(const std::string& text, double& seconds) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(value)) return false;
-  if (value <= 0 || value > audio::MAX_RENDER_SECONDS) return false;
-  seconds = value;
-  return true;
-}
+int render_run(const Arguments& a);
 
 }  // namespace
 
-int render_main(int argc, char** argv) {
-  audio::RenderSettings settings;
-  int positional = 0;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--seconds" || arg == "--rate") {
-      if (i + 1 >= argc) return render_usage(arg + " needs a value");
-      const std::string value = argv[++i];
-      if (arg == "--seconds") {
-        if (!parse_seconds(value, settings.seconds))
-          return render_usage("--seconds takes a number of seconds above 0 and at most 86400");
-      } else {
-        const auto rate = parse_integer(value, 1000, 384000);
-        if (!rate) return render_usage("--rate takes a whole number of Hz from 1000 to 384000");
-        settings.rate = int(*rate);
-      }
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return render_usage("unknown option " + arg);
-    } else if (positional == 0) {
-      settings.song_path = arg;
-      ++positional;
-    } else if (positional == 1) {
-      settings.out_path = arg;
-      ++positional;
-    } else {
-      return render_usage("one FILE and one OUT only");
-    }
+const Subcommand render_command{
+    "render",
+    "render a song to a WAV, FLAC or VGM file exactly as the player plays it",
+    "FILE OUT",
+    "Renders FILE to OUT: .wav or .flac (16-bit mono sound) or .vgm (the YM3812's\n"
+    "register stream, with a loop point where the stream provably repeats). OUT '-'\n"
+    "writes to standard output; --type then names the format. Without --seconds or\n"
+    "--loops one pass is rendered: to the end event plus the 30-tick loop gap (a VGM\n"
+    "whose stream repeats holds two passes, looping at the second).\n",
+    {
+        {"seconds", "S", "render S seconds, above 0 and at most 86400"},
+        {"loops", "N", "render N whole passes, loop gap included, 1 to 10000"},
+        {"fade", "S", "WAV/FLAC: fade out linearly over the last S seconds"},
+        {"rate", "R", "WAV/FLAC: R Hz, 1000 to 384000 (default 44100), or 'native'"},
+        {"type", "T", "the output format, wav, flac or vgm (default: by OUT's extension)"},
+        {"title", "TEXT", "the title tag (default: FILE's name without its extension)"},
+    },
+    2,
+    2,
+    render_run,
+};
+
+namespace {
+
+enum class InputKind { song };
+
+// The input's kind by its extension: every name is a song file for now.
+InputKind input_kind(const std::string&) { return InputKind::song; }
+
+int status_of(audio::RenderFailure failure) {
+  switch (failure) {
+    case audio::RenderFailure::none:
+      return EXIT_DONE;
+    case audio::RenderFailure::settings:
+    case audio::RenderFailure::output:
+      return EXIT_USAGE;
+    default:
+      return EXIT_INVALID;
   }
-  if (positional < 2) return render_usage(positional == 0 ? "no FILE given" : "no OUT given");
+}
+
+int render_song_file(audio::RenderSettings& settings) {
+  const Subcommand& c = render_command;
+  const SongFile song = read_song_file(settings.song_path);
+  if (!song.readable) return fail(c, EXIT_USAGE, song.error);
+  if (!song.loadable) return fail(c, EXIT_INVALID, "cannot render " + song.error);
   std::unique_ptr<audio::ProgressBar> bar;
   if (audio::is_terminal(stderr)) {
     settings.progress = [&bar](double done, double total) {
@@ -78,10 +80,73 @@ int render_main(int argc, char** argv) {
   const audio::RenderOutcome outcome = audio::render_song(settings);
   if (outcome.ok && bar) bar->finish();
   if (!outcome.ok) {
-    std::fprintf(stderr, "scrtool render: %s\n", outcome.error.c_str());
-    return 1;
+    if (bar) std::fputc('\n', stderr);
+    return fail(c, status_of(outcome.failure), outcome.error);
   }
-  return 0;
+  return EXIT_DONE;
 }
+
+int render_run(const Arguments& a) {
+  const Subcommand& c = render_command;
+  audio::RenderSettings settings;
+  settings.song_path = a.operands[0];
+  settings.out_path = a.operands[1];
+  settings.kind = audio::output_kind(settings.out_path);
+  if (a.has("type")) {
+    const audio::OutputKind named = audio::output_kind_named(a.value("type"));
+    if (named == audio::OutputKind::unknown) return usage_error(c, "--type takes wav, flac or vgm");
+    if (settings.kind != audio::OutputKind::unknown && settings.kind != named) {
+      return usage_error(
+          c, "--type " + a.value("type") + " does not match the extension of " + settings.out_path);
+    }
+    settings.kind = named;
+  }
+  if (settings.kind == audio::OutputKind::unknown) {
+    return usage_error(
+        c, settings.out_path == "-"
+               ? "give --type wav, flac or vgm for standard output"
+               : "OUT must end in .wav, .flac or .vgm, or give --type: " + settings.out_path);
+  }
+  const bool vgm = settings.kind == audio::OutputKind::vgm;
+  for (const char* sound_only : {"rate", "fade"}) {
+    if (vgm && a.has(sound_only))
+      return usage_error(c, std::string("--") + sound_only + " does not apply to VGM output");
+  }
+  if (a.has("seconds") && a.has("loops"))
+    return usage_error(c, "give --seconds or --loops, not both");
+  if (a.has("seconds")) {
+    const auto s = parse_seconds(a.value("seconds"), audio::MAX_RENDER_SECONDS);
+    if (!s) return usage_error(c, "--seconds takes a number of seconds above 0 and at most 86400");
+    settings.seconds = *s;
+  }
+  if (a.has("loops")) {
+    const auto n = parse_integer(a.value("loops"), 1, audio::MAX_RENDER_LOOPS);
+    if (!n) return usage_error(c, "--loops takes a whole number from 1 to 10000");
+    settings.loops = unsigned(*n);
+  }
+  if (a.has("fade")) {
+    const auto s = parse_seconds(a.value("fade"), audio::MAX_RENDER_SECONDS);
+    if (!s) return usage_error(c, "--fade takes a number of seconds above 0 and at most 86400");
+    settings.fade = *s;
+  }
+  if (a.has("rate")) {
+    if (a.value("rate") == "native") {
+      settings.rate = 0;
+    } else {
+      const auto r = parse_integer(a.value("rate"), audio::MIN_RENDER_RATE, audio::MAX_RENDER_RATE);
+      if (!r)
+        return usage_error(c, "--rate takes a whole number of Hz from 1000 to 384000, or native");
+      settings.rate = int(*r);
+    }
+  }
+  if (a.has("title")) settings.title = a.value("title");
+  switch (input_kind(settings.song_path)) {
+    case InputKind::song:
+      return render_song_file(settings);
+  }
+  return EXIT_USAGE;
+}
+
+}  // namespace
 
 }  // namespace scrtool

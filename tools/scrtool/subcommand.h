@@ -1,16 +1,21 @@
-// What every scrtool subcommand shares: its entry, given the arguments
-// after the subcommand's name, returning the exit status.
+// The subcommands scrtool is made of, one line each: every NAME here has
+// its `const Subcommand NAME_command` entry in a file of its own.
 #ifndef TOOLS_SCRTOOL_SUBCOMMAND_H
 #define TOOLS_SCRTOOL_SUBCOMMAND_H
 
-#include <optional>
-#include <string>
+#include "command_line.h"
+
+#define SCRTOOL_SUBCOMMANDS(X) \
+  X(info)                      \
+  X(trace)                     \
+  X(render)                    \
+  X(draw)                      \
+  X(export)
 
 namespace scrtool {
-
-// Parses a whole decimal integer within [low, high].
-std::optional<long long> parse_integer(const std::string& text, long long low, long long high);
-
+#define SCRTOOL_DECLARE(name) extern const Subcommand name##_command;
+SCRTOOL_SUBCOMMANDS(SCRTOOL_DECLARE)
+#undef SCRTOOL_DECLARE
 }  // namespace scrtool
 
 #endif

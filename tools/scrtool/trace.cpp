@@ -1,14 +1,18 @@
 // scrtool trace: plays a song on the simulated machine without sound and
-// prints every chip register write, one line each: the timer call that
-// made it (0 for the song's start), the register and the value, both as
-// two upper-case hex digits ("0 BD 20").
+// prints every chip register write as it is made, one line each: the timer
+// call that made it (0 for the song's start), the register and the value,
+// both as two upper-case hex digits ("0 BD 20"). Nothing is kept, so any
+// number of calls runs in the same memory.
 #include <cstdio>
 #include <string>
 
 #include "access_recorder.h"
 #include "host_platform.h"
+#include "numbers.h"
 #include "platform.h"
+#include "platform_memory.h"
 #include "sequencer.h"
+#include "song_bytes.h"
 #include "startup.h"
 #include "subcommand.h"
 
@@ -16,68 +20,85 @@ namespace scrtool {
 
 namespace {
 
-int trace_usage(const char* why) {
-  std::fprintf(stderr, "scrtool trace: %s\nusage: scrtool trace FILE [--calls N] [--divisor D] [--gap G]\n",
-               why);
-  return 1;
-}
+constexpr long long MAX_CALLS = 1000000000;
+
+int trace_run(const Arguments& a);
 
 }  // namespace
 
-int trace_main(int argc, char** argv) {
-  const char* path = nullptr;
+const Subcommand trace_command{
+    "trace",
+    "print the chip register writes a song makes, timer call by timer call",
+    "FILE",
+    "Plays FILE through the player's sequencer and FM driver and prints one line per\n"
+    "register write: the timer call (0 for the song's start), register and value in\n"
+    "hex, e.g. \"0 BD 20\".\n",
+    {
+        {"calls", "N", "timer calls to run, 0 to 1000000000 (default 300)"},
+        {"divisor", "D", "tempo divisor, -32768 to 32767 (default 3)"},
+        {"gap", "G", "loop gap in ticks, -32768 to 32767 (default 30)"},
+    },
+    1,
+    1,
+    trace_run,
+};
+
+namespace {
+
+int trace_run(const Arguments& a) {
+  const Subcommand& c = trace_command;
   long long calls = 300;
   long long divisor = SCRPLAY_TEMPO_DIVISOR;
   long long gap = SCRPLAY_LOOP_GAP;
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    long long* target = arg == "--calls" ? &calls : arg == "--divisor" ? &divisor : arg == "--gap" ? &gap : nullptr;
-    if (target) {
-      if (i + 1 >= argc) return trace_usage((arg + " needs a value").c_str());
-      const bool is_calls = target == &calls;
-      const auto value = parse_integer(argv[++i], is_calls ? 0 : INT16_MIN,
-                                       is_calls ? 1000000000LL : INT16_MAX);
-      if (!value) {
-        return trace_usage((arg + " takes " + (is_calls ? "a count of 0 or more" : "a 16-bit signed integer")).c_str());
-      }
-      *target = *value;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return trace_usage(("unknown option " + arg).c_str());
-    } else if (path) {
-      return trace_usage("one FILE only");
-    } else {
-      path = argv[i];
-    }
+  if (a.has("calls")) {
+    const auto v = parse_integer(a.value("calls"), 0, MAX_CALLS);
+    if (!v) return usage_error(c, "--calls takes a whole number from 0 to 1000000000");
+    calls = *v;
   }
-  if (!path) return trace_usage("no FILE given");
+  for (auto [name, target] : {std::pair{"divisor", &divisor}, std::pair{"gap", &gap}}) {
+    if (!a.has(name)) continue;
+    const auto v = parse_integer(a.value(name), INT16_MIN, INT16_MAX);
+    if (!v)
+      return usage_error(c,
+                         std::string("--") + name + " takes a whole number from -32768 to 32767");
+    *target = *v;
+  }
+  const std::string& path = a.operands[0];
+  const SongFile file = read_song_file(path);
+  if (!file.readable) return fail(c, EXIT_USAGE, file.error);
+  if (!file.loadable) return fail(c, EXIT_INVALID, file.error);
 
   host::reset();
   host::AccessRecorder chip;
   chip.keep_accesses(false);
+  chip.keep_register_writes(false);
   host::bus_attach(&chip);
   long long call = 0;
+  bool written = true;
   chip.on_register_write([&](const host::RegisterWrite& w) {
-    std::printf("%lld %02X %02X\n", call, w.reg, w.value);
+    written = written && std::printf("%lld %02X %02X\n", call, w.reg, w.value) > 0;
   });
 
   uint16_t size = 0;
-  const uint8_t* song = song_load(path, &size);
+  const uint8_t* song = song_load(path.c_str(), &size);
   if (!song) {
-    std::fprintf(stderr,
-                 "scrtool trace: cannot load %s (missing, unreadable, empty, or over %u bytes)\n",
-                 path, unsigned(PLATFORM_HEAP_SIZE));
     host::reset();
-    return 1;
+    return fail(c, EXIT_USAGE, "cannot read " + path);
   }
   song_start(song, size, int16_t(divisor), int16_t(gap));
-  for (call = 1; call <= calls; ++call) {
+  for (call = 1; call <= calls && written; ++call) {
     // As in the timer interrupt.
     platform_disable_interrupts();
     song_tick();
     platform_enable_interrupts();
   }
+  host::bus_detach(&chip);
   host::reset();
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (!written || std::fflush(stdout) != 0)
+    return fail(c, EXIT_USAGE, "cannot write standard output");
+  return EXIT_DONE;
 }
+
+}  // namespace
 
 }  // namespace scrtool

@@ -1,0 +1,114 @@
+// The shared parser and help of scrtool's subcommands.
+#include "command_line.h"
+
+#include <getopt.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace scrtool {
+
+const char* const EXIT_STATUS_HELP =
+    "Exit status: 0 success; 1 an invalid song (info's verdict, or one the player\n"
+    "cannot load) or a failed rendering; 2 a usage error, or a file that cannot be\n"
+    "read or written.\n";
+
+namespace {
+
+constexpr int HELP_CODE = 'h';
+// getopt_long's value for the option at table position i.
+constexpr int FIRST_OPTION_CODE = 256;
+
+std::string option_text(const Option& o) {
+  std::string text = o.short_name ? std::string("-") + o.short_name + ", --" + o.name
+                                  : std::string("    --") + o.name;
+  if (o.value) text += std::string(" ") + o.value;
+  return text;
+}
+
+}  // namespace
+
+void print_help(const Subcommand& c, std::FILE* out) {
+  std::string summary = c.summary;
+  if (!summary.empty()) summary[0] = char(std::toupper(static_cast<unsigned char>(summary[0])));
+  std::fprintf(out, "usage: scrtool %s%s %s\n%s.\n", c.name,
+               c.options.empty() ? "" : " [OPTION]...", c.operands, summary.c_str());
+  if (*c.details) std::fprintf(out, "\n%s", c.details);
+  std::fputs("\nOptions:\n", out);
+  const char* const help = "-h, --help";
+  size_t width = std::strlen(help);
+  for (const Option& o : c.options) width = std::max(width, option_text(o).size());
+  for (const Option& o : c.options) {
+    std::fprintf(out, "  %-*s  %s\n", int(width), option_text(o).c_str(), o.help);
+  }
+  std::fprintf(out, "  %-*s  %s\n", int(width), help, "show this help and exit");
+  std::fprintf(out, "\n%s", EXIT_STATUS_HELP);
+}
+
+int fail(const Subcommand& c, int status, const std::string& message) {
+  std::fprintf(stderr, "scrtool %s: %s\n", c.name, message.c_str());
+  return status;
+}
+
+int usage_error(const Subcommand& c, const std::string& message) {
+  fail(c, EXIT_USAGE, message);
+  std::fprintf(stderr, "Try 'scrtool %s --help' for more information.\n", c.name);
+  return EXIT_USAGE;
+}
+
+int run_subcommand(const Subcommand& c, int argc, char** argv) {
+  std::vector<option> table;
+  std::string short_options = ":h";
+  for (size_t i = 0; i < c.options.size(); ++i) {
+    const Option& o = c.options[i];
+    table.push_back(
+        {o.name, o.value ? required_argument : no_argument, nullptr, FIRST_OPTION_CODE + int(i)});
+    if (o.short_name) short_options += std::string(1, o.short_name) + (o.value ? ":" : "");
+  }
+  table.push_back({"help", no_argument, nullptr, HELP_CODE});
+  table.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long counts from argv[1]: put the subcommand's name in front.
+  std::vector<char*> args{const_cast<char*>(c.name)};
+  args.insert(args.end(), argv, argv + argc);
+  args.push_back(nullptr);
+  Arguments parsed;
+  optind = 0;  // start afresh
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    const int code = getopt_long(int(args.size() - 1), args.data(), short_options.c_str(),
+                                 table.data(), nullptr);
+    if (code == -1) break;
+    // The element just read, without any "=value".
+    std::string given = args[optind > 1 ? optind - 1 : 1];
+    if (given.rfind("--", 0) == 0 && given.find('=') != std::string::npos)
+      given.resize(given.find('='));
+    if (code == HELP_CODE) {
+      print_help(c, stdout);
+      return std::fflush(stdout) == 0 ? EXIT_DONE : EXIT_USAGE;
+    }
+    if (code == ':') return usage_error(c, "option '" + given + "' needs a value");
+    if (code == '?') {
+      if (optopt >= FIRST_OPTION_CODE || optopt == HELP_CODE)
+        return usage_error(c, "option '" + given + "' takes no value");
+      return usage_error(c, "unknown option '" + given + "'");
+    }
+    // A long option's code is its place in the table; a short one's, its letter.
+    size_t index = 0;
+    if (code >= FIRST_OPTION_CODE) {
+      index = size_t(code - FIRST_OPTION_CODE);
+    } else {
+      while (c.options[index].short_name != code) ++index;
+    }
+    parsed.options[c.options[index].name] = optarg ? optarg : "";
+  }
+  for (size_t i = size_t(optind); i + 1 < args.size(); ++i) parsed.operands.push_back(args[i]);
+  if (parsed.operands.size() < c.min_operands || parsed.operands.size() > c.max_operands) {
+    return usage_error(c, std::string("expects ") + c.operands + ", got " +
+                              std::to_string(parsed.operands.size()) + " operand" +
+                              (parsed.operands.size() == 1 ? "" : "s"));
+  }
+  return c.run(parsed);
+}
+
+}  // namespace scrtool

@@ -1,0 +1,47 @@
+// Strict decimal numbers for scrtool's options.
+#include "numbers.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace scrtool {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the run of digits at `from`.
+size_t digits_at(const std::string& text, size_t from) {
+  size_t n = 0;
+  while (from + n < text.size() && is_digit(text[from + n])) ++n;
+  return n;
+}
+
+}  // namespace
+
+std::optional<long long> parse_integer(const std::string& text, long long low, long long high) {
+  const size_t sign = !text.empty() && text[0] == '-' && low < 0 ? 1 : 0;
+  const size_t digits = digits_at(text, sign);
+  if (digits == 0 || sign + digits != text.size()) return std::nullopt;
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_seconds(const std::string& text, double high) {
+  const size_t whole = digits_at(text, 0);
+  size_t used = whole;
+  if (whole > 0 && used < text.size() && text[used] == '.') {
+    const size_t fraction = digits_at(text, used + 1);
+    if (fraction == 0) return std::nullopt;
+    used += 1 + fraction;
+  }
+  if (whole == 0 || used != text.size() || whole > 12) return std::nullopt;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!(value > 0) || value > high) return std::nullopt;
+  return value;
+}
+
+}  // namespace scrtool

@@ -1,0 +1,29 @@
+// Reading a song file for scrtool, within bounds: at most
+// SONG_FILE_READ_LIMIT bytes are read, whatever the path names (a file of
+// any size, a device that never ends), and every failure is a message.
+#ifndef TOOLS_SCRTOOL_SONG_BYTES_H
+#define TOOLS_SCRTOOL_SONG_BYTES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scrtool {
+
+// The longest file read: no player loads 65,536 bytes or more, so a longer
+// one is only reported as too long.
+inline constexpr size_t SONG_FILE_READ_LIMIT = 65536;
+
+struct SongFile {
+  bool readable = false;  // opened and read (false: `error` says why)
+  bool too_long = false;  // longer than the limit: `bytes` is empty
+  bool loadable = false;  // the player would load it: 1 byte up to its heap
+  std::vector<uint8_t> bytes;
+  std::string error;  // why not readable or not loadable
+};
+
+SongFile read_song_file(const std::string& path);
+
+}  // namespace scrtool
+
+#endif
