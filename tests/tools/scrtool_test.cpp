@@ -223,6 +223,50 @@ TEST_F(ScrtoolTest, InfoSummarizesTheSongFirst) {
   EXPECT_EQ(r.out.substr(0, summary.size()), summary);
 }
 
+// The bundled examples, against what their scores say: canon.rol is
+// melodic with PIANO, STRINGS, FLUTE and BASS, its last notes start after
+// eight bass cycles of 32 ticks; rhythm.rol uses all eleven rhythm-mode
+// voices and nine instruments, its closing bar starts after eight bars of
+// 16 ticks. One pass is that plus the 30-tick gap, each tick 3 timer calls
+// of 65,536 x 12 crystal cycles.
+struct ExampleCase {
+  const char* name;
+  const char* file;
+  const char* mode;
+  const char* instruments;
+  const char* voices;
+  int end_tick;
+};
+
+class ScrtoolExampleTest : public ScrtoolTest, public ::testing::WithParamInterface<ExampleCase> {};
+
+TEST_P(ScrtoolExampleTest, InfoSummarizesTheExample) {
+  const ExampleCase& c = GetParam();
+  const ToolRun r = run(std::string("info ") + SCR_EXAMPLES_DIR + "/" + c.file);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const int pass = c.end_tick + 30;
+  char length[128];
+  std::snprintf(length, sizeof length,
+                "one pass: %d ticks, %.2f s (the end at tick %d, then a loop gap of 30 ticks)\n",
+                pass, pass * 3 * 65536.0 * 12 / 14318180, c.end_tick);
+  for (const std::string& text :
+       {std::string("mode: ") + c.mode + "\n", std::string("instruments: ") + c.instruments + "\n",
+        std::string("voices used: ") + c.voices + "\n", std::string(length),
+        std::string("player: fits the player's 30000-byte song buffer\n"),
+        std::string("valid: keeps every rule of the song format\n")}) {
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out.substr(0, 600);
+  }
+  EXPECT_LT(r.out.find("player: "), r.out.find("instrument 0 at offset 2:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ScrtoolExampleTest,
+                         ::testing::Values(ExampleCase{"Canon", "canon2.scr", "melodic, voices 0-8",
+                                                       "4", "0, 1, 2, 3, 4, 5", 256},
+                                           ExampleCase{"Rhythm", "rhythm.scr",
+                                                       "rhythm, voices 0-10", "9",
+                                                       "0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10", 128}),
+                         test_support::CaseName());
+
 // A wait past the range: the rule named by what it says, and the pass
 // length as the player takes the wait (one tick).
 TEST_F(ScrtoolTest, InfoNamesTheRuleAWaitOf40000Breaks) {

@@ -30,7 +30,12 @@ int tool_usage_error(const std::string& message) {
   return scrtool::EXIT_USAGE;
 }
 
-int flushed(int status) { return std::fflush(stdout) == 0 ? status : scrtool::EXIT_USAGE; }
+// Standard output that could not be written in full is a failed write.
+int flushed(int status) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  std::fputs("scrtool: cannot write standard output\n", stderr);
+  return scrtool::EXIT_USAGE;
+}
 
 }  // namespace
 

@@ -94,9 +94,8 @@ int trace_run(const Arguments& a) {
   }
   host::bus_detach(&chip);
   host::reset();
-  if (!written || std::fflush(stdout) != 0)
-    return fail(c, EXIT_USAGE, "cannot write standard output");
-  return EXIT_DONE;
+  // main reports standard output that could not be written.
+  return written ? EXIT_DONE : EXIT_USAGE;
 }
 
 }  // namespace
