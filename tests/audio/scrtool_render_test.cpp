@@ -57,6 +57,7 @@ TEST_P(RenderCommandErrorTest, EndsWithAStatusAndAMessage) {
   EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.wav")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.vgm")));
+  EXPECT_EQ(read_bytes(dir.file("song.scr")), short_song());
 }
 
 const std::string SONG = "song.scr";
@@ -109,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"missing_song", {"none.scr", "out.wav"}, 2, "cannot open none.scr"},
         ArgumentCase{"song_is_a_folder", {".", "out.wav"}, 2, "cannot read .: Is a directory"},
         ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, 1, "empty.scr is empty"},
+        ArgumentCase{"out_is_the_song", {SONG, "./song.scr", "--type=wav"}, 2,
+                     "OUT ./song.scr is FILE itself"},
         ArgumentCase{"folder_missing",
                      {SONG, "no/such/out.wav"},
                      2,

@@ -5,6 +5,8 @@
 //
 // What is rendered is chosen by the input's kind, from its extension: a
 // song file is played on the song machine (rendering/song_render.h).
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -65,10 +67,20 @@ int status_of(audio::RenderFailure failure) {
   }
 }
 
+// True when `out` names the file at `in` (hard links included).
+bool same_file(const std::string& in, const std::string& out) {
+  struct stat a {}, b {};
+  return out != "-" && ::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 int render_song_file(audio::RenderSettings& settings) {
   const Subcommand& c = render_command;
   const SongFile song = read_song_file(settings.song_path);
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
+  // Opening OUT truncates it: the song must not be lost that way.
+  if (same_file(settings.song_path, settings.out_path))
+    return usage_error(c, "OUT " + settings.out_path + " is FILE itself");
   if (!song.loadable) return fail(c, EXIT_INVALID, "cannot render " + song.error);
   std::unique_ptr<audio::ProgressBar> bar;
   if (audio::is_terminal(stderr)) {
