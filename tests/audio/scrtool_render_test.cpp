@@ -162,6 +162,15 @@ TEST(RenderCommand, StandardOutputAndRepeatedRunsGiveTheSameBytes) {
   }
 }
 
+TEST(RenderCommand, WritesNoSoundToATerminal) {
+  TempDir dir;
+  write_bytes(dir.file("song.scr"), short_song());
+  const RunResult r = run_render(dir, {"song.scr", "-", "--type=wav"}, true);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("standard output is a terminal"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("RIFF"), std::string::npos);
+}
+
 TEST(RenderCommand, DrawsAProgressBarOnATerminal) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), short_song());

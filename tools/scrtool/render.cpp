@@ -6,6 +6,7 @@
 // What is rendered is chosen by the input's kind, from its extension: a
 // song file is played on the song machine (rendering/song_render.h).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,9 @@ int render_run(const Arguments& a) {
     }
     settings.kind = named;
   }
+  // Sound and register streams are no text: a terminal gets none of them.
+  if (settings.out_path == "-" && ::isatty(STDOUT_FILENO) == 1)
+    return usage_error(c, "standard output is a terminal: redirect it, or give OUT a file name");
   if (settings.kind == audio::OutputKind::unknown) {
     return usage_error(
         c, settings.out_path == "-"
