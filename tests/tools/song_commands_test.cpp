@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"draw_unknown_option", {"draw", "FILE", "OUT", "--colour"}, 2, "unknown option"},
         BadRun{"draw_missing_file", {"draw", "missing.scr", "OUT"}, 2, "cannot open missing.scr"},
         BadRun{"draw_folder", {"draw", "DIR", "OUT"}, 2, "cannot read"},
-        BadRun{"draw_empty_song", {"draw", "EMPTY", "OUT"}, 1, "the player cannot load it"},
+        BadRun{"draw_empty_song", {"draw", "EMPTY", "OUT"}, 1, "is empty: no player loads it"},
         BadRun{"draw_song_too_large", {"draw", "LARGE", "OUT"}, 1, "30000-byte song buffer"},
         BadRun{"draw_unwritable", {"draw", "FILE", "/nonexistent/out.svg"}, 2, "cannot write"},
         BadRun{"export_three_files", {"export", "FILE", "OUT", "more"}, 2, "got 3 operands"},
         BadRun{"export_passes_101", {"export", "FILE", "OUT", "-p", "101"}, 2, "--passes takes"},
         BadRun{"export_unknown_option", {"export", "-x", "FILE", "OUT"}, 2, "unknown option '-x'"},
         BadRun{"export_missing_file", {"export", "missing.scr", "OUT"}, 2, "cannot open"},
-        BadRun{"export_song_too_large", {"export", "LARGE", "OUT"}, 1, "cannot load it"},
+        BadRun{"export_song_too_large", {"export", "LARGE", "OUT"}, 1, "30000-byte song buffer"},
         BadRun{"export_unwritable", {"export", "FILE", "/nonexistent/out.mid"}, 2, "cannot write"}),
     test_support::CaseName());
 
@@ -112,7 +112,7 @@ TEST_F(SongCommands, OverThePlayerSeedCorpus) {
       const test_support::RunResult r = scrtool(args);
       if (s.image.empty()) {
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("the player cannot load it"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("is empty: no player loads it"), std::string::npos) << r.err;
       } else {
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
         EXPECT_EQ(r.err, "") << args[0];

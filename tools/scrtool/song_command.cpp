@@ -1,29 +1,53 @@
 // Loading, building and writing for the song view subcommands.
 #include "song_command.h"
 
-#include "song_file.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "song_bytes.h"
 #include "startup.h"
 
 namespace scrtool {
 
-bool song_timeline(const Subcommand& command, const std::string& path, uint32_t passes,
-                   timeline::Timeline& t, int& status) {
-  std::vector<uint8_t> image;
-  std::string error;
-  const timeline::LoadResult r = timeline::load_song(path, image, error);
-  if (r != timeline::LoadResult::loaded) {
-    status =
-        fail(command, r == timeline::LoadResult::unreadable ? EXIT_USAGE : EXIT_INVALID, error);
+namespace {
+
+// Writes `bytes` to the file at `path`, or to standard output for "-".
+bool write_output(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const bool standard = path == "-";
+  std::FILE* f = standard ? stdout : std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  t = timeline::build(image.data(), image.size(), SCRPLAY_LOOP_GAP, passes);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const int write_error = errno;
+  const bool closed = standard ? std::fflush(f) == 0 : std::fclose(f) == 0;
+  if (!written || !closed) {
+    error = "cannot write " + (standard ? std::string("standard output") : path) + ": " +
+            std::strerror(written ? errno : write_error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool song_timeline(const Subcommand& command, const std::string& path, uint32_t passes,
+                   timeline::Timeline& t, int& status) {
+  const SongFile song = read_song_file(path);
+  if (!song.readable || !song.loadable) {
+    status = fail(command, song.readable ? EXIT_INVALID : EXIT_USAGE, song.error);
+    return false;
+  }
+  t = timeline::build(song.bytes.data(), song.bytes.size(), SCRPLAY_LOOP_GAP, passes);
   return true;
 }
 
 int write_result(const Subcommand& command, const std::string& path,
                  const std::vector<uint8_t>& bytes) {
   std::string error;
-  if (!timeline::write_output(path, bytes, error)) return fail(command, EXIT_USAGE, error);
+  if (!write_output(path, bytes, error)) return fail(command, EXIT_USAGE, error);
   return EXIT_DONE;
 }
 
