@@ -1,10 +1,12 @@
-// The host's DOS services: read-only binary files through stdio, the one
-// bump-allocated heap, console output and the program's end, each with a
+// The host's DOS services: read-only binary files through stdio (regular
+// files only, so that a FIFO, device or directory is refused instead of
+// blocking or being read as a song), the one bump-allocated heap, console output and the program's end, each with a
 // hook so tests can catch them.
 #include <cstdio>
 #include <cstdlib>
 
 #include "machine.h"
+#include "regular_file.h"
 
 namespace host {
 
@@ -62,7 +64,7 @@ void set_stay_resident_hook(std::function<void(uint8_t)> hook) {
 int16_t platform_file_open(const char* path) {
   for (int16_t handle = 0; handle < host::MAX_FILES; ++handle) {
     if (!host::open_files[handle]) {
-      host::open_files[handle] = std::fopen(path, "rb");
+      host::open_files[handle] = regular_file_fopen(path);
       return host::open_files[handle] ? handle : -1;
     }
   }

@@ -1,0 +1,39 @@
+// The file is opened before it is looked at, so what is checked is what is
+// read: O_NONBLOCK keeps the open of a FIFO from waiting for a writer, and
+// once fstat has shown a regular file the flag is cleared again.
+#include "regular_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int refuse(int fd, int error) {
+  close(fd);
+  errno = error;
+  return -1;
+}
+
+}  // namespace
+
+int regular_file_open(const char* path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return refuse(fd, errno);
+  if (S_ISDIR(st.st_mode)) return refuse(fd, EISDIR);
+  if (!S_ISREG(st.st_mode)) return refuse(fd, EINVAL);
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(fd, errno);
+  return fd;
+}
+
+FILE* regular_file_fopen(const char* path) {
+  int fd = regular_file_open(path);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, "rb");
+  if (!file) refuse(fd, errno);
+  return file;
+}

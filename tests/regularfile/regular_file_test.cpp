@@ -1,0 +1,80 @@
+// Opening a file for reading only when it is a regular file: every other
+// kind of path is refused at once with its errno, a FIFO without a writer
+// included, and what is accepted reads in blocking mode.
+#include "regular_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct OpenCase {
+  const char* name;
+  const char* path;  // in the case's folder, which holds all of these
+  int error;         // 0: opens
+};
+
+const OpenCase open_cases[] = {
+    {"RegularFileOpens", "song", 0},
+    {"SymlinkToARegularFileOpens", "link", 0},
+    {"MissingFileIsNotFound", "missing", ENOENT},
+    {"FolderIsRefused", "folder", EISDIR},
+    {"FifoWithoutWriterIsRefusedAtOnce", "fifo", EINVAL},
+    {"CharacterDeviceIsRefused", "/dev/zero", EINVAL},
+};
+
+class RegularFile : public testing::TestWithParam<OpenCase> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "regular_file_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "song") << "song";
+    fs::create_symlink("song", dir_ / "link");
+    fs::create_directory(dir_ / "folder");
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(RegularFile, OpensOnlyRegularFiles) {
+  const OpenCase& t = GetParam();
+  const fs::path path = t.path[0] == '/' ? fs::path(t.path) : dir_ / t.path;
+  errno = 0;
+  int fd = regular_file_open(path.c_str());
+  if (t.error != 0) {
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(errno, t.error);
+    return;
+  }
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  char text[8] = {};
+  EXPECT_EQ(read(fd, text, sizeof text), 4);
+  EXPECT_STREQ(text, "song");
+  close(fd);
+}
+
+TEST_P(RegularFile, StreamOpensTheSame) {
+  const OpenCase& t = GetParam();
+  const fs::path path = t.path[0] == '/' ? fs::path(t.path) : dir_ / t.path;
+  FILE* file = regular_file_fopen(path.c_str());
+  EXPECT_EQ(file != nullptr, t.error == 0);
+  if (file) fclose(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegularFile, testing::ValuesIn(open_cases),
+                         [](const testing::TestParamInfo<OpenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
