@@ -17,11 +17,22 @@ uint32_t u32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// A name as it may reach a terminal: control bytes (0x00-0x1F, 0x7F)
+// become '?', so no score can send a control sequence. Returns its length.
+uint16_t printable_name(const uint8_t* name, char* into) {
+  uint16_t n = name_length(name);
+  for (uint16_t i = 0; i < n; ++i) {
+    into[i] = name[i] < 0x20 || name[i] == 0x7F ? '?' : static_cast<char>(name[i]);
+  }
+  return n;
+}
+
 void print_name_line(const convert_io* io, const char* before, const uint8_t* name, const char* after) {
   uint16_t n = 0;
   while (before[n]) ++n;
   io->print(io->ctx, before, n);
-  io->print(io->ctx, reinterpret_cast<const char*>(name), name_length(name));
+  char shown[NAME_MAX_LENGTH];
+  io->print(io->ctx, shown, printable_name(name, shown));
   n = 0;
   while (after[n]) ++n;
   io->print(io->ctx, after, n);
@@ -39,7 +50,7 @@ const char* not_found(const uint8_t* name) {
   const char* after = " not found in bank file.\n";
   char* out = not_found_message;
   while (*before) *out++ = *before++;
-  for (uint16_t i = 0, n = name_length(name); i < n; ++i) *out++ = static_cast<char>(name[i]);
+  out += printable_name(name, out);
   while (*after) *out++ = *after++;
   *out = 0;
   return not_found_message;

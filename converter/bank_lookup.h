@@ -7,7 +7,8 @@
 #include "convert_io.h"
 #include "song_format.h"
 
-// Prints "Searching for <name>...", finds the first in-use name record of
+// Prints "Searching for <name>..." (with '?' for each control byte of the
+// name, as in the not-found message), finds the first in-use name record of
 // that name and fills the 26 assigned fields of the record from its data
 // record (bytes 13 and 27 are set to 0). Returns 0 on success, else the
 // failure message (the not-found one includes the name and lives in a

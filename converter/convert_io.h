@@ -1,7 +1,7 @@
 // The converter's seam to the outside world. The conversion core never
 // touches a file or ends the program: the score arrives as bytes, the song
 // leaves through a writer that can fail, the bank is read by position, and
-// progress lines go to a printer. The program plugs stdio in; the tests,
+// progress lines go to a printer. The program plugs its files in; the tests,
 // the benchmark and the fuzzer plug in memory.
 #ifndef CONVERTER_CONVERT_IO_H
 #define CONVERTER_CONVERT_IO_H

@@ -2,12 +2,14 @@
 //   rolconv <input file> <output_file> <bank_file>
 // Prints its progress and one closing line on standard output; exits
 // with 0 after a conversion and 255 after any failure.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "convert_song.h"
 #include "file_io.h"
 #include "messages.h"
+#include "regular_file.h"
 
 namespace {
 
@@ -19,16 +21,19 @@ uint8_t* score;
 }
 
 // Loads the score file whole into one buffer of the low 16 bits of its
-// length; returns that length.
+// length; returns that length. The length is taken at full width, so
+// that a file of 4 GiB and more is not mistaken for its first bytes.
 uint16_t load_score(const char* path) {
-  FILE* in = fopen(path, "rb");
+  FILE* in = regular_file_fopen(path);
   if (!in) finish(STATUS_FAILED, MSG_CANT_OPEN_ROL);
-  long end = -1;
-  if (fseek(in, 0, SEEK_END) == 0) end = ftell(in);
+  off_t end = -1;
+  if (fseeko(in, 0, SEEK_END) == 0) end = ftello(in);
   rewind(in);
-  uint32_t length = end < 0 ? 0 : static_cast<uint32_t>(end);
+  uint64_t length = end < 0 ? 0 : static_cast<uint64_t>(end);
   uint16_t size = static_cast<uint16_t>(length);
-  if (size == 0 || !(score = static_cast<uint8_t*>(malloc(size)))) finish(STATUS_FAILED, MSG_NO_MEMORY);
+  if (size == 0 || !(score = static_cast<uint8_t*>(malloc(size)))) {
+    finish(STATUS_FAILED, MSG_NO_MEMORY);
+  }
   if (fread(score, 1, size, in) != length) finish(STATUS_FAILED, MSG_ERROR_READING_ROL);
   fclose(in);
   return size;
@@ -36,7 +41,8 @@ uint16_t load_score(const char* path) {
 
 void convert_song(const char* input, const char* output, const char* bank) {
   uint16_t length = load_score(input);
-  convert_io io = file_io(output, bank);
+  file_io_files files;
+  convert_io io = file_io(&files, output, bank);
   convert_outcome outcome = convert_score(score, length, &io);
   free(score);
   finish(outcome.status, outcome.message);
@@ -45,6 +51,9 @@ void convert_song(const char* input, const char* output, const char* bank) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit then fails like any other write
+  // and is reported, instead of ending the program by a signal.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc != 4) {
     fputs(MSG_USAGE_1, stdout);
     printf(MSG_USAGE_2, argv[0] ? argv[0] : "");
