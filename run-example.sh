@@ -1,13 +1,14 @@
 #!/bin/sh
-# Sets up, builds, converts the bundled example score into canon2.scr and
-# plays it in the background with scrplay. Without an audio device it
-# renders the song to canon2.wav instead.
+# Sets up, builds the programs and examples alone (build/programs/),
+# converts the bundled example score into canon2.scr and plays it in the
+# background with scrplay. Without an audio device it renders the song to
+# canon2.wav instead.
 set -e
 cd "$(dirname "$0")"
-scripts/install-deps
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
-B=build/release
+scripts/install-deps --run
+cmake --preset programs >/dev/null
+cmake --build --preset programs -j "$(nproc)"
+B=build/programs
 $B/bin/rolconv $B/examples/canon.rol canon2.scr $B/examples/example.bnk
 if SCRPLAY_PID_FILE=scrplay.pid $B/bin/scrplay; then
   echo "canon2.scr is playing in the background; stop it with: kill \$(cat scrplay.pid)"

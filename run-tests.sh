@@ -4,7 +4,7 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -e
 cd "$(dirname "$0")"
-scripts/install-deps
+scripts/install-deps --test
 JOBS=$(nproc)
 
 cmake --preset release >/dev/null
