@@ -25,6 +25,8 @@ const SongFileCase song_file_cases[] = {
     {"Device", [](const fs::path& song) { fs::create_symlink("/dev/zero", song); }},
 };
 
+void PrintTo(const SongFileCase& c, std::ostream* os) { *os << c.name; }
+
 class ScrplaySongFile : public testing::TestWithParam<SongFileCase> {};
 
 TEST_P(ScrplaySongFile, CannotBeLoaded) {
