@@ -6,90 +6,42 @@
 // blocks is killed by its id and the case fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <thread>
+#include <string>
+#include <vector>
 
+#include "case_name.h"
 #include "converter_core.h"
+#include "files.h"
 #include "fixtures.h"
-
-extern char** environ;
+#include "run_program.h"
+#include "temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using test_support::read_bytes;
+using test_support::write_bytes;
 
-struct Outcome {
-  int status = -1;  // -1: killed, or ended by a signal
-  std::string printed;
-};
-
-// Runs argv in dir with standard output on a pipe (a file-size limit does
-// not apply to it); kills it by its id after ten seconds.
-Outcome run_in(const fs::path& dir, const std::vector<std::string>& args) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  Outcome run;
-  if (spawned != 0) {
-    close(out[0]);
-    ADD_FAILURE() << "cannot start " << args[0];
-    return run;
-  }
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  pollfd p{out[0], POLLIN, 0};
-  char buffer[4096];
-  for (;;) {
-    if (poll(&p, 1, 50) > 0) {
-      ssize_t n = read(out[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      run.printed.append(buffer, static_cast<size_t>(n));
-    }
-    if (Clock::now() > deadline) {
-      ADD_FAILURE() << args[0] << " did not end within 10 s";
-      kill(pid, SIGKILL);
-      break;
-    }
-  }
-  close(out[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+// Runs the program in dir; kills it by its id after ten seconds.
+test_support::RunResult run_in(const fs::path& dir, const std::string& program,
+                               const std::vector<std::string>& args) {
+  test_support::RunOptions options;
+  options.folder = dir;
+  options.timeout_seconds = 10;
+  test_support::RunResult run = test_support::run_program(program, args, options);
+  EXPECT_TRUE(run.started) << run.error;
+  EXPECT_FALSE(run.timed_out) << program << " did not end within 10 s";
   return run;
 }
 
-void write_file(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::optional<Bytes> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!fs::exists(path)) return std::nullopt;
+  return read_bytes(path);
 }
 
 const Bytes old_content{'O', 'L', 'D', '\n'};
@@ -142,8 +94,6 @@ struct FileCase {
   std::optional<Bytes> content;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
-
 std::vector<std::string> args_to(const char* score_path, const char* output,
                                  const char* bank_path) {
   return {score_path, output, bank_path};
@@ -188,56 +138,45 @@ const FileCase file_cases[] = {
 
 class RolconvFiles : public testing::TestWithParam<FileCase> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rolconv_files_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     if (fifo_reader >= 0) close(fifo_reader);
     fifo_reader = -1;
-    fs::remove_all(dir_);
   }
-  fs::path dir_;
+  const test_support::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_P(RolconvFiles, RefusesWithoutBlockingOrHarm) {
   const FileCase& t = GetParam();
-  write_file(dir_ / "score.rol", t.score);
-  write_file(dir_ / "bank.bnk", bank);
-  write_file(dir_ / "old.scr", old_content);
+  write_bytes(dir_ / "score.rol", t.score);
+  write_bytes(dir_ / "bank.bnk", bank);
+  write_bytes(dir_ / "old.scr", old_content);
   if (t.prepare) t.prepare(dir_);
-  std::vector<std::string> argv{ROLCONV_PATH};
-  argv.insert(argv.end(), t.args.begin(), t.args.end());
 
-  Outcome run = run_in(dir_, argv);
-  EXPECT_EQ(run.printed, t.printed);
+  test_support::RunResult run = run_in(dir_, ROLCONV_PATH, t.args);
+  EXPECT_EQ(run.out, t.printed);
   EXPECT_EQ(run.status, t.status);
   EXPECT_EQ(read_file(dir_ / t.check), t.content);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RolconvFiles, testing::ValuesIn(file_cases),
-                         [](const testing::TestParamInfo<FileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 // Under `ulimit -f 1` (512 bytes) the write that passes the limit fails and
 // is reported; the file keeps what fitted.
 TEST(RolconvFileSizeLimit, WriteBeyondTheLimitIsAnError) {
-  std::string pattern = (fs::temp_directory_path() / "rolconv_limit_XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
-  write_file(dir / "score.rol", long_score);
-  write_file(dir / "bank.bnk", bank);
+  const test_support::TempDir temp;
+  write_bytes(temp.path() / "score.rol", long_score);
+  write_bytes(temp.path() / "bank.bnk", bank);
   Bytes whole = convert_in_memory(long_score.data(), long_score.size(), bank.data(), bank.size()).song;
   ASSERT_GT(whole.size(), 512u);
 
-  Outcome run = run_in(dir, {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\"", ROLCONV_PATH,
-                         "score.rol", "new.scr", "bank.bnk"});
-  EXPECT_EQ(run.printed, searching + "Error writing output file.\n");
+  test_support::RunResult run = run_in(temp.path(), "/bin/sh",
+                                       {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", ROLCONV_PATH,
+                                        "score.rol", "new.scr", "bank.bnk"});
+  EXPECT_EQ(run.out, searching + "Error writing output file.\n");
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(read_file(dir / "new.scr"), Bytes(whole.begin(), whole.begin() + 512));
-  fs::remove_all(dir);
+  EXPECT_EQ(read_file(temp.path() / "new.scr"), Bytes(whole.begin(), whole.begin() + 512));
 }
 
 }  // namespace

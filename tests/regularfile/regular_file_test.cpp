@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "case_name.h"
+#include "files.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -34,16 +37,13 @@ const OpenCase open_cases[] = {
 class RegularFile : public testing::TestWithParam<OpenCase> {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "regular_file_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::ofstream(dir_ / "song") << "song";
+    ASSERT_TRUE(test_support::write_text(dir_ / "song", "song"));
     fs::create_symlink("song", dir_ / "link");
     fs::create_directory(dir_ / "folder");
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  const test_support::TempDir temp_;
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_P(RegularFile, OpensOnlyRegularFiles) {
@@ -73,8 +73,6 @@ TEST_P(RegularFile, StreamOpensTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegularFile, testing::ValuesIn(open_cases),
-                         [](const testing::TestParamInfo<OpenCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace

@@ -1,14 +1,15 @@
 // scrplay whose canon2.scr is no regular file: it says it cannot load the
 // song and ends with 255 at once, instead of blocking on a FIFO that has
 // no writer or reading a folder or device. Each case runs the built
-// program in a fresh folder under timeout(1), which ends it by its id.
+// program in a fresh folder; one that blocks is killed by its id.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "case_name.h"
+#include "run_program.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -25,29 +26,22 @@ const SongFileCase song_file_cases[] = {
     {"Device", [](const fs::path& song) { fs::create_symlink("/dev/zero", song); }},
 };
 
-void PrintTo(const SongFileCase& c, std::ostream* os) { *os << c.name; }
-
 class ScrplaySongFile : public testing::TestWithParam<SongFileCase> {};
 
 TEST_P(ScrplaySongFile, CannotBeLoaded) {
-  std::string pattern = (fs::temp_directory_path() / "scrplay_song_XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
-  GetParam().make(dir / "canon2.scr");
-  const std::string command = "cd '" + dir.string() + "' && timeout -s KILL 10 " SCRPLAY_PATH
-                              " </dev/null >printed 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(dir / "printed");
-  const std::string printed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  fs::remove_all(dir);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_EQ(printed, "Couldn't load song.\n");
+  const test_support::TempDir temp;
+  GetParam().make(temp.path() / "canon2.scr");
+  test_support::RunOptions options;
+  options.folder = temp.path();
+  options.timeout_seconds = 10;
+  test_support::RunResult run = test_support::run_program(SCRPLAY_PATH, {}, options);
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_FALSE(run.timed_out) << "scrplay did not end within 10 s";
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "Couldn't load song.\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScrplaySongFile, testing::ValuesIn(song_file_cases),
-                         [](const testing::TestParamInfo<SongFileCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         test_support::CaseName());
 
 }  // namespace
