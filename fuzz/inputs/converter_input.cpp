@@ -1,10 +1,11 @@
 // The whole conversion in memory on an arbitrary score and bank. A run
 // must end in one of two ways: status 255 with the "Searching for" lines
-// of the names looked up and one fixed failure line that fits where it
-// stands, the song file holding what was written before; or status 0 with
-// one "Searching for" line per distinct name, "Okey dokey.", and a song
-// file that the song file check accepts (notes of 108 or more and a size
-// beyond the player's heap are only warnings there).
+// of the names looked up (control bytes shown as '?') and one fixed
+// failure line that fits where it stands, the song file holding what was
+// written before; or status 0 with one "Searching for" line per distinct
+// name, "Okey dokey.", and a song file that the song file check accepts
+// (notes of 108 or more and a size beyond the player's heap are only
+// warnings there).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,10 +81,18 @@ bool failure_line_fits(const Printed& p) {
          p.last == NOT_FOUND_START + p.names.back() + NOT_FOUND_END;
 }
 
+// A name prints with '?' for each control byte, so one that shows a '?'
+// may stand for several names; only names without it must all differ.
 const char* check_names(const Printed& p) {
   for (size_t i = 0; i < p.names.size(); ++i) {
+    for (char c : p.names[i]) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "a name printed a control byte";
+    }
+    if (p.names[i].find('?') != std::string::npos) continue;
     for (size_t j = 0; j < i; ++j) {
-      if (same_name(p.names[i], p.names[j])) return "one name was looked up twice";
+      if (p.names[j].find('?') == std::string::npos && same_name(p.names[i], p.names[j])) {
+        return "one name was looked up twice";
+      }
     }
   }
   return nullptr;
