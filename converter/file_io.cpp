@@ -79,5 +79,6 @@ void print(void*, const char* text, uint16_t count) { fwrite(text, 1, count, std
 
 convert_io file_io(file_io_files* files, const char* output_path, const char* bank_path) {
   *files = file_io_files{output_path, bank_path, nullptr, nullptr};
-  return convert_io{files, out_open, out_write, out_close, bank_open, bank_read_at, bank_close, print};
+  return convert_io{files,     out_open,     out_write,  out_close,
+                    bank_open, bank_read_at, bank_close, print};
 }

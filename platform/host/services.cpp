@@ -1,7 +1,7 @@
 // The host's DOS services: read-only binary files through stdio (regular
 // files only, so that a FIFO, device or directory is refused instead of
-// blocking or being read as a song), the one bump-allocated heap, console output and the program's end, each with a
-// hook so tests can catch them.
+// blocking or being read as a song), the one bump-allocated heap, console
+// output and the program's end, each with a hook so tests can catch them.
 #include <cstdio>
 #include <cstdlib>
 

@@ -124,12 +124,12 @@ const FileCase file_cases[] = {
      searching + okay, 0, "old.scr", old_content},
     {"OutputIsTheBank", args_to("score.rol", "bank.bnk", "bank.bnk"), score, nullptr,
      "Can't open output file.\n", 255, "bank.bnk", bank},
-    {"OutputIsTheBankByAnotherPath", args_to("score.rol", "./bank.bnk", "bank.bnk"), score,
-     nullptr, "Can't open output file.\n", 255, "bank.bnk", bank},
+    {"OutputIsTheBankByAnotherPath", args_to("score.rol", "./bank.bnk", "bank.bnk"), score, nullptr,
+     "Can't open output file.\n", 255, "bank.bnk", bank},
     {"OutputIsAHardLinkToTheBank", args_to("score.rol", "link.scr", "bank.bnk"), score, link_bank,
      "Can't open output file.\n", 255, "bank.bnk", bank},
-    {"OutputIsASymlinkToTheBank", args_to("score.rol", "sym.scr", "bank.bnk"), score,
-     symlink_bank, "Can't open output file.\n", 255, "bank.bnk", bank},
+    {"OutputIsASymlinkToTheBank", args_to("score.rol", "sym.scr", "bank.bnk"), score, symlink_bank,
+     "Can't open output file.\n", 255, "bank.bnk", bank},
     {"ControlBytesOfANamePrintAsQuestionMarks", args_to("score.rol", "old.scr", "bank.bnk"),
      score_using("\x1b[2J\n\x7f\xe9"), nullptr,
      "Searching for ?[2J??\xe9...\nInstrument: ?[2J??\xe9 not found in bank file.\n", 255,
@@ -168,7 +168,8 @@ TEST(RolconvFileSizeLimit, WriteBeyondTheLimitIsAnError) {
   const test_support::TempDir temp;
   write_bytes(temp.path() / "score.rol", long_score);
   write_bytes(temp.path() / "bank.bnk", bank);
-  Bytes whole = convert_in_memory(long_score.data(), long_score.size(), bank.data(), bank.size()).song;
+  Bytes whole =
+      convert_in_memory(long_score.data(), long_score.size(), bank.data(), bank.size()).song;
   ASSERT_GT(whole.size(), 512u);
 
   test_support::RunResult run = run_in(temp.path(), "/bin/sh",
