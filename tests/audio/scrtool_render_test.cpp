@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "does not match the extension of out.wav"},
         ArgumentCase{"missing_song", {"none.scr", "out.wav"}, 2, "cannot open none.scr"},
-        ArgumentCase{"song_is_a_folder", {".", "out.wav"}, 2, "cannot read .: Is a directory"},
+        ArgumentCase{"song_is_a_folder", {".", "out.wav"}, 2, "cannot open .: Is a directory"},
         ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, 1, "empty.scr is empty"},
         ArgumentCase{"out_is_the_song", {SONG, "./song.scr", "--type=wav"}, 2,
                      "OUT ./song.scr is FILE itself"},

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"TraceNoFile", {"trace"}, 2, "expects FILE, got 0 operands"},
         CommandCase{"TraceTwoFiles", {"trace", "ok.scr", "ok.scr"}, 2, "got 2 operands"},
         CommandCase{"TraceMissingFile", {"trace", "none.scr"}, 2, "cannot open none.scr"},
-        CommandCase{"TraceDirectory", {"trace", "."}, 2, "cannot read ."},
+        CommandCase{"TraceDirectory", {"trace", "."}, 2, "cannot open .: Is a directory"},
         CommandCase{"TraceEmptyFile", {"trace", "empty.scr"}, 1, "empty"},
         CommandCase{"TraceTooLargeForTheHeap", {"trace", "big.scr"}, 1, "30000-byte song buffer"},
         CommandCase{"TraceEqualsValue", {"trace", "ok.scr", "--calls=0"}, 0, "0 01 00\n"},
@@ -173,21 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "option '--json' takes no value"},
         CommandCase{"InfoNoFile", {"info"}, 2, "Try 'scrtool info --help'"},
         CommandCase{"InfoMissingFile", {"info", "none.scr"}, 2, "cannot open none.scr"},
-        CommandCase{"InfoDirectory", {"info", "."}, 2, "cannot read .: Is a directory"}),
+        CommandCase{"InfoDirectory", {"info", "."}, 2, "cannot open .: Is a directory"},
+        CommandCase{"InfoDevice", {"info", "/dev/zero"}, 2, "cannot open /dev/zero: Invalid argument"}),
     test_support::CaseName());
 
-// Files info cannot take whole: the verdict comes without reading them.
-TEST_F(ScrtoolTest, InfoReportsEndlessAndOverlongFilesAsTooLong) {
+// A file info cannot take whole: the verdict comes without reading it.
+TEST_F(ScrtoolTest, InfoReportsOverlongFilesAsTooLong) {
   const std::string sparse = (dir / "sparse.scr").string();
   std::filesystem::resize_file(file("sparse.scr", EXAMPLE), uint64_t{1} << 32);
-  for (const std::string& path : {std::string("/dev/zero"), sparse}) {
-    const ToolRun r = run("info " + path);
-    EXPECT_EQ(r.status, 1) << path;
-    EXPECT_NE(
-        r.out.find("invalid: " + path + " is longer than 65536 bytes: too long for any player"),
-        std::string::npos)
-        << r.out;
-  }
+  const ToolRun r = run("info " + sparse);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(
+      r.out.find("invalid: " + sparse + " is longer than 65536 bytes: too long for any player"),
+      std::string::npos)
+      << r.out;
 }
 
 TEST_F(ScrtoolTest, InfoShowsModeInstrumentsAndTimedEvents) {

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"draw_width_without_value", {"draw", "FILE", "OUT", "--width"}, 2, "needs a value"},
         BadRun{"draw_unknown_option", {"draw", "FILE", "OUT", "--colour"}, 2, "unknown option"},
         BadRun{"draw_missing_file", {"draw", "missing.scr", "OUT"}, 2, "cannot open missing.scr"},
-        BadRun{"draw_folder", {"draw", "DIR", "OUT"}, 2, "cannot read"},
+        BadRun{"draw_folder", {"draw", "DIR", "OUT"}, 2, "cannot open"},
         BadRun{"draw_empty_song", {"draw", "EMPTY", "OUT"}, 1, "is empty: no player loads it"},
         BadRun{"draw_song_too_large", {"draw", "LARGE", "OUT"}, 1, "30000-byte song buffer"},
         BadRun{"draw_unwritable", {"draw", "FILE", "/nonexistent/out.svg"}, 2, "cannot write"},

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform_memory.h"
+#include "regular_file.h"
 
 namespace scrtool {
 
@@ -31,7 +32,8 @@ ssize_t read_up_to(int fd, uint8_t* out, size_t n) {
 
 SongFile read_song_file(const std::string& path) {
   SongFile f;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO, device or folder is refused at once rather than read or waited on.
+  const int fd = regular_file_open(path.c_str());
   if (fd < 0) {
     f.error = "cannot open " + path + ": " + std::strerror(errno);
     return f;

@@ -1,6 +1,6 @@
 // Reading a song file for scrtool, within bounds: at most
-// SONG_FILE_READ_LIMIT bytes are read, whatever the path names (a file of
-// any size, a device that never ends), and every failure is a message.
+// SONG_FILE_READ_LIMIT bytes are read from a regular file of any size (a
+// path that is not a regular file is refused), and every failure is a message.
 #ifndef TOOLS_SCRTOOL_SONG_BYTES_H
 #define TOOLS_SCRTOOL_SONG_BYTES_H
 
