@@ -10,8 +10,8 @@ cmake --preset programs >/dev/null
 cmake --build --preset programs -j "$(nproc)"
 B=build/programs
 $B/bin/rolconv $B/examples/canon.rol canon2.scr $B/examples/example.bnk
-if SCRPLAY_PID_FILE=scrplay.pid $B/bin/scrplay; then
-  echo "canon2.scr is playing in the background; stop it with: kill \$(cat scrplay.pid)"
+if $B/bin/scrplay; then
+  echo "canon2.scr is playing in the background; stop it with: $B/bin/scrtool stop"
 else
   $B/bin/scrtool render canon2.scr canon2.wav
   echo "No audio device: rendered one pass of canon2.scr to $(pwd)/canon2.wav"

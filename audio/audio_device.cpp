@@ -15,11 +15,22 @@ constexpr size_t CHIP_BLOCK = 256;
 
 AudioDevice::~AudioDevice() { close(); }
 
+void AudioDevice::name_stream(const std::string& application, const std::string& stream) {
+  application_ = application;
+  stream_ = stream;
+}
+
+bool AudioDevice::lost() const {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
+
 bool AudioDevice::open(Source source, std::string& error) {
   close();
   // Signals end the player as they end any program: SDL must not turn
   // them into events that nobody reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!application_.empty()) SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, application_.c_str());
+  if (!stream_.empty()) SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream_.c_str());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;
@@ -32,7 +43,8 @@ bool AudioDevice::open(Source source, std::string& error) {
   want.callback = &AudioDevice::callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const SDL_AudioDeviceID id =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (id == 0) {
     error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -78,10 +90,15 @@ void AudioDevice::unlock() {
 }
 
 void AudioDevice::callback(void* self, uint8_t* stream, int len) {
-  static_cast<AudioDevice*>(self)->fill(reinterpret_cast<int16_t*>(stream), size_t(len) / sizeof(int16_t));
+  static_cast<AudioDevice*>(self)->fill(reinterpret_cast<int16_t*>(stream),
+                                        size_t(len) / sizeof(int16_t));
 }
 
 void AudioDevice::fill(int16_t* out, size_t frames) {
+  if (lost()) {
+    std::memset(out, 0, frames * sizeof(int16_t));
+    return;
+  }
   while (ready_.size() - ready_at_ < frames) {
     if (ready_at_ > 0) {
       ready_.erase(ready_.begin(), ready_.begin() + std::ptrdiff_t(ready_at_));

@@ -9,6 +9,11 @@
 // lock as its interrupt flag while sound plays: the timer interrupt runs
 // inside the callback, and foreground code that disables interrupts takes
 // the lock (see interrupt_lock.h).
+//
+// A device can be lost while open (unplugged, or its sound server gone):
+// SDL then goes on calling back at the device's pace into a buffer that
+// nobody hears. From the moment it is lost the source is no longer pulled,
+// so whatever it plays keeps its place until the device is opened again.
 #ifndef AUDIO_AUDIO_DEVICE_H
 #define AUDIO_AUDIO_DEVICE_H
 
@@ -38,6 +43,10 @@ class AudioDevice {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
+  // Names the program and the stream to sound servers and mixers, from
+  // the next open on (SDL's hints; the SDL_AUDIO_DEVICE_APP_NAME and
+  // SDL_AUDIO_DEVICE_STREAM_NAME environment variables still win).
+  void name_stream(const std::string& application, const std::string& stream);
   // Initialises SDL's audio and opens the device, paused. On failure
   // returns false with SDL's reason in `error`.
   bool open(Source source, std::string& error);
@@ -48,12 +57,18 @@ class AudioDevice {
   void lock();
   void unlock();
   bool is_open() const { return device_ != 0; }
+  // Open, but no longer heard: SDL has reported it removed or its server
+  // gone. Only close() helps (SDL's audio is shut down with it, so that the
+  // next open finds the server again).
+  bool lost() const;
   int rate() const { return rate_; }
 
  private:
   static void callback(void* self, uint8_t* stream, int len);
   void fill(int16_t* out, size_t frames);
 
+  std::string application_;
+  std::string stream_;
   uint32_t device_ = 0;
   int rate_ = 0;
   Source source_;

@@ -2,19 +2,23 @@
 #include "background.h"
 
 #include <fcntl.h>
-#include <pthread.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace audio {
+#include "end_signals.h"
+#include "player_control.h"
+
+namespace hostplayer {
 
 namespace {
 
@@ -22,6 +26,10 @@ namespace {
 // nothing) means it is not, and the rest of the message says why.
 constexpr char SOUND_OK = '+';
 constexpr char SOUND_FAILED = '-';
+// Where the child keeps its end of the pipe, above the standard streams.
+constexpr int REPORT_FD = 3;
+// Time given to closing the device after an ending signal.
+constexpr int STOP_MS = 60;
 
 [[noreturn]] void fail(const std::string& reason) {
   std::string line = "Couldn't start sound";
@@ -42,85 +50,160 @@ void write_all(int fd, const char* data, size_t n) {
   }
 }
 
-void write_pid_file(pid_t child) {
-  const char* path = std::getenv(PID_FILE_VARIABLE);
-  if (!path || !*path) return;
-  if (FILE* f = std::fopen(path, "w")) {
-    std::fprintf(f, "%ld\n", long(child));
-    std::fclose(f);
+// Everything but the report pipe goes; the standard streams are
+// /dev/null from here on.
+void close_inherited(int report) {
+  if (report != REPORT_FD) {
+    ::dup2(report, REPORT_FD);
+    ::close(report);
   }
-}
-
-void drop_standard_streams() {
+  if (::close_range(REPORT_FD + 1, UINT_MAX, 0) != 0) {
+    for (long fd = sysconf(_SC_OPEN_MAX) - 1; fd > REPORT_FD; --fd) ::close(int(fd));
+  }
   const int null = ::open("/dev/null", O_RDWR);
-  if (null < 0) return;
   for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-  if (null > 2) ::close(null);
+  if (null > REPORT_FD) ::close(null);
 }
 
-[[noreturn]] void child(int report, const SoundStarter& start_sound, const SoundStopper& stop_sound) {
-  ::setsid();
-  // The signals that end the player are taken by this thread alone, in
-  // sigwait below: blocked here, before the sound library makes threads
-  // that would inherit the mask.
-  sigset_t ends;
-  sigemptyset(&ends);
-  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ends, sig);
-  pthread_sigmask(SIG_BLOCK, &ends, nullptr);
-  // The terminal is the parent's to give back: nothing the sound library
-  // says reaches it.
-  drop_standard_streams();
+// Paths the signal handler may remove; they live as long as the process.
+player_control::Paths paths;
+std::string id_copy;
+
+void remove_files() {
+  ::unlink(paths.pid.c_str());
+  if (!id_copy.empty()) ::unlink(id_copy.c_str());
+  ::unlink(paths.lock.c_str());
+}
+
+[[noreturn]] void refuse(const std::string& why) {
+  const std::string message = SOUND_FAILED + why;
+  write_all(REPORT_FD, message.data(), message.size());
+  _exit(NO_SOUND_STATUS);
+}
+
+// Until it answers, the child is in calls that may wait for ever
+// (stopping the player before it, opening the device): an ending signal
+// ends it at once.
+void start_playing(const BackgroundSound& sound) {
+  end_signals::AtOnce starting;
   std::string error;
-  if (!start_sound(error)) {
-    const std::string message = SOUND_FAILED + error;
-    write_all(report, message.data(), message.size());
-    _exit(NO_SOUND_STATUS);
+  char folder[PATH_MAX];
+  if (!::getcwd(folder, sizeof folder)) {
+    refuse(std::string("cannot tell the song's folder: ") + std::strerror(errno));
   }
-  write_all(report, &SOUND_OK, 1);
-  ::close(report);
+  if (!player_control::control_paths(paths, error)) refuse(error);
+  if (player_control::take_lock(paths, error) < 0) refuse(error);
+  end_signals::remove_at_once(0, paths.lock.c_str());
+  if (!sound.start(error)) {
+    remove_files();
+    refuse(error);
+  }
+  end_signals::remove_at_once(1, paths.pid.c_str());
+  const char* copy = std::getenv(PID_FILE_VARIABLE);
+  if (copy && *copy) {
+    id_copy = copy;
+    end_signals::remove_at_once(2, id_copy.c_str());
+  }
+  const pid_t self = ::getpid();
+  if (!player_control::write_pid_file(paths.pid, self, folder, error) ||
+      (!id_copy.empty() && !player_control::write_id_file(id_copy, self, error))) {
+    sound.stop();
+    remove_files();
+    refuse(error);
+  }
+  write_all(REPORT_FD, &SOUND_OK, 1);
+  ::close(REPORT_FD);
+}
+
+[[noreturn]] void child(int report, const BackgroundSound& sound) {
+  ::setsid();
+  close_inherited(report);
+  if (!end_signals::install()) refuse(std::strerror(errno));
+  start_playing(sound);
   if (::chdir("/") != 0) {
     // Staying in the start folder does no harm to the sound.
   }
-  int sig = SIGTERM;
-  while (sigwait(&ends, &sig) != 0) {
+  sound.keep();
+  end_signals::end_within(STOP_MS);
+  sound.stop();
+  remove_files();
+  end_signals::end_by_signal();
+}
+
+// Waits for `child` to end; after `ms` it is killed.
+void reap(pid_t child, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const pid_t done = ::waitpid(child, nullptr, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return;
+    if (std::chrono::steady_clock::now() >= until) break;
+    ::usleep(5000);
   }
-  stop_sound();
-  std::signal(sig, SIG_DFL);
-  pthread_sigmask(SIG_UNBLOCK, &ends, nullptr);
-  std::raise(sig);
-  _exit(128 + sig);
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// True once the child says sound plays; otherwise false with the reason,
+// the child ended and reaped.
+bool sound_plays(int fd, pid_t child, std::string& why) {
+  std::string reply;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(ANSWER_SECONDS);
+  char buffer[256];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd ready{fd, POLLIN, 0};
+    const int n = left.count() > 0 ? ::poll(&ready, 1, int(left.count())) : 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) {
+      ::kill(child, SIGTERM);
+      reap(child, 2000);
+      why = "the sound device did not open within " + std::to_string(ANSWER_SECONDS) + " seconds";
+      return false;
+    }
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    reply.append(buffer, size_t(got));
+    if (reply[0] == SOUND_OK) return true;
+  }
+  // The child ends right after it has said why; it leaves no zombie.
+  reap(child, 2000);
+  why = reply.empty() ? "the background player ended" : reply.substr(1);
+  return false;
 }
 
 }  // namespace
 
-void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound, const SoundStopper& stop_sound) {
+void open_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
+void stay_resident_in_background(uint8_t status, const BackgroundSound& sound) {
   std::fflush(stdout);
   std::fflush(stderr);
   int fds[2];
-  if (::pipe(fds) != 0) fail(std::strerror(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) fail(std::strerror(errno));
   const pid_t pid = ::fork();
   if (pid < 0) fail(std::strerror(errno));
   if (pid == 0) {
     ::close(fds[0]);
-    child(fds[1], start_sound, stop_sound);
+    child(fds[1], sound);
   }
   ::close(fds[1]);
-  write_pid_file(pid);
-  std::string reply;
-  char buffer[256];
-  for (;;) {
-    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    reply.append(buffer, size_t(got));
-    if (reply[0] == SOUND_OK) break;
-  }
+  std::string why;
+  const bool plays = sound_plays(fds[0], pid, why);
   ::close(fds[0]);
-  if (!reply.empty() && reply[0] == SOUND_OK) _exit(status);
-  // The child ends right after it has said why; it leaves no zombie.
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  fail(reply.empty() ? "the background player ended" : reply.substr(1));
+  if (plays) _exit(status);
+  fail(why);
 }
 
-}  // namespace audio
+}  // namespace hostplayer

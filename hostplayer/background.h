@@ -1,18 +1,24 @@
 // How the host scrplay stays resident: as a background process of its
 // own, the way a Linux user expects of a player that hands the terminal
-// back. The program forks; the child starts a new session, starts the
-// sound and tells the parent through a pipe whether that worked, then
-// drops its standard streams (they become /dev/null), leaves the working
-// folder for / and plays until it is ended by a signal. On SIGTERM, SIGINT,
-// SIGHUP or SIGQUIT it first stops the sound (so the device is closed
-// cleanly, and a sound file is complete), then ends by that same signal. The parent ends at
-// once: with the resident exit status and nothing printed when the child
-// has sound, else with one line saying why and status 255. No success is
-// ever reported without sound.
+// back. The program forks; the child starts a new session, closes every
+// descriptor it inherited (its standard streams become /dev/null), stops
+// the player already running for this user, if any, and takes the control
+// lock (player_control.h), starts the sound, writes its PID file and tells
+// the parent through a pipe that sound plays; then it leaves the working
+// folder for / and plays until an ending signal (end_signals.h). On
+// SIGTERM, SIGINT, SIGHUP or SIGQUIT it stops the sound (the device closed
+// cleanly, a sound file complete), removes its files and ends by that same
+// signal.
 //
-// If the environment variable SCRPLAY_PID_FILE names a file, the parent
-// writes the child's process id to it (decimal, one line) as soon as the
-// child exists, so that tests and scripts can end it by its id.
+// The parent ends as soon as the child has answered: with the resident
+// exit status and nothing printed when it has sound, else with one line
+// "Couldn't start sound: REASON." and status 255; also when no answer
+// has come within ANSWER_SECONDS (a device that never opens), after ending
+// the child. No success is ever reported without sound.
+//
+// If the environment variable SCRPLAY_PID_FILE names a file, the child
+// writes its id there too (decimal, one line) once sound plays, and
+// removes it when it ends.
 #ifndef HOSTPLAYER_BACKGROUND_H
 #define HOSTPLAYER_BACKGROUND_H
 
@@ -20,20 +26,28 @@
 #include <functional>
 #include <string>
 
-namespace audio {
+namespace hostplayer {
 
-// Starts sound in the child; returns false with the reason in `error`.
-using SoundStarter = std::function<bool(std::string& error)>;
-// Stops it again before the child ends.
-using SoundStopper = std::function<void()>;
+struct BackgroundSound {
+  // Starts sound in the child; false with the reason in `error`.
+  std::function<bool(std::string& error)> start;
+  // Keeps it going; returns once an ending signal has come.
+  std::function<void()> keep;
+  // Stops it before the child ends.
+  std::function<void()> stop;
+};
 
 inline constexpr const char* PID_FILE_VARIABLE = "SCRPLAY_PID_FILE";
 // Exit status when the background player cannot be started.
 inline constexpr uint8_t NO_SOUND_STATUS = 255;
+inline constexpr int ANSWER_SECONDS = 10;
 
-[[noreturn]] void stay_resident_in_background(uint8_t status, const SoundStarter& start_sound,
-                                              const SoundStopper& stop_sound);
+// Makes descriptors 0-2 open (on /dev/null) where they are closed, so
+// that nothing the program opens later lands on a standard stream.
+void open_standard_streams();
 
-}  // namespace audio
+[[noreturn]] void stay_resident_in_background(uint8_t status, const BackgroundSound& sound);
+
+}  // namespace hostplayer
 
 #endif

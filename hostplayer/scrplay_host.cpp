@@ -2,42 +2,35 @@
 // timer, start the song, stay resident) on the simulated PC, with the
 // OPL2 emulator heard through the sound device. Staying resident means
 // going on in the background: see background.h. The song then plays, and
-// loops, until the process is ended by a signal.
+// loops, until the process is ended by a signal or by the next scrplay.
 #include <string>
 
 #include "audio_device.h"
 #include "background.h"
 #include "host_platform.h"
-#include "interrupt_lock.h"
+#include "playback.h"
 #include "song_machine.h"
 #include "startup.h"
 
 namespace {
 
-audio::SongMachine* machine = nullptr;
-audio::AudioDevice* device = nullptr;
-
-bool start_sound(std::string& error) {
-  if (!device->open([](int16_t* out, size_t n) { machine->render(out, n); }, error)) return false;
-  audio::lock_interrupts_with(device);
-  device->start();
-  return true;
-}
-
-void stop_sound() {
-  audio::lock_interrupts_with(nullptr);
-  device->close();
-}
+// How the player shows in sound servers' and mixers' lists.
+constexpr const char* PROGRAM_NAME = "scrplay";
 
 }  // namespace
 
 int main() {
-  static audio::SongMachine the_machine;
-  static audio::AudioDevice the_device;
-  machine = &the_machine;
-  device = &the_device;
+  hostplayer::open_standard_streams();
+  static audio::SongMachine machine;
+  static audio::AudioDevice device;
+  device.name_stream(PROGRAM_NAME, SCRPLAY_SONG_FILE);
+  static hostplayer::Playback playback(device,
+                                       [](int16_t* out, size_t n) { machine.render(out, n); });
   host::set_stay_resident_hook([](uint8_t status) {
-    audio::stay_resident_in_background(status, start_sound, stop_sound);
+    hostplayer::stay_resident_in_background(
+        status, {[](std::string& error) { return playback.start(error); },
+                 [] { playback.keep_until(hostplayer::Clock::time_point::max()); },
+                 [] { playback.stop(); }});
   });
   scrplay_main();
   return 0;

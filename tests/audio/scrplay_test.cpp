@@ -1,21 +1,17 @@
-// The host scrplay as a user runs it: it hands the terminal back at once
-// and plays on in a background process of its own until that process is
-// ended by its id. Sound goes to SDL's disk driver, so the test can watch
-// the file grow. This test process makes itself the reaper of orphaned
-// descendants, so the background player becomes its child once scrplay
-// has ended: every test ends by killing and reaping whatever is left, even
-// when it fails.
+// The host scrplay as a user runs it, on SDL's disk driver (so the test
+// can watch the sound file grow): it hands the terminal back at once and
+// plays on in a background process of its own, one per user, which holds
+// its control files in the runtime folder, keeps no descriptor it was not
+// meant to, and ends promptly and cleanly on its signals or on
+// scrtool stop. Each test has its own runtime folder and ends every
+// process it started (see background_process.h).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/prctl.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-#include <sndfile.h>
-
-#include <ostream>
 
 #include <chrono>
 #include <cmath>
@@ -25,170 +21,97 @@
 #include <thread>
 #include <vector>
 
+#include "background_process.h"
+#include "case_name.h"
+#include "run_program.h"
 #include "song_render.h"
 #include "test_songs.h"
 
 namespace {
 
 using namespace audio_test;
-using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using test_support::read_text;
+using test_support::RunOptions;
+using test_support::RunResult;
 
-// Children of this process, as /proc lists them.
-std::vector<pid_t> children() {
-  std::vector<pid_t> found;
-  const pid_t self = getpid();
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    char state = 0;
-    long parent = 0;
-    if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-      found.push_back(pid_t(std::stol(name)));
-  }
-  return found;
-}
-
-// Waits up to `timeout` for `pid` to end; true once it has (and is reaped).
-bool wait_for_end(pid_t pid, std::chrono::milliseconds timeout, int* status = nullptr) {
-  const auto until = Clock::now() + timeout;
-  int ignored = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, status ? status : &ignored, WNOHANG);
-    if (done == pid || (done < 0 && errno == ECHILD)) return true;
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-  double seconds = 0;
-};
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// What the player promises for an ending signal.
+constexpr double END_SECONDS = 0.100;
 
 class ScrplayTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  static void SetUpTestSuite() { become_subreaper(); }
+  void TearDown() override { end_children(); }
 
-  void TearDown() override {
-    for (pid_t pid : children()) {
-      kill(pid, SIGKILL);
-      wait_for_end(pid, std::chrono::seconds(5));
-    }
+  // How scrplay is run: in the song's folder, on the disk driver, with
+  // the test's runtime folder.
+  RunOptions scrplay_options() const {
+    RunOptions o;
+    o.folder = work_.path();
+    o.env = {{"SDL_AUDIODRIVER", "disk"},
+             {"SDL_DISKAUDIOFILE", sound_},
+             {"XDG_RUNTIME_DIR", runtime_.path()},
+             {"SCRPLAY_PID_FILE", id_copy_}};
+    o.timeout_seconds = 20;
+    return o;
   }
-
-  // Runs scrplay in `work_` with `args` and the environment additions,
-  // its output caught in files of `capture_`.
-  Outcome run(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
-    const std::string out = capture_.file("out"), err = capture_.file("err");
-    const auto started = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(work_.path().c_str()) != 0) _exit(127);
-      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      const int null = open("/dev/null", O_RDONLY);
-      dup2(null, 0);
-      std::vector<char*> argv{const_cast<char*>(SCRPLAY_PATH)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(SCRPLAY_PATH, argv.data());
-      _exit(127);
-    }
-    Outcome result;
-    int status = 0;
-    if (!wait_for_end(pid, std::chrono::seconds(20), &status)) {
-      kill(pid, SIGKILL);
-      wait_for_end(pid, std::chrono::seconds(5));
-      ADD_FAILURE() << "scrplay did not return";
-      return result;
-    }
-    result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out);
-    result.err = read_text(err);
-    return result;
+  RunResult scrplay(const std::vector<std::string>& args = {}) const {
+    return test_support::run_program(SCRPLAY_PATH, args, scrplay_options());
+  }
+  RunResult scrtool(const std::vector<std::string>& args) const {
+    RunOptions o;
+    o.env = {{"XDG_RUNTIME_DIR", runtime_.path()}};
+    o.timeout_seconds = 20;
+    return test_support::run_program(SCRTOOL_PATH, args, o);
+  }
+  // scrplay left running: standard streams closed or a descriptor passed.
+  pid_t spawn_scrplay(const std::vector<int>& closed, int inherit_fd = -1) const {
+    Spawn how;
+    how.options = scrplay_options();
+    how.closed = closed;
+    how.inherit_fd = inherit_fd;
+    return spawn(SCRPLAY_PATH, how);
   }
 
   void put_song(const Bytes& image) { write_bytes(work_.file("canon2.scr"), image); }
+  std::string pid_file() const { return runtime_.file("scrplay.pid"); }
+  std::string lock_file() const { return runtime_.file("scrplay.lock"); }
+  // The background player's id, from its PID file (0 if none).
+  pid_t player() const {
+    long pid = 0;
+    std::ifstream(pid_file()) >> pid;
+    return pid_t(pid);
+  }
+  bool no_control_files() const {
+    return !exists(pid_file()) && !exists(lock_file()) && !exists(id_copy_);
+  }
+
+  // Starts a player and checks that it plays; its id.
+  pid_t start_playing() {
+    const RunResult r = scrplay();
+    EXPECT_EQ(r.status, 0) << r.out;
+    const pid_t pid = player();
+    EXPECT_GT(pid, 0);
+    return pid;
+  }
 
   TempDir work_;
   TempDir capture_;
+  TempDir runtime_;
+  std::string sound_ = capture_.file("sound.raw");
+  std::string id_copy_ = capture_.file("id");
+  std::string work_path_ = work_.path().string();
 };
 
 // A held A on one voice, looping.
-Bytes held_note() {
-  return song_image(0, {sine_instrument()}, {ev_instrument(0, 0), ev_note(0, 69, 60), ev_wait(60), ev_end()});
-}
-
-struct LoadFailure {
-  const char* name;
-  bool make_file;
-  std::vector<std::string> args;
-};
-
-void PrintTo(const LoadFailure& c, std::ostream* os) { *os << c.name; }
-
-class ScrplayLoadFailureTest : public ScrplayTest, public ::testing::WithParamInterface<LoadFailure> {};
-
-TEST_P(ScrplayLoadFailureTest, SaysSoEndsWith255AndLeavesNothing) {
-  if (GetParam().make_file) put_song({});
-  const std::string pid_file = capture_.file("pid");
-  const Outcome r = run(GetParam().args, {{"SDL_AUDIODRIVER", "disk"},
-                                      {"SDL_DISKAUDIOFILE", capture_.file("sound.raw")},
-                                      {"SCRPLAY_PID_FILE", pid_file}});
-  EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, "Couldn't load song.\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(children().empty()) << "a process stayed behind";
-  EXPECT_FALSE(std::filesystem::exists(pid_file)) << "nothing was started";
-  EXPECT_FALSE(std::filesystem::exists(capture_.file("sound.raw"))) << "no sound device was opened";
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ScrplayLoadFailureTest,
-                         ::testing::Values(LoadFailure{"missing", false, {}}, LoadFailure{"empty", true, {}},
-                                           LoadFailure{"missing_with_arguments", false, {"canon2.scr", "-x"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ScrplayTest, WithoutSoundDeviceSaysSoAndEndsWith255) {
-  put_song(held_note());
-  const std::string pid_file = capture_.file("pid");
-  const Outcome r = run({}, {{"SDL_AUDIODRIVER", "no-such-driver"}, {"SCRPLAY_PID_FILE", pid_file}});
-  EXPECT_EQ(r.status, 255);
-  ASSERT_FALSE(r.out.empty());
-  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
-  EXPECT_EQ(r.out.rfind("Couldn't start sound: ", 0), 0u) << r.out;
-  // The background process that tried has ended and been reaped.
-  EXPECT_TRUE(children().empty()) << "a process stayed behind";
+Bytes held_note(int note = 69) {
+  return song_image(0, {sine_instrument()},
+                    {ev_instrument(0, 0), ev_note(0, uint8_t(note), 60), ev_wait(60), ev_end()});
 }
 
 int64_t file_size(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? int64_t(st.st_size) : -1;
-}
-
-// Waits up to 20 s for the file at `path` to reach `size` bytes.
-bool eventually_size(const std::string& path, int64_t size) {
-  const auto until = Clock::now() + std::chrono::seconds(20);
-  while (file_size(path) < size) {
-    if (Clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // RMS of the signed 16-bit samples of a raw file, from byte `from` on.
@@ -203,40 +126,263 @@ double raw_rms(const std::string& path, int64_t from) {
   return n ? std::sqrt(sum / double(n)) : 0;
 }
 
-TEST_F(ScrplayTest, ReturnsAtOnceAndPlaysInTheBackgroundUntilKilled) {
+bool grows(const std::string& path) {
+  const int64_t before = file_size(path);
+  std::this_thread::sleep_for(300ms);
+  return file_size(path) > before;
+}
+
+struct LoadFailure {
+  const char* name;
+  bool make_file;
+  std::vector<std::string> args;
+};
+
+class ScrplayLoadFailureTest : public ScrplayTest,
+                               public ::testing::WithParamInterface<LoadFailure> {};
+
+TEST_P(ScrplayLoadFailureTest, SaysSoEndsWith255AndLeavesNothing) {
+  if (GetParam().make_file) put_song({});
+  const RunResult r = scrplay(GetParam().args);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Couldn't load song.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(children().empty()) << "a process stayed behind";
+  EXPECT_TRUE(no_control_files());
+  EXPECT_FALSE(exists(sound_)) << "no sound device was opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrplayLoadFailureTest,
+    ::testing::Values(LoadFailure{"missing", false, {}}, LoadFailure{"empty", true, {}},
+                      LoadFailure{"missing_with_arguments", false, {"canon2.scr", "-x"}}),
+    test_support::CaseName());
+
+TEST_F(ScrplayTest, WithoutSoundDeviceSaysSoEndsWith255AndLeavesNothing) {
   put_song(held_note());
-  const std::string sound = capture_.file("sound.raw");
-  const std::string pid_file = capture_.file("pid");
-  const Outcome r = run({"ignored", "--arguments"},
-                    {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound}, {"SCRPLAY_PID_FILE", pid_file}});
+  RunOptions o = scrplay_options();
+  o.env[0].second = "no-such-driver";
+  const RunResult r = test_support::run_program(SCRPLAY_PATH, {}, o);
+  EXPECT_EQ(r.status, 255);
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;
+  EXPECT_EQ(r.out.rfind("Couldn't start sound: ", 0), 0u) << r.out;
+  EXPECT_TRUE(children().empty()) << "a process stayed behind";
+  EXPECT_TRUE(no_control_files());
+}
+
+TEST_F(ScrplayTest, AnIdCopyThatCannotBeWrittenStopsTheStart) {
+  put_song(held_note());
+  id_copy_ = capture_.file("no-such-folder/id");
+  const RunResult r = scrplay();
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out,
+            "Couldn't start sound: cannot write " + id_copy_ + ": No such file or directory.\n");
+  EXPECT_TRUE(children().empty()) << "a process stayed behind";
+  EXPECT_TRUE(no_control_files());
+}
+
+TEST_F(ScrplayTest, ReturnsAtOnceAndPlaysInTheBackgroundWithItsFiles) {
+  put_song(held_note());
+  const RunResult r = scrplay({"ignored", "--arguments"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   EXPECT_LT(r.seconds, 5.0) << "hands the terminal back at once";
 
-  long pid_read = 0;
-  std::ifstream(pid_file) >> pid_read;
-  const pid_t pid = pid_t(pid_read);
+  const pid_t pid = player();
   ASSERT_GT(pid, 0);
+  EXPECT_EQ(read_text(pid_file()), std::to_string(pid) + "\n" + work_path_ + "\n");
+  EXPECT_EQ(read_text(id_copy_), std::to_string(pid) + "\n");
+  EXPECT_TRUE(exists(lock_file()));
   ASSERT_EQ(kill(pid, 0), 0) << "the background player runs";
   EXPECT_EQ(getsid(pid), pid) << "in a session of its own";
-  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/1"), "/dev/null");
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int fd = 0; fd <= 2; ++fd) {
+    EXPECT_EQ(std::filesystem::read_symlink(fds + std::to_string(fd)), "/dev/null");
+  }
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd"), "/");
 
-  // The sound file keeps growing, with the tone in it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const int64_t first = file_size(sound);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const int64_t second = file_size(sound);
-  EXPECT_GT(first, 0);
-  EXPECT_GT(second, first);
-  EXPECT_GT(raw_rms(sound, 48000), 300.0) << "not silent";
-  ASSERT_EQ(kill(pid, 0), 0) << "still playing";
+  EXPECT_TRUE(grows(sound_));
+  ASSERT_TRUE(eventually([&] { return file_size(sound_) > 2 * 48000; }, 10s));
+  EXPECT_GT(raw_rms(sound_, 48000), 300.0) << "not silent";
 
-  // Ended by its id.
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  int status = 0;
-  EXPECT_TRUE(wait_for_end(pid, std::chrono::seconds(5), &status));
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  const RunResult status = scrtool({"status"});
+  EXPECT_EQ(status.status, 0);
+  EXPECT_EQ(status.out, "scrplay is playing (process " + std::to_string(pid) + "), song folder " +
+                            work_path_ + "\n");
+}
+
+TEST_F(ScrplayTest, KeepsNoInheritedDescriptor) {
+  put_song(held_note());
+  // As `scrplay | cat` with a second descriptor on the pipe: the reader
+  // sees the end once scrplay has returned, whatever the player holds.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe2(pipe_fds, O_CLOEXEC), 0);
+  const pid_t starter = spawn_scrplay({}, pipe_fds[1]);
+  close(pipe_fds[1]);
+  EXPECT_EQ(wait_for(starter, 20s).status, 0);
+  fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
+  char byte = 0;
+  EXPECT_TRUE(eventually([&] { return read(pipe_fds[0], &byte, 1) == 0; }, 2s))
+      << "the background player keeps the pipe open";
+  close(pipe_fds[0]);
+  EXPECT_GT(player(), 0);
+}
+
+struct ClosedStreams {
+  const char* name;
+  std::vector<int> closed;
+};
+
+class ScrplayClosedStreamsTest : public ScrplayTest,
+                                 public ::testing::WithParamInterface<ClosedStreams> {};
+
+TEST_P(ScrplayClosedStreamsTest, StillReturnsAndPlays) {
+  put_song(held_note());
+  const Ending r = wait_for(spawn_scrplay(GetParam().closed), 20s);
+  EXPECT_TRUE(r.ended) << "scrplay did not return";
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GT(player(), 0);
+  EXPECT_TRUE(grows(sound_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrplayClosedStreamsTest,
+                         ::testing::Values(ClosedStreams{"input_and_output", {0, 1}},
+                                           ClosedStreams{"output_and_error", {1, 2}},
+                                           ClosedStreams{"all_three", {0, 1, 2}}),
+                         test_support::CaseName());
+
+struct EndingSignal {
+  const char* name;
+  int signal;
+};
+
+class ScrplaySignalTest : public ScrplayTest, public ::testing::WithParamInterface<EndingSignal> {};
+
+TEST_P(ScrplaySignalTest, EndsWithin100msByItAndRemovesItsFiles) {
+  put_song(held_note());
+  const pid_t pid = start_playing();
+  ASSERT_TRUE(grows(sound_));
+  ASSERT_EQ(kill(pid, GetParam().signal), 0);
+  const Ending end = wait_for(pid, 5s);
+  ASSERT_TRUE(end.ended);
+  EXPECT_LT(end.seconds, END_SECONDS);
+  RecordProperty("seconds_to_end", std::to_string(end.seconds));
+  EXPECT_EQ(end.signal, GetParam().signal);
+  EXPECT_TRUE(no_control_files());
+  EXPECT_EQ(file_size(sound_) % 2, 0) << "the sound file ends on a whole sample";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrplaySignalTest,
+                         ::testing::Values(EndingSignal{"term", SIGTERM},
+                                           EndingSignal{"int", SIGINT}, EndingSignal{"hup", SIGHUP},
+                                           EndingSignal{"quit", SIGQUIT}),
+                         test_support::CaseName());
+
+TEST_F(ScrplayTest, SecondStartReplacesTheFirst) {
+  put_song(held_note(69));
+  const pid_t first = start_playing();
+  const std::string first_sound = sound_;
+  sound_ = capture_.file("second.raw");
+  put_song(held_note(76));
+  const pid_t second = start_playing();
+  EXPECT_NE(second, first);
+  const Ending end = wait_for(first, 1s);
+  EXPECT_TRUE(end.ended) << "the first player was stopped";
+  EXPECT_EQ(end.signal, SIGTERM);
+  EXPECT_EQ(children(), std::vector<pid_t>{second}) << "one player";
+  EXPECT_TRUE(grows(sound_));
+  EXPECT_FALSE(grows(first_sound));
+}
+
+TEST_F(ScrplayTest, LeftoversOfAKilledPlayerNeverBlockNorMisdirect) {
+  put_song(held_note());
+  // A PID file and lock file left by a killed player, the id now reused
+  // by an unrelated process.
+  Spawn sleeper;
+  sleeper.args = {"30"};
+  const pid_t other = spawn("sleep", sleeper);
+  std::ofstream(pid_file()) << other << "\n/elsewhere\n";
+  std::ofstream(lock_file()).put('\0');
+
+  const RunResult status = scrtool({"status"});
+  EXPECT_EQ(status.status, 1);
+  EXPECT_EQ(status.out, "scrplay is not running\n");
+  const RunResult stop = scrtool({"stop"});
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_EQ(stop.err, "scrtool stop: no scrplay is running\n");
+  EXPECT_FALSE(exists(pid_file())) << "the leftovers are cleared";
+
+  std::ofstream(pid_file()) << other << "\n/elsewhere\n";
+  const pid_t pid = start_playing();
+  EXPECT_NE(pid, other);
+  EXPECT_EQ(kill(other, 0), 0) << "the unrelated process lives on";
+  EXPECT_TRUE(grows(sound_));
+}
+
+TEST_F(ScrplayTest, ScrtoolStopEndsItAndLeavesNoFiles) {
+  put_song(held_note());
+  const pid_t pid = start_playing();
+  const RunResult stop = scrtool({"stop"});
+  EXPECT_EQ(stop.status, 0);
+  EXPECT_EQ(stop.out + stop.err, "");
+  const Ending end = wait_for(pid, 1s);
+  EXPECT_TRUE(end.ended);
+  EXPECT_TRUE(no_control_files());
+  EXPECT_EQ(std::vector<std::string>{}, [&] {
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(runtime_.path())) {
+      left.push_back(e.path());
+    }
+    return left;
+  }());
+  EXPECT_EQ(scrtool({"status"}).status, 1);
+}
+
+// A device that never opens: SDL's disk driver writing to a FIFO that
+// nobody reads.
+class ScrplayStuckDeviceTest : public ScrplayTest {
+ protected:
+  void SetUp() override {
+    sound_ = capture_.file("fifo");
+    ASSERT_EQ(mkfifo(sound_.c_str(), 0600), 0);
+    put_song(held_note());
+  }
+};
+
+TEST_F(ScrplayStuckDeviceTest, EndsOnASignalWhileOpening) {
+  Spawn how;
+  how.options = scrplay_options();
+  how.out_file = capture_.file("out");
+  const pid_t starter = spawn(SCRPLAY_PATH, how);
+  pid_t opening = 0;
+  ASSERT_TRUE(eventually(
+      [&] {
+        const RunResult s = scrtool({"status"});
+        return std::sscanf(s.out.c_str(), "scrplay is starting (process %d)", &opening) == 1;
+      },
+      10s));
+  ASSERT_EQ(kill(opening, SIGTERM), 0);
+  const Ending end = wait_for(opening, 5s);
+  EXPECT_TRUE(end.ended);
+  EXPECT_LT(end.seconds, END_SECONDS);
+  EXPECT_EQ(wait_for(starter, 5s).status, 255);
+  const std::string said = read_text(how.out_file);
+  EXPECT_EQ(said.rfind("Couldn't start sound: ", 0), 0u) << said;
+  EXPECT_TRUE(no_control_files());
+}
+
+TEST_F(ScrplayStuckDeviceTest, GivesUpAfterTenSeconds) {
+  RunOptions o = scrplay_options();
+  o.timeout_seconds = 30;
+  const RunResult r = test_support::run_program(SCRPLAY_PATH, {}, o);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Couldn't start sound: the sound device did not open within 10 seconds.\n");
+  EXPECT_GT(r.seconds, 9.5);
+  EXPECT_LT(r.seconds, 15.0);
+  EXPECT_TRUE(children().empty());
+  EXPECT_TRUE(no_control_files());
 }
 
 std::vector<int16_t> raw_samples(const std::string& path) {
@@ -249,21 +395,16 @@ std::vector<int16_t> raw_samples(const std::string& path) {
 TEST_F(ScrplayTest, PlaysWhatRenderWrites) {
   // A melody of uneven notes, so that the two recordings line up only at
   // one offset.
-  const Bytes song = song_image(0, {sine_instrument()},
-                                {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 2), ev_wait(1),
-                                 ev_note(1, 67, 3), ev_wait(2), ev_note(0, 64, 1), ev_wait(3), ev_note(1, 71, 2),
-                                 ev_wait(1), ev_note(0, 72, 4), ev_wait(5), ev_end()});
+  const Bytes song =
+      song_image(0, {sine_instrument()},
+                 {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 2), ev_wait(1),
+                  ev_note(1, 67, 3), ev_wait(2), ev_note(0, 64, 1), ev_wait(3), ev_note(1, 71, 2),
+                  ev_wait(1), ev_note(0, 72, 4), ev_wait(5), ev_end()});
   put_song(song);
-  const std::string sound = capture_.file("sound.raw");
-  const std::string pid_file = capture_.file("pid");
-  const Outcome r = run({}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound}, {"SCRPLAY_PID_FILE", pid_file}});
-  ASSERT_EQ(r.status, 0);
-  ASSERT_TRUE(eventually_size(sound, 4 * 48000 * 2));
-  long pid = 0;
-  std::ifstream(pid_file) >> pid;
-  ASSERT_GT(pid, 0);
-  kill(pid_t(pid), SIGTERM);
-  EXPECT_TRUE(wait_for_end(pid_t(pid), std::chrono::seconds(5)));
+  const pid_t pid = start_playing();
+  ASSERT_TRUE(eventually([&] { return file_size(sound_) >= 4 * 48000 * 2; }, 20s));
+  kill(pid, SIGTERM);
+  EXPECT_TRUE(wait_for(pid, 5s).ended);
 
   audio::RenderSettings settings;
   settings.song_path = work_.file("canon2.scr");
@@ -277,7 +418,7 @@ TEST_F(ScrplayTest, PlaysWhatRenderWrites) {
   std::vector<int16_t> rendered(size_t(info.frames));
   sf_read_short(f, rendered.data(), info.frames);
   sf_close(f);
-  const std::vector<int16_t> played = raw_samples(sound);
+  const std::vector<int16_t> played = raw_samples(sound_);
 
   // The device may put its own latency (silence) in front; past that the
   // real-time sound is the rendered sound, but for the rate converter's
@@ -287,16 +428,20 @@ TEST_F(ScrplayTest, PlaysWhatRenderWrites) {
   uint64_t best = UINT64_MAX;
   for (size_t lag = 0; lag <= 8192 && lag + span < played.size(); ++lag) {
     uint64_t diff = 0;
-    for (size_t i = 0; i < span && diff < best; i += 7) diff += uint64_t(std::abs(played[i + lag] - rendered[i]));
+    for (size_t i = 0; i < span && diff < best; i += 7) {
+      diff += uint64_t(std::abs(played[i + lag] - rendered[i]));
+    }
     if (diff < best) {
       best = diff;
       best_lag = lag;
     }
   }
   int worst = 0;
-  for (size_t i = 0; i < span; ++i) worst = std::max(worst, std::abs(played[i + best_lag] - rendered[i]));
+  for (size_t i = 0; i < span; ++i) {
+    worst = std::max(worst, std::abs(played[i + best_lag] - rendered[i]));
+  }
   EXPECT_LE(worst, 8) << "at a device lead of " << best_lag << " samples";
-  EXPECT_GT(raw_rms(sound, 0), 300.0);
+  EXPECT_GT(raw_rms(sound_, 0), 300.0);
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ std::string option_text(const Option& o) {
 void print_help(const Subcommand& c, std::FILE* out) {
   std::string summary = c.summary;
   if (!summary.empty()) summary[0] = char(std::toupper(static_cast<unsigned char>(summary[0])));
-  std::fprintf(out, "usage: scrtool %s%s %s\n%s.\n", c.name,
-               c.options.empty() ? "" : " [OPTION]...", c.operands, summary.c_str());
+  std::fprintf(out, "usage: scrtool %s%s%s%s\n%s.\n", c.name,
+               c.options.empty() ? "" : " [OPTION]...", *c.operands ? " " : "", c.operands,
+               summary.c_str());
   if (*c.details) std::fprintf(out, "\n%s", c.details);
   std::fputs("\nOptions:\n", out);
   const char* const help = "-h, --help";
@@ -104,8 +105,9 @@ int run_subcommand(const Subcommand& c, int argc, char** argv) {
   }
   for (size_t i = size_t(optind); i + 1 < args.size(); ++i) parsed.operands.push_back(args[i]);
   if (parsed.operands.size() < c.min_operands || parsed.operands.size() > c.max_operands) {
-    return usage_error(c, std::string("expects ") + c.operands + ", got " +
-                              std::to_string(parsed.operands.size()) + " operand" +
+    const std::string wanted =
+        *c.operands ? std::string("expects ") + c.operands : "takes no operands";
+    return usage_error(c, wanted + ", got " + std::to_string(parsed.operands.size()) + " operand" +
                               (parsed.operands.size() == 1 ? "" : "s"));
   }
   return c.run(parsed);

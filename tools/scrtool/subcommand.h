@@ -10,7 +10,10 @@
   X(trace)                     \
   X(render)                    \
   X(draw)                      \
-  X(export)
+  X(export)                    \
+  X(play)                      \
+  X(stop)                      \
+  X(status)
 
 namespace scrtool {
 #define SCRTOOL_DECLARE(name) extern const Subcommand name##_command;

@@ -1,0 +1,112 @@
+// Handlers for the signals that end a player; see end_signals.h.
+#include "end_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace end_signals {
+
+namespace {
+
+constexpr int ENDING[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+constexpr int FILE_SLOTS = 4;
+
+int pipe_fds[2] = {-1, -1};
+volatile sig_atomic_t got = 0;
+std::atomic<int> at_once{0};
+std::atomic<const char*> files[FILE_SLOTS];
+
+static_assert(std::atomic<int>::is_always_lock_free &&
+                  std::atomic<const char*>::is_always_lock_free,
+              "read from a signal handler");
+
+void remove_files() {
+  for (auto& f : files) {
+    if (const char* path = f.load()) unlink(path);
+  }
+}
+
+[[noreturn]] void die(int sig) {
+  // A player ended by SIGQUIT leaves no core file behind.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  signal(sig, SIG_DFL);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+void on_signal(int sig) {
+  const int saved = errno;
+  if (got == 0) got = sig;
+  if (at_once.load() > 0) {
+    remove_files();
+    die(got);
+  }
+  const char byte = char(sig);
+  if (write(pipe_fds[1], &byte, 1) < 0) {
+    // The pipe is full: a wake-up is already waiting.
+  }
+  errno = saved;
+}
+
+}  // namespace
+
+bool install() {
+  if (pipe_fds[0] < 0) {
+    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  }
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : ENDING) sigaddset(&action.sa_mask, sig);
+  action.sa_flags = 0;
+  for (int sig : ENDING) sigaction(sig, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int sig : ENDING) sigaddset(&ending, sig);
+  pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  return true;
+}
+
+int wake_fd() { return pipe_fds[0]; }
+
+int received() { return got; }
+
+void remove_at_once(int slot, const char* path) {
+  if (slot >= 0 && slot < FILE_SLOTS) files[slot].store(path);
+}
+
+void end_by_signal() { die(got ? int(got) : SIGTERM); }
+
+void end_within(int ms, int status) {
+  std::thread([ms, status] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    remove_files();
+    if (status >= 0) _exit(status);
+    end_by_signal();
+  }).detach();
+}
+
+AtOnce::AtOnce(Earlier earlier) {
+  at_once.fetch_add(1);
+  if (got != 0 && earlier == END_NOW) {
+    remove_files();
+    die(got);
+  }
+}
+
+AtOnce::~AtOnce() { at_once.fetch_sub(1); }
+
+}  // namespace end_signals

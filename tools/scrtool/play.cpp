@@ -1,0 +1,163 @@
+// scrtool play: plays a song file in the foreground through the same
+// sound path as scrplay (the song machine, the device, its reopening when
+// lost), for --seconds S, for --loops N whole passes (loop gap included),
+// or until SIGINT or SIGTERM, which stop it within 100 ms with the device
+// closed and status 0. On a terminal, standard error shows one line:
+//
+//     12.3 s / 26.7 s  pass 1  voices 01-3-------
+//
+// elapsed song time, the length of one pass, the pass playing and the
+// voices holding a note (0-9, a for 10).
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "audio_device.h"
+#include "end_signals.h"
+#include "numbers.h"
+#include "playback.h"
+#include "sequencer.h"
+#include "song_bytes.h"
+#include "song_length.h"
+#include "song_machine.h"
+#include "startup.h"
+#include "subcommand.h"
+
+namespace scrtool {
+
+namespace {
+
+int play_run(const Arguments& a);
+
+}  // namespace
+
+const Subcommand play_command{
+    "play",
+    "play a song through the sound device in the foreground, as the player plays it",
+    "FILE",
+    "Plays FILE through the same sound path as scrplay: for S seconds, for N whole\n"
+    "passes (loop gap included), or until Ctrl-C or SIGTERM, which stop it within\n"
+    "100 ms with status 0. When standard error is a terminal it shows the time, the\n"
+    "length of one pass, the pass and the voices holding a note. No sound device is\n"
+    "a failure with status 2.\n",
+    {
+        {"seconds", "S", "stop after S seconds, above 0 and at most 86400"},
+        {"loops", "N", "stop after N whole passes, loop gap included, 1 to 10000"},
+    },
+    1,
+    1,
+    play_run,
+};
+
+namespace {
+
+constexpr double MAX_SECONDS = 86400;
+constexpr long long MAX_LOOPS = 10000;
+// How often the display is redrawn, and how long the device is given to
+// play out what it holds once the song's end has been handed over.
+constexpr auto REDRAW_EVERY = std::chrono::milliseconds(100);
+constexpr auto PLAY_OUT = std::chrono::milliseconds(250);
+// Time given to closing the device once stopped.
+constexpr int STOP_MS = 60;
+
+double seconds_of(uint64_t cycles) { return double(cycles) / double(host::MASTER_HZ); }
+
+std::string voices_sounding() {
+  std::string map(SONG_VOICES, '-');
+  for (int v = 0; v < SONG_VOICES; ++v) {
+    if (note_left[v] > 0) map[size_t(v)] = "0123456789a"[v];
+  }
+  return map;
+}
+
+int play_run(const Arguments& a) {
+  const Subcommand& c = play_command;
+  double seconds = 0;
+  long long loops = 0;
+  if (a.has("seconds")) {
+    const auto s = parse_seconds(a.value("seconds"), MAX_SECONDS);
+    if (!s) return usage_error(c, "--seconds takes a number of seconds above 0 and at most 86400");
+    seconds = *s;
+  }
+  if (a.has("loops")) {
+    const auto n = parse_integer(a.value("loops"), 1, MAX_LOOPS);
+    if (!n) return usage_error(c, "--loops takes a whole number from 1 to 10000");
+    loops = *n;
+  }
+  const std::string& path = a.operands[0];
+  const SongFile song = read_song_file(path);
+  if (!song.readable) return fail(c, EXIT_USAGE, song.error);
+  if (!song.loadable) return fail(c, EXIT_INVALID, "cannot play " + song.error);
+  static audio::SongMachine machine;
+  if (!machine.start_song(path.c_str())) return fail(c, EXIT_INVALID, "cannot load " + path);
+  const audio::SongLength length =
+      audio::song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
+  const uint64_t per_pass = audio::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
+  const uint64_t pass_cycles = per_pass * audio::TICK_INTERRUPT_CYCLES;
+  uint64_t end_cycles = UINT64_MAX;
+  if (seconds > 0) end_cycles = uint64_t(std::llround(seconds * double(host::MASTER_HZ)));
+  if (loops > 0)
+    end_cycles = std::min(end_cycles, audio::interrupt_time(1 + uint64_t(loops) * per_pass));
+  const uint64_t end_sample =
+      end_cycles == UINT64_MAX
+          ? UINT64_MAX
+          : (end_cycles + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
+
+  if (!end_signals::install()) return fail(c, EXIT_USAGE, std::strerror(errno));
+  static std::atomic<bool> finished{false};
+  static uint64_t last_sample = 0;
+  last_sample = end_sample;
+  static audio::AudioDevice device;
+  const char* slash = std::strrchr(path.c_str(), '/');
+  device.name_stream("scrtool", slash ? slash + 1 : path.c_str());
+  hostplayer::Playback playback(device, [](int16_t* out, size_t n) {
+    const size_t now = size_t(std::min<uint64_t>(n, last_sample - machine.samples()));
+    machine.render(out, now);
+    std::fill(out + now, out + n, int16_t{0});
+    if (machine.samples() >= last_sample) finished = true;
+  });
+  std::string error;
+  if (!playback.start(error)) return fail(c, EXIT_USAGE, "cannot open a sound device: " + error);
+
+  const bool show = isatty(STDERR_FILENO) == 1;
+  hostplayer::Clock::time_point ends_at = hostplayer::Clock::time_point::max();
+  size_t shown = 0;
+  for (;;) {
+    if (!playback.keep_until(std::min(ends_at, hostplayer::Clock::now() + REDRAW_EVERY))) break;
+    if (hostplayer::Clock::now() >= ends_at) break;
+    if (finished && ends_at == hostplayer::Clock::time_point::max())
+      ends_at = hostplayer::Clock::now() + PLAY_OUT;
+    if (!show) continue;
+    device.lock();  // held off the callback while its state is read
+    const uint64_t cycles = machine.samples() * host::OPL_SAMPLE_CYCLES;
+    const std::string voices = voices_sounding();
+    device.unlock();
+    const uint64_t first = audio::interrupt_time(1);
+    const uint64_t pass =
+        cycles < first || pass_cycles == 0 ? 1 : 1 + (cycles - first) / pass_cycles;
+    char line[160];
+    const int n =
+        std::snprintf(line, sizeof line, "\r%7.1f s / %.1f s  pass %llu  voices %s%s",
+                      seconds_of(cycles), seconds_of(pass_cycles), (unsigned long long)pass,
+                      voices.c_str(), playback.sounding() ? "" : "  (no sound device)");
+    std::fputs(line, stderr);
+    for (size_t pad = size_t(n); pad < shown; ++pad) std::fputc(' ', stderr);
+    shown = size_t(n);
+    std::fflush(stderr);
+  }
+  // The display's line ends first: past the deadline the process ends
+  // without another word.
+  if (show && shown > 0) std::fputc('\n', stderr);
+  std::fflush(stderr);
+  end_signals::end_within(STOP_MS, EXIT_DONE);
+  playback.stop();
+  return EXIT_DONE;
+}
+
+}  // namespace
+
+}  // namespace scrtool
