@@ -13,6 +13,7 @@
 #include "song_machine.h"
 #include "song_render.h"
 #include "sound_file.h"
+#include "sound_reader.h"
 #include "test_songs.h"
 #include "vgm_writer.h"
 
@@ -31,27 +32,6 @@ constexpr uint64_t PASS_TICKS = 14 + 30;
 // Bus time at which pass `n` (1 = the first) begins.
 uint64_t pass_time(uint64_t n) { return audio::interrupt_time(1 + 3 * PASS_TICKS * (n - 1)); }
 
-struct Sound {
-  int rate = 0;
-  int format = 0;
-  std::string title;
-  std::vector<int16_t> samples;
-};
-
-Sound read_sound(const std::string& path) {
-  Sound sound;
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return sound;
-  sound.rate = info.samplerate;
-  sound.format = info.format;
-  const char* title = sf_get_string(f, SF_STR_TITLE);
-  sound.title = title ? title : "";
-  sound.samples.resize(size_t(info.frames));
-  sf_read_short(f, sound.samples.data(), sf_count_t(sound.samples.size()));
-  sf_close(f);
-  return sound;
-}
 
 audio::RenderSettings settings_for(const TempDir& dir, const std::string& out) {
   write_bytes(dir.file("melody.scr"), melody());

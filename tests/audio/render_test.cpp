@@ -15,6 +15,7 @@
 #include "song_machine.h"
 #include "song_render.h"
 #include "spectrum.h"
+#include "sound_reader.h"
 #include "test_songs.h"
 #include "vgm_writer.h"
 
@@ -25,24 +26,6 @@ using namespace audio_test;
 // Bus time of sequencer tick `tick` (1 = the first) at divisor 3.
 uint64_t tick_time(uint64_t tick) { return audio::interrupt_time(1 + 3 * (tick - 1)); }
 
-struct Sound {
-  int rate = 0;
-  int format = 0;
-  std::vector<int16_t> samples;
-};
-
-Sound read_sound(const std::string& path) {
-  Sound sound;
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return sound;
-  sound.rate = info.samplerate;
-  sound.format = info.format;
-  sound.samples.resize(size_t(info.frames) * size_t(info.channels));
-  sf_read_short(f, sound.samples.data(), sf_count_t(sound.samples.size()));
-  sf_close(f);
-  return sound;
-}
 
 double rms(const int16_t* x, size_t n) {
   double sum = 0;
