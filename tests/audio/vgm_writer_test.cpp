@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "port_bus.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ uint32_t word(const std::vector<uint8_t>& f, size_t at) {
 // Writes through a VgmWriter to a temporary file and hands back its bytes.
 class VgmFile {
  public:
-  VgmFile() : path_(testing::TempDir() + "vgm_writer_test.vgm") { out_.open(path_); }
-  ~VgmFile() { std::remove(path_.c_str()); }
+  // A folder of its own: ctest runs the cases of this file side by side.
+  VgmFile() : path_(dir_.file("out.vgm")) { out_.open(path_); }
   audio::OutputFile& out() { return out_; }
   std::vector<uint8_t> finish(audio::VgmWriter& vgm, uint64_t when, const audio::VgmTag& tag = {}) {
     EXPECT_TRUE(vgm.finish(when, tag)) << vgm.error();
@@ -34,6 +35,7 @@ class VgmFile {
   }
 
  private:
+  test_support::TempDir dir_;
   std::string path_;
   audio::OutputFile out_;
 };
