@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "opl2.h"
+#include "opl2_port.h"
 
 namespace {
 
@@ -64,8 +65,14 @@ BENCHMARK(BM_NineMelodicChannels);
 // The audio path: bus time moves on, the chip renders into its queue, and
 // the samples are taken out in blocks of 1024.
 void BM_NineMelodicChannelsQueued(benchmark::State& state) {
-  opl2::Chip chip;
-  program_nine(chip);
+  host::Opl2Port chip;
+  // Programmed through the ports before any time has passed.
+  opl2::Chip direct;
+  program_nine(direct);
+  for (unsigned r = 0; r < 256; ++r) {
+    chip.write(0x388, uint8_t(r), 0);
+    chip.write(0x389, direct.register_value(uint8_t(r)), 0);
+  }
   std::vector<int16_t> buf(1024);
   uint64_t now = 0;
   for (auto _ : state) {

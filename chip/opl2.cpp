@@ -1,8 +1,5 @@
-// The OPL2 chip device: port decoding, the register file, key handling,
-// the per-sample loop and the output queue.
+// The OPL2 chip: the register file, key handling and the per-sample loop.
 #include "opl2.h"
-
-#include <algorithm>
 
 #include "envelope_generator.h"
 #include "opl2_registers.h"
@@ -30,29 +27,7 @@ int16_t clamp16(int32_t v) {
 
 }  // namespace
 
-Chip::Chip(size_t queue_capacity)
-    : tables_(operator_tables()), queue_(queue_capacity ? queue_capacity : 1) {
-  reset();
-}
-
-bool Chip::claims(uint16_t port) const {
-  return port == ADDRESS_PORT || port == DATA_PORT;
-}
-
-void Chip::write(uint16_t port, uint8_t value, uint64_t now) {
-  run_until(now);
-  if (port == ADDRESS_PORT) {
-    address_ = value;
-  } else if (port == DATA_PORT) {
-    write_register(address_, value);
-  }
-}
-
-uint8_t Chip::read(uint16_t port, uint64_t now) {
-  run_until(now);
-  // The data port is write-only; its reads see the undriven bus.
-  return port == ADDRESS_PORT ? status() : 0xFF;
-}
+Chip::Chip() : tables_(operator_tables()) { reset(); }
 
 void Chip::reset() {
   for (auto& r : regs_) r = 0;
@@ -67,7 +42,6 @@ void Chip::reset() {
   noise_ = 1;
   tremolo_pos_ = 0;
   tremolo_ = 0;
-  queue_head_ = queue_count_ = 0;
   for (unsigned s = 0; s < 18; ++s) update_operator(s);
 }
 
@@ -240,41 +214,8 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
   }
 }
 
-void Chip::run_until(uint64_t when) {
-  const size_t cap = queue_.size();
-  while (next_sample_time_ < when) {
-    const int16_t s = render_sample();
-    if (queue_count_ == cap) {
-      // Full: the newest sample takes the oldest one's place.
-      queue_[queue_head_] = s;
-      if (++queue_head_ == cap) queue_head_ = 0;
-      ++dropped_;
-    } else {
-      size_t tail = queue_head_ + queue_count_;
-      if (tail >= cap) tail -= cap;
-      queue_[tail] = s;
-      ++queue_count_;
-    }
-    next_sample_time_ += host::OPL_SAMPLE_CYCLES;
-  }
-}
-
-size_t Chip::take(int16_t* out, size_t max) {
-  const size_t cap = queue_.size();
-  const size_t n = max < queue_count_ ? max : queue_count_;
-  // At most two runs: up to the end of the ring, then from its start.
-  const size_t first = n < cap - queue_head_ ? n : cap - queue_head_;
-  std::copy_n(queue_.begin() + static_cast<std::ptrdiff_t>(queue_head_), first, out);
-  std::copy_n(queue_.begin(), n - first, out + first);
-  queue_head_ += n;
-  if (queue_head_ >= cap) queue_head_ -= cap;
-  queue_count_ -= n;
-  return n;
-}
-
 void Chip::generate(int16_t* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = render_sample();
-  next_sample_time_ += n * host::OPL_SAMPLE_CYCLES;
 }
 
 template <unsigned count>

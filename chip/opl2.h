@@ -1,76 +1,47 @@
-// The OPL2 (YM3812) FM synthesis chip, emulated as a device on the host
-// port bus at 0x388 (address latch and status) and 0x389 (data). It keeps
-// the whole register file and produces the chip's output at its own rate,
-// 3,579,545 Hz / 72 (about 49,716 samples a second), as signed 16-bit mono.
-//
-// Time: every port access carries the bus time in master-crystal cycles,
-// and one chip sample lasts host::OPL_SAMPLE_CYCLES of them. Before an
-// access takes effect the chip renders every sample due before it into an
-// output queue, so a register write changes the sound from the exact
-// sample on which it lands and the timers count in step with the output.
+// The OPL2 (YM3812) FM synthesis chip: registers in, samples out. It
+// keeps the whole register file and produces the chip's output at its own
+// rate (chip_rate.h) as signed 16-bit mono. Time is the chip's own: the
+// samples generated so far; the timers count in them. A write takes
+// effect before the next sample generated. Buses, ports and queues are
+// the business of whoever attaches the chip to a machine.
 #ifndef CHIP_OPL2_H
 #define CHIP_OPL2_H
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "chip_rate.h"
 #include "chip_timers.h"
 #include "operator_state.h"
 #include "operator_tables.h"
-#include "platform/host/port_bus.h"
 
 namespace opl2 {
-
-// Output rate of the chip, in samples per second (as a fraction).
-inline constexpr uint64_t CHIP_CLOCK_HZ = 3579545;
-inline constexpr unsigned CLOCKS_PER_SAMPLE = 72;
-inline constexpr double SAMPLE_RATE =
-    static_cast<double>(CHIP_CLOCK_HZ) / CLOCKS_PER_SAMPLE;
 
 // The 19-bit phase accumulator sits in the top bits of a 32-bit word.
 inline constexpr unsigned PHASE_SHIFT = 13;
 // Shift from that word to the 10-bit waveform phase.
 inline constexpr unsigned PHASE10_SHIFT = 22;
 
-inline constexpr uint16_t ADDRESS_PORT = 0x388;
-inline constexpr uint16_t DATA_PORT = 0x389;
-
-class Chip : public host::PortDevice {
+class Chip {
  public:
-  // The queue holds up to `queue_capacity` samples rendered by run_until
-  // and not yet taken; beyond that the oldest are dropped.
-  explicit Chip(size_t queue_capacity = 1 << 16);
+  Chip();
 
-  // host::PortDevice
-  bool claims(uint16_t port) const override;
-  void write(uint16_t port, uint8_t value, uint64_t now) override;
-  uint8_t read(uint16_t port, uint64_t now) override;
-
-  // Clears every register, the timers, the envelopes and phases, and the
-  // queue, as at power-on. The sample clock goes on from where it is.
+  // Clears every register, the timers, the envelopes and phases, as at
+  // power-on. The sample count goes on from where it is.
   void reset();
 
-  // Direct register access, applied at the current sample.
+  // The chip's two-byte interface: an address write selects the register
+  // that the next data writes go to (the address latch keeps it).
+  void write_address(uint8_t reg) { address_ = reg; }
+  void write_data(uint8_t value) { write_register(address_, value); }
+  uint8_t read_status() const { return timers_.status(); }
+
+  // Both at once, applied before the next sample.
   void write_register(uint8_t reg, uint8_t value);
   uint8_t register_value(uint8_t reg) const { return regs_[reg]; }
   uint8_t status() const { return timers_.status(); }
 
-  // Renders into the queue every sample due before `when` (master cycles).
-  void run_until(uint64_t when);
-  // Moves the sample clock to `when` without rendering, for a chip that
-  // joins a bus whose time has already run on.
-  void set_time(uint64_t when) { next_sample_time_ = when; }
-  // Bus time at which the next sample falls due.
-  uint64_t next_sample_time() const { return next_sample_time_; }
-  // Drains up to `max` queued samples into `out`; returns how many.
-  size_t take(int16_t* out, size_t max);
-  size_t queued() const { return queue_count_; }
-  // Samples lost because the queue was full.
-  uint64_t dropped() const { return dropped_; }
-
-  // Free-running output: renders the next `n` samples straight into
-  // `out`, moving the sample clock on by as many. The queue is untouched.
+  // Renders the next `n` samples into `out`.
   void generate(int16_t* out, size_t n);
 
   // Samples rendered since construction.
@@ -137,12 +108,6 @@ class Chip : public host::PortDevice {
   unsigned tremolo_ = 0;  // current tremolo attenuation, in envelope steps
   uint32_t envelopes_moving_ = 0;  // bit per slot whose envelope is not at rest
   uint64_t sample_count_ = 0;
-  uint64_t next_sample_time_ = 0;
-
-  std::vector<int16_t> queue_;
-  size_t queue_head_ = 0;  // oldest sample
-  size_t queue_count_ = 0;
-  uint64_t dropped_ = 0;
 };
 
 }  // namespace opl2

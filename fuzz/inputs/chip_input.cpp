@@ -1,6 +1,7 @@
-// The OPL2 emulator on an arbitrary stream of operations: register writes
-// through its ports at advancing bus times, samples generated one by one,
-// runs of its output queue, status and data port reads, resets. After
+// The OPL2 emulator and its port adapter on an arbitrary stream of
+// operations: register writes through the ports at advancing bus times,
+// samples generated one by one, runs of the output queue, status and data
+// port reads, resets. After
 // every sample the output must stay within what the operators that can
 // still be heard could produce; the envelope, rate and channel fields must
 // stay within their widths; the status byte must keep its fixed bits and
@@ -10,8 +11,9 @@
 
 #include "fuzz_inputs.h"
 #include "opl2.h"
+#include "opl2_port.h"
 #include "opl2_registers.h"
-#include "port_bus.h"
+#include "platform.h"
 
 namespace fuzz {
 
@@ -20,12 +22,13 @@ namespace {
 // Operation byte:
 //   00xxxxxx register write: the next two bytes are register and value;
 //            x * 14 master cycles pass between address and data
-//   01xxxxxx generate (x + 1) * 16 samples, one at a time
+//   01xxxxxx generate (x + 1) * 16 samples, one at a time (the queue
+//            emptied first)
 //   10xxxxxx run the queue on by (x + 1) * 8 samples, then take up to
 //            x * 4 of them
 //   11---xxx 0, 1: read the status port; 2: read the data port;
-//            3: reset; 4: a register write straight to the register file
-//            (two bytes follow); others: let x * 64 cycles pass
+//            3: reset; 4: a register write with no time between address
+//            and data (two bytes follow); others: let x * 64 cycles pass
 enum : uint8_t {
   OP_KIND = 0xC0,
   OP_WRITE = 0x00,
@@ -115,7 +118,8 @@ FUZZ_CHECK_FUNCTION const char* check_status(uint8_t status) {
 }  // namespace
 
 const char* run_chip(const uint8_t* data, size_t size) {
-  opl2::Chip chip(QUEUE_CAPACITY);
+  host::Opl2Port port(true, QUEUE_CAPACITY);
+  const opl2::Chip& chip = port.chip();
   uint64_t now = 0;
   uint64_t rendered = 0;
   int16_t samples[QUEUE_CAPACITY];
@@ -129,17 +133,20 @@ const char* run_chip(const uint8_t* data, size_t size) {
       case OP_WRITE: {
         const uint8_t reg = next();
         const uint8_t value = next();
-        chip.write(opl2::ADDRESS_PORT, reg, now);
+        port.write(OPL_ADDRESS_PORT, reg, now);
         now += uint64_t(arg) * host::PORT_ACCESS_CYCLES;
-        chip.write(opl2::DATA_PORT, value, now);
+        port.write(OPL_DATA_PORT, value, now);
         if (chip.register_value(reg) != value) return "a register write did not reach the register file";
         break;
       }
       case OP_GENERATE: {
         const unsigned n = (arg + 1u) * 16;
+        while (port.take(samples, QUEUE_CAPACITY) > 0) {
+        }
         for (unsigned i = 0; i < n; ++i) {
           int16_t s;
-          chip.generate(&s, 1);
+          port.run_until(port.next_sample_time() + host::OPL_SAMPLE_CYCLES);
+          if (port.take(&s, 1) != 1) return "a generated sample did not reach the queue";
           if (std::abs(int32_t(s)) > output_bound(chip)) {
             return "a sample louder than its audible operators can make";
           }
@@ -149,21 +156,21 @@ const char* run_chip(const uint8_t* data, size_t size) {
         break;
       }
       case OP_RUN: {
-        const size_t queued = chip.queued();
-        const uint64_t dropped = chip.dropped();
-        const uint64_t count = chip.sample_count();
-        const uint64_t start = chip.next_sample_time() > now ? chip.next_sample_time() : now;
+        const size_t queued = port.queued();
+        const uint64_t dropped = port.dropped();
+        const uint64_t count = port.rendered();
+        const uint64_t start = port.next_sample_time() > now ? port.next_sample_time() : now;
         now = start + (arg + 1u) * 8 * host::OPL_SAMPLE_CYCLES;
-        chip.run_until(now);
-        const uint64_t made = chip.sample_count() - count;
+        port.run_until(now);
+        const uint64_t made = port.rendered() - count;
         rendered += made;
         const uint64_t total = queued + made;
         const uint64_t kept = total < QUEUE_CAPACITY ? total : QUEUE_CAPACITY;
-        if (chip.queued() != kept) return "the queue kept other than its rendered samples";
-        if (chip.dropped() - dropped != total - kept) return "the queue dropped other than its overflow";
+        if (port.queued() != kept) return "the queue kept other than its rendered samples";
+        if (port.dropped() - dropped != total - kept) return "the queue dropped other than its overflow";
         const size_t want = size_t(arg) * 4;
-        const size_t got = chip.take(samples, want);
-        if (got != (want < kept ? want : kept) || chip.queued() != kept - got) {
+        const size_t got = port.take(samples, want);
+        if (got != (want < kept ? want : kept) || port.queued() != kept - got) {
           return "take handed out other than the queued samples";
         }
         if (const char* broken = check_fields(chip)) return broken;
@@ -173,14 +180,14 @@ const char* run_chip(const uint8_t* data, size_t size) {
         switch (arg & 7) {
           case OTHER_STATUS_A:
           case OTHER_STATUS_B:
-            if (const char* broken = check_status(chip.read(opl2::ADDRESS_PORT, now))) return broken;
+            if (const char* broken = check_status(port.read(OPL_ADDRESS_PORT, now))) return broken;
             break;
           case OTHER_DATA_READ:
-            if (chip.read(opl2::DATA_PORT, now) != 0xFF) return "the write-only data port answered";
+            if (port.read(OPL_DATA_PORT, now) != 0xFF) return "the write-only data port answered";
             break;
           case OTHER_RESET:
-            chip.reset();
-            if (chip.queued() != 0) return "reset kept queued samples";
+            port.reset();
+            if (port.queued() != 0) return "reset kept queued samples";
             for (unsigned s = 0; s < SLOTS; ++s) {
               if (chip.op(s).attenuation != opl2::ENVELOPE_MAX) return "reset left an envelope open";
             }
@@ -188,7 +195,9 @@ const char* run_chip(const uint8_t* data, size_t size) {
           case OTHER_DIRECT_WRITE: {
             const uint8_t reg = next();
             const uint8_t value = next();
-            chip.write_register(reg, value);
+            port.write(OPL_ADDRESS_PORT, reg, now);
+            port.write(OPL_DATA_PORT, value, now);
+            if (port.registers()[reg] != value) return "the register file missed a write";
             break;
           }
           default:
@@ -199,7 +208,7 @@ const char* run_chip(const uint8_t* data, size_t size) {
       }
     }
     // Generated samples move the chip's clock on; the bus follows it.
-    if (chip.next_sample_time() > now) now = chip.next_sample_time();
+    if (port.next_sample_time() > now) now = port.next_sample_time();
   }
   return check_status(chip.status());
 }
