@@ -1,9 +1,22 @@
 // The OPL2 (YM3812) FM synthesis chip: registers in, samples out. It
 // keeps the whole register file and produces the chip's output at its own
-// rate (chip_rate.h) as signed 16-bit mono. Time is the chip's own: the
-// samples generated so far; the timers count in them. A write takes
-// effect before the next sample generated. Buses, ports and queues are
-// the business of whoever attaches the chip to a machine.
+// rate (chip_rate.h) as signed 16-bit mono: the linear sum that the chip
+// sends to its DAC, or optionally that sum after the DAC's rounding.
+// Time is the chip's own: the samples generated so far; the timers count
+// in them. A write takes effect before the next sample generated. Buses,
+// ports and queues are the business of whoever attaches the chip to a
+// machine.
+//
+// One sample, in the chip's order (each step as the silicon does it):
+//   1. output: every operator sounds at the phase and envelope level it
+//      had before this sample's update; the carriers of channels 6 and 7
+//      reach the sum one sample late;
+//   2. update: key edges are acted on, envelopes step on the envelope
+//      timer's chances, phases advance;
+//   3. the noise register, tremolo, vibrato, envelope timer and the two
+//      interval timers move on.
+// State is kept in arrays by operator slot so that the loops over slots
+// stay short and skip operators that have fallen silent.
 #ifndef CHIP_OPL2_H
 #define CHIP_OPL2_H
 
@@ -12,22 +25,31 @@
 
 #include "chip_rate.h"
 #include "chip_timers.h"
-#include "operator_state.h"
 #include "operator_tables.h"
 
 namespace opl2 {
 
-// The 19-bit phase accumulator sits in the top bits of a 32-bit word.
-inline constexpr unsigned PHASE_SHIFT = 13;
-// Shift from that word to the 10-bit waveform phase.
-inline constexpr unsigned PHASE10_SHIFT = 22;
+inline constexpr unsigned SLOTS = 18;
+inline constexpr unsigned CHANNELS = 9;
+
+enum class EnvelopeStage : uint8_t { attack, decay, sustain, release };
+
+// What tests and tools may see of one operator.
+struct OperatorView {
+  uint16_t envelope;  // the envelope generator's 9-bit level, 0 loudest
+  EnvelopeStage stage;
+  uint16_t attenuation;  // envelope with total level, key scaling, tremolo
+  uint32_t phase;        // 19-bit phase accumulator
+  bool keyed;
+};
 
 class Chip {
  public:
   Chip();
 
-  // Clears every register, the timers, the envelopes and phases, as at
-  // power-on. The sample count goes on from where it is.
+  // Power-on: every register 0, every envelope at rest at 511, phases,
+  // the envelope timer and the modulation positions at 0, the noise
+  // register at its reference state. The sample count goes on.
   void reset();
 
   // The chip's two-byte interface: an address write selects the register
@@ -44,70 +66,105 @@ class Chip {
   // Renders the next `n` samples into `out`.
   void generate(int16_t* out, size_t n);
 
-  // Samples rendered since construction.
-  uint64_t sample_count() const { return sample_count_; }
+  // Output through the DAC's floating-point rounding instead of the
+  // linear sum (off at first).
+  void set_dac_rounding(bool on) { dac_rounding_ = on; }
 
-  // Read-only views for tests and tools.
-  const OperatorState& op(unsigned slot) const { return ops_[slot]; }
-  const ChannelState& channel(unsigned ch) const { return channels_[ch]; }
+  uint64_t sample_count() const { return sample_count_; }
+  OperatorView op(unsigned slot) const;
 
  private:
-  int16_t render_sample();
-  void update_operator(unsigned slot);
-  void update_channel_operators(unsigned ch);
-  void update_keys();
-  void update_vibrato();
-  uint32_t current_increment(unsigned slot) const;
-  void update_level(unsigned slot);
-  void update_tremolo();
-  void write_operator_register(uint8_t base, unsigned slot, uint8_t value);
-  template <unsigned count>
-  int32_t melodic_channels();
-  int32_t rhythm_channels();
+  int32_t render_sample();
+  void output_melodic(unsigned first, unsigned count, int32_t& now, int32_t& late);
+  void output_rhythm(int32_t& now, int32_t& late);
+  void update_envelopes(uint32_t tick, bool odd, uint32_t prev_tick, bool prev_odd);
+  void step_envelope(unsigned s, uint32_t tick, bool odd);
+  void advance_modulation();
+  void advance_noise(uint64_t shifts);
 
-  // The output state of operator `slot`; out_ holds it in channel order,
-  // modulator then carrier, for the sample loop.
-  OperatorOutputState& out_of(unsigned slot) {
-    return out_[2 * channel_of_slot(slot) + (slot_is_carrier(slot) ? 1 : 0)];
-  }
-  const OperatorOutputState& out_of(unsigned slot) const {
-    return out_[2 * channel_of_slot(slot) + (slot_is_carrier(slot) ? 1 : 0)];
-  }
-  // Output of operator `slot` at a 10-bit phase.
-  int out_at(unsigned slot, unsigned phase) const {
-    const unsigned i = out_of(slot).wave + (phase & 0x3FF);
-    return operator_value(tables_.exp_out, tables_.wave[i], tables_.wave_sign[i],
-                          out_of(slot).level);
-  }
-  // 10-bit phase of operator `slot`.
-  unsigned phase10(unsigned slot) const { return out_of(slot).phase >> PHASE10_SHIFT; }
-  // The feedback term of a modulator: the sum of its last two outputs,
-  // scaled so that feedback 1 deviates the phase by pi/16 and 7 by 4 pi.
-  static int feedback_term(const ChannelState& c) {
-    return c.feedback ? (c.out_prev + c.out_last) >> (9 - c.feedback) : 0;
+  void write_operator(uint8_t base, unsigned slot, uint8_t value);
+  void write_channel(uint8_t base, unsigned ch, uint8_t value);
+  void apply_channel(unsigned slot);
+  void apply_feedback(unsigned ch);
+  void update_rates(unsigned slot);
+  void update_offset(unsigned slot);
+  void update_increment(unsigned slot);
+  void update_rhythm_keys();
+  void wake(unsigned slot) { awake_ |= 1u << slot; }
+
+  // Operator output at a 10-bit phase, as it modulates; and as it adds
+  // to the sum, where an operator that is off (at 504 or more, outside
+  // its attack and not being keyed on) adds nothing.
+  int op_out(unsigned s, unsigned phase10) const;
+  int heard(unsigned s, int out) const {
+    const bool keying_on = (key_channel_[s] || key_rhythm_[s]) && !keyed_[s];
+    const bool off = envelope_[s] >= 504 && stage_[s] != EnvelopeStage::attack && !keying_on;
+    return off ? 0 : out;
   }
 
-  const OperatorTables& tables_;
+  const OperatorTables* tables_;
   uint8_t regs_[256] = {};
   uint8_t address_ = 0;
-  OperatorState ops_[18];
-  OperatorOutputState out_[18];
-  ChannelState channels_[9];
   ChipTimers timers_;
+  bool dac_rounding_ = false;
 
+  // Chip-wide state.
   bool wave_select_ = false;
   bool note_select_ = false;
   bool rhythm_ = false;
   bool tremolo_deep_ = false;
   bool vibrato_deep_ = false;
   uint8_t rhythm_keys_ = 0;
-
-  uint32_t noise_ = 1;  // 23-bit noise shift register
+  uint32_t noise_ = 0;
+  uint64_t noise_shifts_due_ = 0;  // shifts owed while rhythm mode is off
   unsigned tremolo_pos_ = 0;
+  unsigned tremolo_ = 0;  // attenuation of the current tremolo position
   unsigned vibrato_pos_ = 0;
-  unsigned tremolo_ = 0;  // current tremolo attenuation, in envelope steps
-  uint32_t envelopes_moving_ = 0;  // bit per slot whose envelope is not at rest
+  uint32_t eg_timer_ = 0;  // 18-bit envelope timer
   uint64_t sample_count_ = 0;
+  uint64_t samples_since_reset_ = 0;
+  int32_t late_ = 0;  // channels 6 and 7 carriers of the previous sample
+  uint32_t hihat_phase_prev_ = 0;
+
+  // Channel registers, as written and as the delayed operators see them.
+  uint16_t ch_fnum_[CHANNELS] = {};
+  uint8_t ch_block_[CHANNELS] = {};
+  bool ch_key_[CHANNELS] = {};
+  uint8_t ch_feedback_[CHANNELS] = {};
+  bool ch_additive_[CHANNELS] = {};
+  uint8_t fb_seen_[CHANNELS] = {};
+  int32_t fb_out1_[CHANNELS] = {};  // the modulator's last two outputs
+  int32_t fb_out2_[CHANNELS] = {};
+  uint32_t pending_ = 0;     // slots that take the channel registers next sample
+  bool feedback_pending_ = false;
+
+  // Operators, by slot.
+  uint8_t reg_character_[SLOTS] = {};
+  uint8_t reg_level_[SLOTS] = {};
+  uint8_t reg_attack_decay_[SLOTS] = {};
+  uint8_t reg_sustain_release_[SLOTS] = {};
+  uint8_t reg_wave_[SLOTS] = {};
+  uint16_t fnum_[SLOTS] = {};  // the channel's F-number and block as this slot sees them
+  uint8_t block_[SLOTS] = {};
+  bool key_channel_[SLOTS] = {};
+  bool key_rhythm_[SLOTS] = {};
+  bool keyed_[SLOTS] = {};  // key state as last acted on
+
+  uint32_t phase_[SLOTS] = {};
+  uint32_t increment_[SLOTS] = {};
+  uint16_t envelope_[SLOTS] = {};
+  EnvelopeStage stage_[SLOTS] = {};
+  uint8_t rate_attack_[SLOTS] = {};
+  uint8_t rate_decay_[SLOTS] = {};
+  uint8_t rate_release_[SLOTS] = {};
+  uint8_t sustain_[SLOTS] = {};  // envelope / 16 at which the decay ends
+  bool sustaining_[SLOTS] = {};
+  bool tremolo_on_[SLOTS] = {};
+  bool vibrato_on_[SLOTS] = {};
+  uint8_t multiple_x2_[SLOTS] = {};
+  uint16_t offset_[SLOTS] = {};  // total level and key-scale level, envelope steps
+  uint16_t wave_[SLOTS] = {};    // offset of the waveform in the wave tables
+  uint32_t awake_ = 0;           // slots whose envelope may move or which may sound
 };
 
 }  // namespace opl2

@@ -1,10 +1,9 @@
 // The OPL2 emulator and its port adapter on an arbitrary stream of
 // operations: register writes through the ports at advancing bus times,
 // samples generated one by one, runs of the output queue, status and data
-// port reads, resets. After
-// every sample the output must stay within what the operators that can
-// still be heard could produce; the envelope, rate and channel fields must
-// stay within their widths; the status byte must keep its fixed bits and
+// port reads, resets. After every sample the output must stay within what
+// the operators that can still be heard could produce; envelopes, stages
+// and phases must stay within their widths; the status byte must keep its fixed bits and
 // raise the interrupt request exactly while a timer flag is set; the queue
 // must account for every sample it renders, keeps or drops.
 #include <cstdlib>
@@ -51,20 +50,17 @@ constexpr size_t QUEUE_CAPACITY = 256;
 // millisecond of work per thousand samples.
 constexpr uint64_t SAMPLE_BUDGET = 1 << 13;
 
-// Largest output of one operator (the exponent stage at attenuation 0)
-// and the attenuation in envelope steps from which an operator is silent.
-constexpr int32_t OPERATOR_PEAK = 4084;
+// Largest output of one operator (the exponent stage at attenuation 0,
+// negative: the one's complement of 4084) and the attenuation in envelope
+// steps from which an operator's magnitude is 0 (it may still add -1).
+constexpr int32_t OPERATOR_PEAK = 4085;
 constexpr unsigned SILENT_STEPS = opl2::SILENT_LEVEL;
 // Rhythm-mode slots, whose outputs enter the mix at twice the weight of a
 // melodic channel.
 constexpr unsigned FIRST_RHYTHM_SLOT = 12;
 constexpr int32_t RHYTHM_WEIGHT = 2;
-constexpr unsigned SLOTS = 18;
-constexpr unsigned CHANNELS = 9;
+constexpr unsigned SLOTS = opl2::SLOTS;
 
-// The most the mixed output can be: every operator that is not silent
-// at its envelope and levels (tremolo only attenuates further) at its peak,
-// with its weight in the mix.
 // The checks themselves carry no coverage instrumentation: their branches
 // say nothing about the chip, and they run on every sample.
 #if defined(__clang__)
@@ -73,33 +69,27 @@ constexpr unsigned CHANNELS = 9;
 #define FUZZ_CHECK_FUNCTION
 #endif
 
-FUZZ_CHECK_FUNCTION int32_t output_bound(const opl2::Chip& chip) {
+// The most each operator can add to the next sample: its peak if it is
+// not silent at its envelope and levels (tremolo only attenuates
+// further), else 1, with its weight in the mix. A sample sounds the state
+// before it, and two carriers reach the sum a sample late, so a sample's
+// bound takes the larger of the last two states' figures.
+FUZZ_CHECK_FUNCTION void operator_bounds(const opl2::Chip& chip, int32_t* bound) {
   const bool rhythm = opl2::rhythm_mode(chip.register_value(opl2::REG_RHYTHM));
-  int32_t bound = 0;
   for (unsigned s = 0; s < SLOTS; ++s) {
-    const opl2::OperatorState& op = chip.op(s);
-    unsigned steps = unsigned(op.attenuation) + op.level_offset;
-    if (steps > unsigned(opl2::ENVELOPE_MAX)) steps = opl2::ENVELOPE_MAX;
-    if (steps >= SILENT_STEPS) continue;
-    bound += (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT * OPERATOR_PEAK : OPERATOR_PEAK;
+    const int32_t weight = (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT : 1;
+    bound[s] = weight * (chip.op(s).attenuation < SILENT_STEPS ? OPERATOR_PEAK : 1);
   }
-  return bound;
 }
 
 FUZZ_CHECK_FUNCTION const char* check_fields(const opl2::Chip& chip) {
   for (unsigned s = 0; s < SLOTS; ++s) {
-    const opl2::OperatorState& op = chip.op(s);
-    if (op.attenuation > opl2::ENVELOPE_MAX) return "an envelope beyond its 9 bits";
-    if (op.rate_attack > 63 || op.rate_decay > 63 || op.rate_release > 63) {
-      return "an effective rate beyond 63";
+    const opl2::OperatorView op = chip.op(s);
+    if (op.envelope > opl2::ENVELOPE_MAX || op.attenuation > opl2::ENVELOPE_MAX) {
+      return "an envelope beyond its 9 bits";
     }
     if (unsigned(op.stage) > unsigned(opl2::EnvelopeStage::release)) return "an envelope stage out of range";
-    if (op.sustain_level > opl2::ENVELOPE_MAX) return "a sustain level beyond the envelope";
-    if (op.wave > 3) return "a waveform beyond 3";
-  }
-  for (unsigned c = 0; c < CHANNELS; ++c) {
-    const opl2::ChannelState& ch = chip.channel(c);
-    if (ch.fnum > 0x3FF || ch.block > 7 || ch.feedback > 7) return "a channel field beyond its width";
+    if (op.phase >> 19) return "a phase beyond its 19 bits";
   }
   return nullptr;
 }
@@ -143,13 +133,17 @@ const char* run_chip(const uint8_t* data, size_t size) {
         const unsigned n = (arg + 1u) * 16;
         while (port.take(samples, QUEUE_CAPACITY) > 0) {
         }
+        int32_t before[SLOTS], last[SLOTS];
+        for (int32_t& b : last) b = RHYTHM_WEIGHT * OPERATOR_PEAK;
         for (unsigned i = 0; i < n; ++i) {
+          operator_bounds(chip, before);
+          int32_t bound = 0;
+          for (unsigned s = 0; s < SLOTS; ++s) bound += before[s] > last[s] ? before[s] : last[s];
           int16_t s;
           port.run_until(port.next_sample_time() + host::OPL_SAMPLE_CYCLES);
           if (port.take(&s, 1) != 1) return "a generated sample did not reach the queue";
-          if (std::abs(int32_t(s)) > output_bound(chip)) {
-            return "a sample louder than its audible operators can make";
-          }
+          if (std::abs(int32_t(s)) > bound) return "a sample louder than its audible operators can make";
+          for (unsigned s = 0; s < SLOTS; ++s) last[s] = before[s];
         }
         rendered += n;
         if (const char* broken = check_fields(chip)) return broken;
@@ -189,7 +183,7 @@ const char* run_chip(const uint8_t* data, size_t size) {
             port.reset();
             if (port.queued() != 0) return "reset kept queued samples";
             for (unsigned s = 0; s < SLOTS; ++s) {
-              if (chip.op(s).attenuation != opl2::ENVELOPE_MAX) return "reset left an envelope open";
+              if (chip.op(s).envelope != opl2::ENVELOPE_MAX) return "reset left an envelope open";
             }
             break;
           case OTHER_DIRECT_WRITE: {

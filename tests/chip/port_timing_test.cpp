@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteCase{"level just after a sample", 0x43, 0x10, 100 * SAMPLE + 1, 101},
                       WriteCase{"level on a sample", 0x43, 0x10, 100 * SAMPLE, 100},
                       WriteCase{"level just before a sample", 0x43, 0x10, 100 * SAMPLE - 1, 100},
-                      WriteCase{"key off", 0xB0, 0x12, 257 * SAMPLE + 5, 258},
+                      // A key-off is acted on in the update of the sample
+                      // it lands on, where the old stage takes its last
+                      // step; the release's first step shows one later.
+                      WriteCase{"key off", 0xB0, 0x12, 257 * SAMPLE + 5, 260},
                       // The F-number sets the step from the sample it lands
                       // on to the next, so the phase shows it one later.
                       WriteCase{"F-number", 0xA0, 0x80, 333 * SAMPLE + 200, 335},
@@ -97,10 +100,11 @@ TEST(WriteTime, KeyOnThroughThePortsStartsAtTheSample) {
   chip.run_until(20 * SAMPLE);
   const auto out = drain(chip);
   ASSERT_EQ(out.size(), 20u);
-  for (size_t i = 0; i <= 10; ++i) EXPECT_EQ(out[i], 0) << i;
-  // Phase 0 of a full-level sine is its smallest step above zero.
-  EXPECT_GT(out[11], 0);
-  EXPECT_GT(out[19], out[11]);
+  // The write lands on sample 11, whose update acts on the key-on; the
+  // sound starts with sample 12, one phase step into the sine.
+  for (size_t i = 0; i <= 11; ++i) EXPECT_EQ(out[i], 0) << i;
+  EXPECT_GT(out[12], 0);
+  EXPECT_GT(out[19], out[12]);
 }
 
 TEST(Ports, DecodesAddressAndDataPortsOnly) {
