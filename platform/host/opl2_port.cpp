@@ -18,7 +18,9 @@ constexpr uint8_t FLOATING_BUS = 0xFF;
 Opl2Port::Opl2Port(bool sounding, size_t queue_capacity)
     : sounding_(sounding), queue_(queue_capacity ? queue_capacity : 1) {}
 
-bool Opl2Port::claims(uint16_t port) const { return port == OPL_ADDRESS_PORT || port == OPL_DATA_PORT; }
+bool Opl2Port::claims(uint16_t port) const {
+  return port == OPL_ADDRESS_PORT || port == OPL_DATA_PORT;
+}
 
 void Opl2Port::write(uint16_t port, uint8_t value, uint64_t now) {
   if (sounding_) run_until(now);
