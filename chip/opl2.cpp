@@ -64,6 +64,7 @@ Chip::Chip() : tables_(&operator_tables()), noise_(NOISE_AT_RESET) {
     stage_[s] = EnvelopeStage::release;
     multiple_x2_[s] = MULTIPLE_X2[0];
     update_increment(s);
+    refresh(s);
   }
 }
 
@@ -102,6 +103,46 @@ void Chip::update_rates(unsigned s) {
 void Chip::update_offset(unsigned s) {
   offset_[s] = static_cast<uint16_t>((op_total_level(reg_level_[s]) << 2) +
                                      key_scale_level(fnum_[s], block_[s], op_ksl(reg_level_[s])));
+  refresh_level(s);
+}
+
+void Chip::refresh_level(unsigned s) {
+  unsigned e = envelope_[s] + offset_[s] + (tremolo_on_[s] ? tremolo_ : 0);
+  if (e > ENVELOPE_MAX) e = ENVELOPE_MAX;
+  level_[s] = e << ENVELOPE_SHIFT;
+  const bool keying_on = (key_channel_[s] || key_rhythm_[s]) && !keyed_[s];
+  const bool off = envelope_[s] >= ENVELOPE_OFF && stage_[s] != EnvelopeStage::attack && !keying_on;
+  heard_[s] = off ? 0 : -1;
+}
+
+void Chip::refresh(unsigned s) {
+  refresh_level(s);
+  const bool key = key_channel_[s] || key_rhythm_[s];
+  const unsigned level = envelope_[s];
+  unsigned rate = 0;
+  bool check = key != keyed_[s];
+  switch (stage_[s]) {
+    case EnvelopeStage::attack:
+      rate = rate_attack_[s];
+      check = check || level == 0;
+      break;
+    case EnvelopeStage::decay:
+      rate = rate_decay_[s];
+      check = check || (level >> 4) == sustain_[s];
+      break;
+    case EnvelopeStage::sustain:
+      if (!sustaining_[s] && level < ENVELOPE_MAX) rate = rate_release_[s];
+      break;
+    case EnvelopeStage::release:
+      if (level < ENVELOPE_MAX) rate = rate_release_[s];
+      break;
+  }
+  const uint32_t bit = 1u << s;
+  slots_at_rate_[rate_[s]] &= ~bit;
+  rate_[s] = static_cast<uint8_t>(rate);
+  slots_at_rate_[rate] |= bit;
+  fast_slots_ = rate >= 48 ? fast_slots_ | bit : fast_slots_ & ~bit;
+  check_slots_ = check ? check_slots_ | bit : check_slots_ & ~bit;
 }
 
 void Chip::update_increment(unsigned s) {
@@ -144,7 +185,7 @@ void Chip::write_operator(uint8_t base, unsigned s, uint8_t v) {
       wave_[s] = static_cast<uint16_t>((wave_select_ ? op_wave(v) : 0) * 1024u);
       break;
   }
-  wake(s);
+  refresh(s);
 }
 
 void Chip::apply_channel(unsigned s) {
@@ -155,7 +196,7 @@ void Chip::apply_channel(unsigned s) {
   update_rates(s);
   update_offset(s);
   update_increment(s);
-  wake(s);
+  refresh(s);
 }
 
 void Chip::write_channel(uint8_t base, unsigned ch, uint8_t v) {
@@ -191,7 +232,7 @@ void Chip::update_rhythm_keys() {
   key_rhythm_[TOM] = k & KEY_TOM;
   key_rhythm_[CYMBAL] = k & KEY_CYMBAL;
   key_rhythm_[HIHAT] = k & KEY_HIHAT;
-  for (unsigned s = 12; s < SLOTS; ++s) wake(s);
+  for (unsigned s = 12; s < SLOTS; ++s) refresh(s);
 }
 
 void Chip::write_register(uint8_t reg, uint8_t value) {
@@ -206,14 +247,16 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
   if (reg == REG_TIMER_CONTROL) return timers_.control(value);
   if (reg == REG_MODE) {
     note_select_ = note_select(value);
-    for (unsigned s = 0; s < SLOTS; ++s) update_rates(s);
+    for (unsigned s = 0; s < SLOTS; ++s) {
+      update_rates(s);
+      refresh(s);
+    }
     return;
   }
   if (reg == REG_RHYTHM) {
     tremolo_deep_ = tremolo_deep(value);
     vibrato_deep_ = vibrato_deep(value);
     for (unsigned s = 0; s < SLOTS; ++s) update_increment(s);
-    if (rhythm_mode(value) && !rhythm_) advance_noise(0);
     rhythm_ = rhythm_mode(value);
     rhythm_keys_ = value & 0x1F;
     update_rhythm_keys();
@@ -236,37 +279,39 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
 
 // ---- the sample loop ------------------------------------------------------
 
-int Chip::op_out(unsigned s, unsigned phase10) const {
-  unsigned e = envelope_[s] + offset_[s] + (tremolo_on_[s] ? tremolo_ : 0);
-  if (e > ENVELOPE_MAX) e = ENVELOPE_MAX;
-  const unsigned i = wave_[s] + (phase10 & 0x3FF);
-  const unsigned l = tables_->wave[i] + (e << ENVELOPE_SHIFT);
-  const int magnitude = tables_->exp_out[l & 0xFF] >> (l >> 8);
-  // Negative halves are the one's complement of the magnitude.
-  return magnitude ^ tables_->wave_sign[i];
-}
-
-void Chip::output_melodic(unsigned first, unsigned count, int32_t& now, int32_t& late) {
-  for (unsigned ch = first; ch < first + count; ++ch) {
-    const unsigned m = MODULATOR_SLOT[ch], c = CARRIER_SLOT[ch];
+template <unsigned count>
+int32_t Chip::output_melodic(int32_t& late_out) {
+  // All modulators first, then all carriers: the channels are independent
+  // of each other, so their chains of table look-ups can overlap.
+  int mod[CHANNELS];
+#pragma GCC unroll 9
+  for (unsigned ch = 0; ch < count; ++ch) {
+    const unsigned m = MODULATOR_SLOT[ch];
     const unsigned fb = fb_seen_[ch];
     const int fb_term = fb ? (fb_out1_[ch] + fb_out2_[ch]) >> (9 - fb) : 0;
-    const int mod = op_out(m, (phase_[m] >> PHASE10_SHIFT) + static_cast<unsigned>(fb_term));
+    mod[ch] = op_out(m, (phase_[m] >> PHASE10_SHIFT) + static_cast<unsigned>(fb_term));
     fb_out2_[ch] = fb_out1_[ch];
-    fb_out1_[ch] = mod;
+    fb_out1_[ch] = mod[ch];
+  }
+  int32_t now = 0, late = 0;
+#pragma GCC unroll 9
+  for (unsigned ch = 0; ch < count; ++ch) {
+    const unsigned m = MODULATOR_SLOT[ch], c = CARRIER_SLOT[ch];
     const bool additive = ch_additive_[ch];
     const int car =
-        op_out(c, (phase_[c] >> PHASE10_SHIFT) + (additive ? 0u : static_cast<unsigned>(mod)));
-    if (additive) now += heard(m, mod);
+        op_out(c, (phase_[c] >> PHASE10_SHIFT) + (additive ? 0u : static_cast<unsigned>(mod[ch])));
+    if (additive) now += heard(m, mod[ch]);
     if (ch == 6 || ch == 7) {
       late += heard(c, car);
     } else {
       now += heard(c, car);
     }
   }
+  late_out = late;
+  return now;
 }
 
-void Chip::output_rhythm(int32_t& now, int32_t& late) {
+int32_t Chip::output_rhythm(int32_t& late) {
   // Bass drum: a two-operator voice whose modulator is never heard.
   const unsigned fb = fb_seen_[6];
   const int fb_term = fb ? (fb_out1_[6] + fb_out2_[6]) >> (9 - fb) : 0;
@@ -276,25 +321,18 @@ void Chip::output_rhythm(int32_t& now, int32_t& late) {
   const int bd = op_out(BD_CAR, (phase_[BD_CAR] >> PHASE10_SHIFT) +
                                     (ch_additive_[6] ? 0u : static_cast<unsigned>(mod)));
 
-  uint32_t noise = noise_;
-  for (unsigned i = 0; i < HIHAT_NOISE_SHIFTS; ++i) noise = noise_next(noise);
-  const unsigned hihat_noise = noise_bit(noise);
-  for (unsigned i = HIHAT_NOISE_SHIFTS; i < SNARE_NOISE_SHIFTS; ++i) noise = noise_next(noise);
-  const unsigned snare_noise = noise_bit(noise);
-
   const unsigned hh = phase_[HIHAT] >> PHASE10_SHIFT;
   const unsigned tc = phase_[CYMBAL] >> PHASE10_SHIFT;
-  const int hihat = op_out(HIHAT, hihat_phase(metal_bit(hh, tc), hihat_noise));
-  const int snare = op_out(SNARE, snare_phase(hh, snare_noise));
+  const int hihat = op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
+  const int snare = op_out(SNARE, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
   const int tom = op_out(TOM, phase_[TOM] >> PHASE10_SHIFT);
   const int cymbal = op_out(CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)));
   // The percussion enters the sum at twice a melodic channel's weight.
-  now += 2 * (heard(HIHAT, hihat) + heard(TOM, tom) + heard(CYMBAL, cymbal));
-  late += 2 * (heard(BD_CAR, bd) + heard(SNARE, snare));
+  late = 2 * (heard(BD_CAR, bd) + heard(SNARE, snare));
+  return 2 * (heard(HIHAT, hihat) + heard(TOM, tom) + heard(CYMBAL, cymbal));
 }
 
-void Chip::step_envelope(unsigned s, uint32_t tick, bool odd) {
-  const EnvelopeChances c = envelope_chances(tick, odd);
+void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
   const bool key = key_channel_[s] || key_rhythm_[s];
   int level = envelope_[s];
   if (key && !keyed_[s]) {
@@ -305,6 +343,7 @@ void Chip::step_envelope(unsigned s, uint32_t tick, bool odd) {
     if (rate_attack_[s] >= 60) level = 0;
     phase_[s] = 0;
     envelope_[s] = static_cast<uint16_t>(level);
+    refresh(s);
     return;
   }
   const bool key_off = !key && keyed_[s];
@@ -338,19 +377,38 @@ void Chip::step_envelope(unsigned s, uint32_t tick, bool odd) {
     level = ENVELOPE_MAX;
   }
   envelope_[s] = static_cast<uint16_t>(level);
+  refresh(s);
 }
 
-void Chip::update_envelopes(uint32_t tick, bool odd, uint32_t prev_tick, bool prev_odd) {
-  for (unsigned s = 0; s < SLOTS; ++s) {
-    // Channel 8's carrier comes last in the chip's cycle, after the
-    // timer has moved on: it steps on the previous sample's chances.
-    step_envelope(s, s == CYMBAL ? prev_tick : tick, s == CYMBAL ? prev_odd : odd);
-    phase_[s] += increment_[s];
+uint32_t Chip::stepping_slots(const EnvelopeChances& c) const {
+  // Rates below 48 take chances on even samples only: the four rates of
+  // one group of 4, the two with bit 1 set of the next, and the two with
+  // bit 0 set of the one after.
+  uint32_t slots = fast_slots_;
+  if (c.odd || c.lowest_bit == 0) return slots;
+  const unsigned lb = c.lowest_bit;
+  auto group = [&](unsigned hi, unsigned lows) {
+    if (hi < 1 || hi > 11) return;
+    for (unsigned lo = 0; lo < 4; ++lo) {
+      if (lows & (1u << lo)) slots |= slots_at_rate_[4 * hi + lo];
+    }
+  };
+  if (lb <= 11) group(12 - lb, 0xF);
+  if (lb <= 12) group(13 - lb, 0xC);
+  if (lb <= 13) group(14 - lb, 0xA);
+  return slots;
+}
+
+void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before) {
+  // Channel 8's carrier comes last in the chip's cycle, after the timer
+  // has moved on: it steps on the previous sample's chances.
+  constexpr uint32_t LAST = 1u << CYMBAL;
+  uint32_t visit = check_slots_ | (stepping_slots(now) & ~LAST);
+  if (check_slots_ & LAST || envelope_steps(rate_[CYMBAL], before)) visit |= LAST;
+  for (; visit; visit &= visit - 1) {
+    const unsigned s = static_cast<unsigned>(__builtin_ctz(visit));
+    step_envelope(s, s == CYMBAL ? before : now);
   }
-}
-
-void Chip::advance_noise(uint64_t) {
-  for (; noise_shifts_due_ > 0; --noise_shifts_due_) noise_ = noise_next(noise_);
 }
 
 void Chip::advance_modulation() {
@@ -359,11 +417,16 @@ void Chip::advance_modulation() {
     tremolo_pos_ = (tremolo_pos_ + 1) % TREMOLO_POSITIONS;
     const unsigned tri =
         tremolo_pos_ < TREMOLO_POSITIONS / 2 ? tremolo_pos_ : TREMOLO_POSITIONS - tremolo_pos_;
-    tremolo_ = tri >> (tremolo_deep_ ? 2 : 4);
+    const unsigned tremolo = tri >> (tremolo_deep_ ? 2 : 4);
+    if (tremolo != tremolo_) {
+      tremolo_ = tremolo;
+      for (unsigned s = 0; s < SLOTS; ++s) {
+        if (tremolo_on_[s]) refresh_level(s);
+      }
+    }
   }
-  const unsigned vibrato_pos = static_cast<unsigned>((n / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS);
-  if (vibrato_pos != vibrato_pos_) {
-    vibrato_pos_ = vibrato_pos;
+  if (n % VIBRATO_STEP_SAMPLES == 0) {
+    vibrato_pos_ = static_cast<unsigned>((n / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS);
     for (unsigned s = 0; s < SLOTS; ++s) {
       if (vibrato_on_[s]) update_increment(s);
     }
@@ -372,27 +435,26 @@ void Chip::advance_modulation() {
 
 int32_t Chip::render_sample() {
   advance_modulation();
-  int32_t now = 0, late = 0;
+  int32_t now, late;
   if (rhythm_) {
-    output_melodic(0, 6, now, late);
-    output_rhythm(now, late);
+    now = output_melodic<6>(late) + output_rhythm(late);
   } else {
-    output_melodic(0, CHANNELS, now, late);
+    now = output_melodic<CHANNELS>(late);
   }
   const int32_t sum = now + late_;
   late_ = late;
   hihat_phase_prev_ = phase_[HIHAT] >> PHASE10_SHIFT;
 
-  const uint64_t n = samples_since_reset_;
-  const uint32_t prev_tick = eg_timer_;
-  const bool odd = n & 1;
-  // The timer counts on odd samples: T = (n + 1) / 2, with one extra count
-  // after each wrap.
+  // The envelope timer counts on odd samples: T = (n + 1) / 2, with one
+  // extra count after each wrap.
+  const bool odd = samples_since_reset_ & 1;
+  const EnvelopeChances before = envelope_chances(eg_timer_, !odd);
   if (odd) {
     eg_timer_ = (eg_timer_ + 1) & ENVELOPE_TIMER_MASK;
     if (eg_timer_ == 0) eg_timer_ = 1;
   }
-  update_envelopes(eg_timer_, odd, prev_tick, !odd);
+  update_envelopes(envelope_chances(eg_timer_, odd), before);
+  for (unsigned s = 0; s < SLOTS; ++s) phase_[s] += increment_[s];
 
   if (pending_) {
     for (uint32_t p = pending_; p; p &= p - 1) apply_channel(static_cast<unsigned>(__builtin_ctz(p)));
@@ -402,12 +464,7 @@ int32_t Chip::render_sample() {
     for (unsigned ch = 0; ch < LATE_FEEDBACK_CHANNELS; ++ch) fb_seen_[ch] = ch_feedback_[ch];
     feedback_pending_ = false;
   }
-
-  if (rhythm_) {
-    for (unsigned i = 0; i < NOISE_SHIFTS_PER_SAMPLE; ++i) noise_ = noise_next(noise_);
-  } else {
-    noise_shifts_due_ += NOISE_SHIFTS_PER_SAMPLE;
-  }
+  noise_ = noise_after_sample(noise_);
   timers_.tick(sample_count_);
   ++sample_count_;
   ++samples_since_reset_;

@@ -25,6 +25,7 @@
 
 #include "chip_rate.h"
 #include "chip_timers.h"
+#include "envelope_generator.h"
 #include "operator_tables.h"
 
 namespace opl2 {
@@ -75,12 +76,15 @@ class Chip {
 
  private:
   int32_t render_sample();
-  void output_melodic(unsigned first, unsigned count, int32_t& now, int32_t& late);
-  void output_rhythm(int32_t& now, int32_t& late);
-  void update_envelopes(uint32_t tick, bool odd, uint32_t prev_tick, bool prev_odd);
-  void step_envelope(unsigned s, uint32_t tick, bool odd);
+  // The sum of this sample's outputs; `late` gets what reaches the sum
+  // one sample later.
+  template <unsigned count>
+  int32_t output_melodic(int32_t& late);
+  int32_t output_rhythm(int32_t& late);
+  void update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before);
+  uint32_t stepping_slots(const EnvelopeChances& c) const;
+  void step_envelope(unsigned s, const EnvelopeChances& c);
   void advance_modulation();
-  void advance_noise(uint64_t shifts);
 
   void write_operator(uint8_t base, unsigned slot, uint8_t value);
   void write_channel(uint8_t base, unsigned ch, uint8_t value);
@@ -90,17 +94,22 @@ class Chip {
   void update_offset(unsigned slot);
   void update_increment(unsigned slot);
   void update_rhythm_keys();
-  void wake(unsigned slot) { awake_ |= 1u << slot; }
+  // After anything that may change how an operator sounds or when its
+  // envelope moves: its output level and mute, and its place in the
+  // envelope schedule.
+  void refresh(unsigned slot);
+  void refresh_level(unsigned slot);
 
   // Operator output at a 10-bit phase, as it modulates; and as it adds
   // to the sum, where an operator that is off (at 504 or more, outside
   // its attack and not being keyed on) adds nothing.
-  int op_out(unsigned s, unsigned phase10) const;
-  int heard(unsigned s, int out) const {
-    const bool keying_on = (key_channel_[s] || key_rhythm_[s]) && !keyed_[s];
-    const bool off = envelope_[s] >= 504 && stage_[s] != EnvelopeStage::attack && !keying_on;
-    return off ? 0 : out;
+  int op_out(unsigned s, unsigned phase10) const {
+    const unsigned i = wave_[s] + (phase10 & 0x3FF);
+    const unsigned l = tables_->wave[i] + level_[s];
+    // Negative halves are the one's complement of the magnitude.
+    return (tables_->exp_out[l & 0xFF] >> (l >> 8)) ^ tables_->wave_sign[i];
   }
+  int heard(unsigned s, int out) const { return out & heard_[s]; }
 
   const OperatorTables* tables_;
   uint8_t regs_[256] = {};
@@ -116,7 +125,6 @@ class Chip {
   bool vibrato_deep_ = false;
   uint8_t rhythm_keys_ = 0;
   uint32_t noise_ = 0;
-  uint64_t noise_shifts_due_ = 0;  // shifts owed while rhythm mode is off
   unsigned tremolo_pos_ = 0;
   unsigned tremolo_ = 0;  // attenuation of the current tremolo position
   unsigned vibrato_pos_ = 0;
@@ -164,7 +172,17 @@ class Chip {
   uint8_t multiple_x2_[SLOTS] = {};
   uint16_t offset_[SLOTS] = {};  // total level and key-scale level, envelope steps
   uint16_t wave_[SLOTS] = {};    // offset of the waveform in the wave tables
-  uint32_t awake_ = 0;           // slots whose envelope may move or which may sound
+  uint32_t level_[SLOTS] = {};   // attenuation in log units: envelope and levels, << 3
+  int32_t heard_[SLOTS] = {};    // -1 when the operator adds to the sum, else 0
+
+  // The envelope schedule: slots by the effective rate of their current
+  // stage (0 for an envelope at rest), the slots whose rate is 48 or more,
+  // and those that must be visited whatever the chances (a key edge to
+  // act on, or a stage about to end).
+  uint8_t rate_[SLOTS] = {};
+  uint32_t slots_at_rate_[64] = {};
+  uint32_t fast_slots_ = 0;
+  uint32_t check_slots_ = 0;
 };
 
 }  // namespace opl2

@@ -24,6 +24,23 @@ inline constexpr unsigned HIHAT_NOISE_SHIFTS = 14;
 inline constexpr unsigned SNARE_NOISE_SHIFTS = 17;
 inline constexpr unsigned NOISE_SHIFTS_PER_SAMPLE = 18;
 
+// The noise bit after `shifts` (at most 22) shifts from state `s`: the
+// register moves left, so it is a bit of `s` itself.
+inline unsigned noise_bit_after(uint32_t s, unsigned shifts) { return (s >> (22 - shifts)) & 1; }
+
+// The state after a whole sample's 18 shifts, all at once: the 18 bits
+// shifted in are bits 22-5 of `s` XOR bits 8-0 of `s` for the first nine
+// and, for the last nine, XOR the first nine shifted in.
+inline uint32_t noise_after_sample(uint32_t s) {
+  if (s == 0) {
+    for (unsigned i = 0; i < NOISE_SHIFTS_PER_SAMPLE; ++i) s = noise_next(s);
+    return s;
+  }
+  const uint32_t first = ((s >> 5) ^ (s << 9)) & 0x3FE00;
+  const uint32_t last = ((s >> 5) & 0x1FF) ^ (first >> 9);
+  return ((s << 18) | first | last) & NOISE_MASK;
+}
+
 // The hi-hat and the cymbal share a square-ish metallic wave: an XOR of
 // a few phase bits of both operators (10-bit phases of slots 13 and 17),
 // which beat against each other.
