@@ -35,6 +35,13 @@ OperatorTables build_tables() {
     // 3: the rising first quarter in every half, silent in between.
     t.wave[3 * 1024 + p] = (p & 0x100) ? WAVE_SILENT : t.log_sine[p & 0xFF];
   }
+  for (unsigned l = 0; l < 8192; ++l) {
+    t.exp_shifted[l] = static_cast<uint16_t>(t.exp_out[l & 0xFF] >> (l >> 8));
+  }
+  for (unsigned i = 0; i < 4 * 1024; ++i) {
+    t.wave_entry[i] = static_cast<int32_t>(static_cast<uint32_t>(t.wave[i]) |
+                                           (t.wave_sign[i] ? 0xFFFF0000u : 0u));
+  }
   return t;
 }
 

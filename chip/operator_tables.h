@@ -31,6 +31,12 @@ struct OperatorTables {
   // the sign (0 or -1): waveform w at phase p is entry w * 1024 + p.
   uint16_t wave[4 * 1024];
   int16_t wave_sign[4 * 1024];
+  // Both in one word for the sample loop: the log attenuation in the low
+  // 16 bits, the sign (0 or -1) in the high 16.
+  int32_t wave_entry[4 * 1024];
+  // The exponent stage over a whole log attenuation (wave level plus
+  // operator level, below 2^13): exp_out shifted down by its integer part.
+  uint16_t exp_shifted[8192];
   // The exponent stage by the low 8 bits of the attenuation: the mantissa
   // ROM read backwards with its implied top bit, doubled (2042 * 2 = 4084
   // at attenuation 0).

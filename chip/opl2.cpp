@@ -206,7 +206,7 @@ void Chip::write_channel(uint8_t base, unsigned ch, uint8_t v) {
     if (ch < LATE_FEEDBACK_CHANNELS) {
       feedback_pending_ = true;
     } else {
-      fb_seen_[ch] = ch_feedback_[ch];
+      set_feedback_seen(ch, ch_feedback_[ch]);
     }
     return;
   }
@@ -282,14 +282,14 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
 template <unsigned count>
 int32_t Chip::output_melodic(int32_t& late_out) {
   // All modulators first, then all carriers: the channels are independent
-  // of each other, so their chains of table look-ups can overlap.
+  // of each other, so their chains of table look-ups can overlap. A
+  // carrier that is off and not added to adds nothing and is skipped; its
+  // modulator still runs, for its feedback.
   int mod[CHANNELS];
 #pragma GCC unroll 9
   for (unsigned ch = 0; ch < count; ++ch) {
     const unsigned m = MODULATOR_SLOT[ch];
-    const unsigned fb = fb_seen_[ch];
-    const int fb_term = fb ? (fb_out1_[ch] + fb_out2_[ch]) >> (9 - fb) : 0;
-    mod[ch] = op_out(m, (phase_[m] >> PHASE10_SHIFT) + static_cast<unsigned>(fb_term));
+    mod[ch] = mod_out(m, (phase_[m] >> PHASE10_SHIFT) + static_cast<unsigned>(feedback_term(ch)));
     fb_out2_[ch] = fb_out1_[ch];
     fb_out1_[ch] = mod[ch];
   }
@@ -297,14 +297,16 @@ int32_t Chip::output_melodic(int32_t& late_out) {
 #pragma GCC unroll 9
   for (unsigned ch = 0; ch < count; ++ch) {
     const unsigned m = MODULATOR_SLOT[ch], c = CARRIER_SLOT[ch];
-    const bool additive = ch_additive_[ch];
-    const int car =
-        op_out(c, (phase_[c] >> PHASE10_SHIFT) + (additive ? 0u : static_cast<unsigned>(mod[ch])));
-    if (additive) now += heard(m, mod[ch]);
+    int32_t out = 0;
+    if (ch_additive_[ch]) {
+      out = heard(m, mod[ch]) + heard(c, op_out(c, phase_[c] >> PHASE10_SHIFT));
+    } else if (heard_[c]) {
+      out = op_out(c, (phase_[c] >> PHASE10_SHIFT) + static_cast<unsigned>(mod[ch]));
+    }
     if (ch == 6 || ch == 7) {
-      late += heard(c, car);
+      late += out;
     } else {
-      now += heard(c, car);
+      now += out;
     }
   }
   late_out = late;
@@ -313,23 +315,28 @@ int32_t Chip::output_melodic(int32_t& late_out) {
 
 int32_t Chip::output_rhythm(int32_t& late) {
   // Bass drum: a two-operator voice whose modulator is never heard.
-  const unsigned fb = fb_seen_[6];
-  const int fb_term = fb ? (fb_out1_[6] + fb_out2_[6]) >> (9 - fb) : 0;
-  const int mod = op_out(BD_MOD, (phase_[BD_MOD] >> PHASE10_SHIFT) + static_cast<unsigned>(fb_term));
+  const int mod =
+      mod_out(BD_MOD, (phase_[BD_MOD] >> PHASE10_SHIFT) + static_cast<unsigned>(feedback_term(6)));
   fb_out2_[6] = fb_out1_[6];
   fb_out1_[6] = mod;
-  const int bd = op_out(BD_CAR, (phase_[BD_CAR] >> PHASE10_SHIFT) +
-                                    (ch_additive_[6] ? 0u : static_cast<unsigned>(mod)));
-
   const unsigned hh = phase_[HIHAT] >> PHASE10_SHIFT;
   const unsigned tc = phase_[CYMBAL] >> PHASE10_SHIFT;
-  const int hihat = op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
-  const int snare = op_out(SNARE, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
-  const int tom = op_out(TOM, phase_[TOM] >> PHASE10_SHIFT);
-  const int cymbal = op_out(CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)));
+  int32_t now = 0;
+  late = 0;
+  // Each instrument is skipped while it is off.
+  if (heard_[BD_CAR]) {
+    late += op_out(BD_CAR, (phase_[BD_CAR] >> PHASE10_SHIFT) +
+                               (ch_additive_[6] ? 0u : static_cast<unsigned>(mod)));
+  }
+  if (heard_[SNARE]) late += op_out(SNARE, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
+  if (heard_[HIHAT]) {
+    now += op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
+  }
+  if (heard_[TOM]) now += op_out(TOM, phase_[TOM] >> PHASE10_SHIFT);
+  if (heard_[CYMBAL]) now += op_out(CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)));
   // The percussion enters the sum at twice a melodic channel's weight.
-  late = 2 * (heard(BD_CAR, bd) + heard(SNARE, snare));
-  return 2 * (heard(HIHAT, hihat) + heard(TOM, tom) + heard(CYMBAL, cymbal));
+  late *= 2;
+  return 2 * now;
 }
 
 void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
@@ -385,7 +392,6 @@ uint32_t Chip::stepping_slots(const EnvelopeChances& c) const {
   // one group of 4, the two with bit 1 set of the next, and the two with
   // bit 0 set of the one after.
   uint32_t slots = fast_slots_;
-  if (c.odd || c.lowest_bit == 0) return slots;
   const unsigned lb = c.lowest_bit;
   auto group = [&](unsigned hi, unsigned lows) {
     if (hi < 1 || hi > 11) return;
@@ -403,8 +409,9 @@ void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& b
   // Channel 8's carrier comes last in the chip's cycle, after the timer
   // has moved on: it steps on the previous sample's chances.
   constexpr uint32_t LAST = 1u << CYMBAL;
-  uint32_t visit = check_slots_ | (stepping_slots(now) & ~LAST);
-  if (check_slots_ & LAST || envelope_steps(rate_[CYMBAL], before)) visit |= LAST;
+  const uint32_t chances = now.odd || now.lowest_bit == 0 ? fast_slots_ : stepping_slots(now);
+  uint32_t visit = check_slots_ | (chances & ~LAST);
+  if (rate_[CYMBAL] && envelope_steps(rate_[CYMBAL], before)) visit |= LAST;
   for (; visit; visit &= visit - 1) {
     const unsigned s = static_cast<unsigned>(__builtin_ctz(visit));
     step_envelope(s, s == CYMBAL ? before : now);
@@ -434,7 +441,10 @@ void Chip::advance_modulation() {
 }
 
 int32_t Chip::render_sample() {
-  advance_modulation();
+  const uint64_t n = samples_since_reset_;
+  if ((n & (TREMOLO_STEP_SAMPLES - 1)) == 1 || (n & (VIBRATO_STEP_SAMPLES - 1)) == 0) {
+    advance_modulation();
+  }
   int32_t now, late;
   if (rhythm_) {
     now = output_melodic<6>(late) + output_rhythm(late);
@@ -447,7 +457,7 @@ int32_t Chip::render_sample() {
 
   // The envelope timer counts on odd samples: T = (n + 1) / 2, with one
   // extra count after each wrap.
-  const bool odd = samples_since_reset_ & 1;
+  const bool odd = n & 1;
   const EnvelopeChances before = envelope_chances(eg_timer_, !odd);
   if (odd) {
     eg_timer_ = (eg_timer_ + 1) & ENVELOPE_TIMER_MASK;
@@ -461,7 +471,7 @@ int32_t Chip::render_sample() {
     pending_ = 0;
   }
   if (feedback_pending_) {
-    for (unsigned ch = 0; ch < LATE_FEEDBACK_CHANNELS; ++ch) fb_seen_[ch] = ch_feedback_[ch];
+    for (unsigned ch = 0; ch < LATE_FEEDBACK_CHANNELS; ++ch) set_feedback_seen(ch, ch_feedback_[ch]);
     feedback_pending_ = false;
   }
   noise_ = noise_after_sample(noise_);

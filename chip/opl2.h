@@ -104,10 +104,29 @@ class Chip {
   // to the sum, where an operator that is off (at 504 or more, outside
   // its attack and not being keyed on) adds nothing.
   int op_out(unsigned s, unsigned phase10) const {
-    const unsigned i = wave_[s] + (phase10 & 0x3FF);
-    const unsigned l = tables_->wave[i] + level_[s];
+    const int32_t w = tables_->wave_entry[wave_[s] + (phase10 & 0x3FF)];
+    const unsigned l = static_cast<unsigned>(w & 0xFFFF) + level_[s];
     // Negative halves are the one's complement of the magnitude.
-    return (tables_->exp_out[l & 0xFF] >> (l >> 8)) ^ tables_->wave_sign[i];
+    return tables_->exp_shifted[l] ^ (w >> 16);
+  }
+  // The same for an operator so attenuated that its magnitude is 0
+  // whatever its phase: only the sign is left.
+  bool quiet(unsigned s) const { return level_[s] >= (SILENT_LEVEL << ENVELOPE_SHIFT); }
+  int sign_out(unsigned s, unsigned phase10) const {
+    return tables_->wave_entry[wave_[s] + (phase10 & 0x3FF)] >> 16;
+  }
+  int mod_out(unsigned s, unsigned phase10) const {
+    return quiet(s) ? sign_out(s, phase10) : op_out(s, phase10);
+  }
+  // The feedback term of channel `ch`'s modulator: the sum of its last two
+  // outputs, scaled so that feedback 1 deviates the phase by pi/16 and 7
+  // by 4 pi.
+  int feedback_term(unsigned ch) const {
+    return ((fb_out1_[ch] + fb_out2_[ch]) >> fb_shift_[ch]) & fb_mask_[ch];
+  }
+  void set_feedback_seen(unsigned ch, unsigned fb) {
+    fb_shift_[ch] = static_cast<uint8_t>(fb ? 9 - fb : 0);
+    fb_mask_[ch] = fb ? -1 : 0;
   }
   int heard(unsigned s, int out) const { return out & heard_[s]; }
 
@@ -140,7 +159,8 @@ class Chip {
   bool ch_key_[CHANNELS] = {};
   uint8_t ch_feedback_[CHANNELS] = {};
   bool ch_additive_[CHANNELS] = {};
-  uint8_t fb_seen_[CHANNELS] = {};
+  uint8_t fb_shift_[CHANNELS] = {};  // the feedback field as the modulator sees it
+  int32_t fb_mask_[CHANNELS] = {};
   int32_t fb_out1_[CHANNELS] = {};  // the modulator's last two outputs
   int32_t fb_out2_[CHANNELS] = {};
   uint32_t pending_ = 0;     // slots that take the channel registers next sample
