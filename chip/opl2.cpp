@@ -387,21 +387,39 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
   refresh(s);
 }
 
+namespace {
+
+// For each value of (index of T's lowest set bit) + 1, the eight rates
+// below 48 that step on an even sample: the four of one group of 4, the
+// two with bit 1 set of the next group and the two with bit 0 set of the
+// one after (a group of rates 0-3 or 48 and up stands for no rate: 64).
+struct ChanceRates {
+  uint8_t rate[19][8];
+};
+
+constexpr ChanceRates make_chance_rates() {
+  ChanceRates t{};
+  for (unsigned lb = 0; lb < 19; ++lb) {
+    unsigned k = 0;
+    auto add = [&](int hi, unsigned lo) {
+      t.rate[lb][k++] = static_cast<uint8_t>(lb > 0 && hi >= 1 && hi <= 11 ? 4 * hi + lo : 64);
+    };
+    const int h = 12 - static_cast<int>(lb);
+    add(h, 0), add(h, 1), add(h, 2), add(h, 3);
+    add(h + 1, 2), add(h + 1, 3);
+    add(h + 2, 1), add(h + 2, 3);
+  }
+  return t;
+}
+
+constexpr ChanceRates CHANCE_RATES = make_chance_rates();
+
+}  // namespace
+
 uint32_t Chip::stepping_slots(const EnvelopeChances& c) const {
-  // Rates below 48 take chances on even samples only: the four rates of
-  // one group of 4, the two with bit 1 set of the next, and the two with
-  // bit 0 set of the one after.
+  const uint8_t* rates = CHANCE_RATES.rate[c.lowest_bit];
   uint32_t slots = fast_slots_;
-  const unsigned lb = c.lowest_bit;
-  auto group = [&](unsigned hi, unsigned lows) {
-    if (hi < 1 || hi > 11) return;
-    for (unsigned lo = 0; lo < 4; ++lo) {
-      if (lows & (1u << lo)) slots |= slots_at_rate_[4 * hi + lo];
-    }
-  };
-  if (lb <= 11) group(12 - lb, 0xF);
-  if (lb <= 12) group(13 - lb, 0xC);
-  if (lb <= 13) group(14 - lb, 0xA);
+  for (unsigned k = 0; k < 8; ++k) slots |= slots_at_rate_[rates[k]];
   return slots;
 }
 

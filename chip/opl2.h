@@ -196,11 +196,11 @@ class Chip {
   int32_t heard_[SLOTS] = {};    // -1 when the operator adds to the sum, else 0
 
   // The envelope schedule: slots by the effective rate of their current
-  // stage (0 for an envelope at rest), the slots whose rate is 48 or more,
-  // and those that must be visited whatever the chances (a key edge to
-  // act on, or a stage about to end).
+  // stage (0 for an envelope at rest; entry 64 stays empty), the slots
+  // whose rate is 48 or more, and those that must be visited whatever the
+  // chances (a key edge to act on, or a stage about to end).
   uint8_t rate_[SLOTS] = {};
-  uint32_t slots_at_rate_[64] = {};
+  uint32_t slots_at_rate_[65] = {};
   uint32_t fast_slots_ = 0;
   uint32_t check_slots_ = 0;
 };
