@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-
 struct soxr;
 
 namespace audio {

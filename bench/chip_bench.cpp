@@ -24,8 +24,7 @@ namespace {
 // tremolo on the carrier so every stage of the operator path runs.
 template <class Chip>
 void program_voice(Chip& chip, unsigned ch, unsigned fnum, unsigned block) {
-  static const uint8_t modulator_offset[9] = {0x00, 0x01, 0x02, 0x08, 0x09,
-                                              0x0A, 0x10, 0x11, 0x12};
+  static const uint8_t modulator_offset[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
   const uint8_t m = modulator_offset[ch];
   const uint8_t c = static_cast<uint8_t>(m + 3);
   chip.write_register(0x20 + m, 0x21);

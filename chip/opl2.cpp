@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "dac.h"
 #include "envelope_generator.h"
 #include "opl2_registers.h"
 #include "phase_generator.h"
@@ -32,6 +33,26 @@ constexpr uint32_t LATE_CHANNEL_SLOTS = (1u << 0) | (1u << 1) | (1u << 2) | (1u 
 // Channels whose modulator sees a new feedback field one sample late.
 constexpr unsigned LATE_FEEDBACK_CHANNELS = 6;
 
+// For each effective rate below 48, the values of (index of T's lowest
+// set bit) + 1 on whose even samples it steps (a bit each): 12 - rate / 4,
+// then 13 - rate / 4 with rate bit 1 set and 14 - rate / 4 with bit 0.
+struct ChanceTable {
+  uint32_t of_rate[64];
+};
+
+constexpr ChanceTable make_chance_table() {
+  ChanceTable t{};
+  for (unsigned r = 4; r < 48; ++r) {
+    const unsigned hi = r >> 2;
+    t.of_rate[r] = 1u << (12 - hi);
+    if (r & 2) t.of_rate[r] |= 1u << (13 - hi);
+    if (r & 1) t.of_rate[r] |= 1u << (14 - hi);
+  }
+  return t;
+}
+
+constexpr ChanceTable CHANCES = make_chance_table();
+
 // From this envelope level on, outside the attack, an operator is off:
 // its level drops to the maximum and it adds nothing to the sum.
 constexpr unsigned ENVELOPE_OFF = 504;
@@ -39,16 +60,6 @@ constexpr unsigned ENVELOPE_OFF = 504;
 // Slots of rhythm mode: bass drum 12 and 15, hi-hat 13, tom-tom 14,
 // snare drum 16, top cymbal 17.
 constexpr unsigned BD_MOD = 12, HIHAT = 13, TOM = 14, BD_CAR = 15, SNARE = 16, CYMBAL = 17;
-
-// The DAC's word: a 10-bit signed mantissa and a 3-bit exponent E of
-// 1-7, the value being the mantissa << (E - 1).
-int32_t dac_round(int32_t v) {
-  if (v > 511 * 64) return 511 * 64;
-  if (v < -512 * 64) return -512 * 64;
-  int shift = 0;
-  while ((v >> shift) > 511 || (v >> shift) < -512) ++shift;
-  return (v >> shift) << shift;
-}
 
 int16_t clamp16(int32_t v) {
   if (v > 32767) return 32767;
@@ -138,9 +149,13 @@ void Chip::refresh(unsigned s) {
       break;
   }
   const uint32_t bit = 1u << s;
-  slots_at_rate_[rate_[s]] &= ~bit;
+  for (uint32_t lb = CHANCES.of_rate[rate_[s]]; lb; lb &= lb - 1) {
+    slots_by_chance_[__builtin_ctz(lb)] &= ~bit;
+  }
   rate_[s] = static_cast<uint8_t>(rate);
-  slots_at_rate_[rate] |= bit;
+  for (uint32_t lb = CHANCES.of_rate[rate]; lb; lb &= lb - 1) {
+    slots_by_chance_[__builtin_ctz(lb)] |= bit;
+  }
   fast_slots_ = rate >= 48 ? fast_slots_ | bit : fast_slots_ & ~bit;
   check_slots_ = check ? check_slots_ | bit : check_slots_ & ~bit;
 }
@@ -257,6 +272,11 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
     tremolo_deep_ = tremolo_deep(value);
     vibrato_deep_ = vibrato_deep(value);
     for (unsigned s = 0; s < SLOTS; ++s) update_increment(s);
+    if (rhythm_mode(value) && !rhythm_) {
+      // Only rhythm mode reads the noise: it catches up when it starts.
+      noise_ = noise_after_samples(noise_, noise_behind_);
+      noise_behind_ = 0;
+    }
     rhythm_ = rhythm_mode(value);
     rhythm_keys_ = value & 0x1F;
     update_rhythm_keys();
@@ -328,9 +348,11 @@ int32_t Chip::output_rhythm(int32_t& late) {
     late += op_out(BD_CAR, (phase_[BD_CAR] >> PHASE10_SHIFT) +
                                (ch_additive_[6] ? 0u : static_cast<unsigned>(mod)));
   }
-  if (heard_[SNARE]) late += op_out(SNARE, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
+  if (heard_[SNARE])
+    late += op_out(SNARE, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
   if (heard_[HIHAT]) {
-    now += op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
+    now +=
+        op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
   }
   if (heard_[TOM]) now += op_out(TOM, phase_[TOM] >> PHASE10_SHIFT);
   if (heard_[CYMBAL]) now += op_out(CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)));
@@ -387,40 +409,8 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
   refresh(s);
 }
 
-namespace {
-
-// For each value of (index of T's lowest set bit) + 1, the eight rates
-// below 48 that step on an even sample: the four of one group of 4, the
-// two with bit 1 set of the next group and the two with bit 0 set of the
-// one after (a group of rates 0-3 or 48 and up stands for no rate: 64).
-struct ChanceRates {
-  uint8_t rate[19][8];
-};
-
-constexpr ChanceRates make_chance_rates() {
-  ChanceRates t{};
-  for (unsigned lb = 0; lb < 19; ++lb) {
-    unsigned k = 0;
-    auto add = [&](int hi, unsigned lo) {
-      t.rate[lb][k++] = static_cast<uint8_t>(lb > 0 && hi >= 1 && hi <= 11 ? 4 * hi + lo : 64);
-    };
-    const int h = 12 - static_cast<int>(lb);
-    add(h, 0), add(h, 1), add(h, 2), add(h, 3);
-    add(h + 1, 2), add(h + 1, 3);
-    add(h + 2, 1), add(h + 2, 3);
-  }
-  return t;
-}
-
-constexpr ChanceRates CHANCE_RATES = make_chance_rates();
-
-}  // namespace
-
 uint32_t Chip::stepping_slots(const EnvelopeChances& c) const {
-  const uint8_t* rates = CHANCE_RATES.rate[c.lowest_bit];
-  uint32_t slots = fast_slots_;
-  for (unsigned k = 0; k < 8; ++k) slots |= slots_at_rate_[rates[k]];
-  return slots;
+  return fast_slots_ | slots_by_chance_[c.lowest_bit];
 }
 
 void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before) {
@@ -476,23 +466,30 @@ int32_t Chip::render_sample() {
   // The envelope timer counts on odd samples: T = (n + 1) / 2, with one
   // extra count after each wrap.
   const bool odd = n & 1;
-  const EnvelopeChances before = envelope_chances(eg_timer_, !odd);
   if (odd) {
     eg_timer_ = (eg_timer_ + 1) & ENVELOPE_TIMER_MASK;
     if (eg_timer_ == 0) eg_timer_ = 1;
   }
-  update_envelopes(envelope_chances(eg_timer_, odd), before);
+  const EnvelopeChances chances = envelope_chances(eg_timer_, odd);
+  update_envelopes(chances, last_chances_);
+  last_chances_ = chances;
   for (unsigned s = 0; s < SLOTS; ++s) phase_[s] += increment_[s];
 
   if (pending_) {
-    for (uint32_t p = pending_; p; p &= p - 1) apply_channel(static_cast<unsigned>(__builtin_ctz(p)));
+    for (uint32_t p = pending_; p; p &= p - 1)
+      apply_channel(static_cast<unsigned>(__builtin_ctz(p)));
     pending_ = 0;
   }
   if (feedback_pending_) {
-    for (unsigned ch = 0; ch < LATE_FEEDBACK_CHANNELS; ++ch) set_feedback_seen(ch, ch_feedback_[ch]);
+    for (unsigned ch = 0; ch < LATE_FEEDBACK_CHANNELS; ++ch)
+      set_feedback_seen(ch, ch_feedback_[ch]);
     feedback_pending_ = false;
   }
-  noise_ = noise_after_sample(noise_);
+  if (rhythm_) {
+    noise_ = noise_after_sample(noise_);
+  } else {
+    ++noise_behind_;
+  }
   timers_.tick(sample_count_);
   ++sample_count_;
   ++samples_since_reset_;
@@ -500,9 +497,10 @@ int32_t Chip::render_sample() {
 }
 
 void Chip::generate(int16_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const int32_t sum = render_sample();
-    out[i] = clamp16(dac_rounding_ ? dac_round(sum) : sum);
+  if (dac_rounding_) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(dac_round(render_sample()));
+  } else {
+    for (size_t i = 0; i < n; ++i) out[i] = clamp16(render_sample());
   }
 }
 

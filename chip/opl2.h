@@ -67,8 +67,8 @@ class Chip {
   // Renders the next `n` samples into `out`.
   void generate(int16_t* out, size_t n);
 
-  // Output through the DAC's floating-point rounding instead of the
-  // linear sum (off at first).
+  // Output through the DAC's floating-point rounding (dac.h) instead of
+  // the linear sum clamped to 16 bits (off at first).
   void set_dac_rounding(bool on) { dac_rounding_ = on; }
 
   uint64_t sample_count() const { return sample_count_; }
@@ -104,16 +104,16 @@ class Chip {
   // to the sum, where an operator that is off (at 504 or more, outside
   // its attack and not being keyed on) adds nothing.
   int op_out(unsigned s, unsigned phase10) const {
-    const int32_t w = tables_->wave_entry[wave_[s] + (phase10 & 0x3FF)];
-    const unsigned l = static_cast<unsigned>(w & 0xFFFF) + level_[s];
+    const unsigned w = tables_->wave_entry[wave_[s] + (phase10 & 0x3FF)];
+    const unsigned l = (w & 0x7FFF) + level_[s];
     // Negative halves are the one's complement of the magnitude.
-    return tables_->exp_shifted[l] ^ (w >> 16);
+    return tables_->exp_shifted[l] ^ -static_cast<int>(w >> 15);
   }
   // The same for an operator so attenuated that its magnitude is 0
   // whatever its phase: only the sign is left.
   bool quiet(unsigned s) const { return level_[s] >= (SILENT_LEVEL << ENVELOPE_SHIFT); }
   int sign_out(unsigned s, unsigned phase10) const {
-    return tables_->wave_entry[wave_[s] + (phase10 & 0x3FF)] >> 16;
+    return -static_cast<int>(tables_->wave_entry[wave_[s] + (phase10 & 0x3FF)] >> 15);
   }
   int mod_out(unsigned s, unsigned phase10) const {
     return quiet(s) ? sign_out(s, phase10) : op_out(s, phase10);
@@ -144,10 +144,12 @@ class Chip {
   bool vibrato_deep_ = false;
   uint8_t rhythm_keys_ = 0;
   uint32_t noise_ = 0;
+  uint64_t noise_behind_ = 0;  // samples the noise register is owed while rhythm mode is off
   unsigned tremolo_pos_ = 0;
   unsigned tremolo_ = 0;  // attenuation of the current tremolo position
   unsigned vibrato_pos_ = 0;
-  uint32_t eg_timer_ = 0;  // 18-bit envelope timer
+  uint32_t eg_timer_ = 0;                     // 18-bit envelope timer
+  EnvelopeChances last_chances_{0, 0, true};  // the previous sample's
   uint64_t sample_count_ = 0;
   uint64_t samples_since_reset_ = 0;
   int32_t late_ = 0;  // channels 6 and 7 carriers of the previous sample
@@ -163,7 +165,7 @@ class Chip {
   int32_t fb_mask_[CHANNELS] = {};
   int32_t fb_out1_[CHANNELS] = {};  // the modulator's last two outputs
   int32_t fb_out2_[CHANNELS] = {};
-  uint32_t pending_ = 0;     // slots that take the channel registers next sample
+  uint32_t pending_ = 0;  // slots that take the channel registers next sample
   bool feedback_pending_ = false;
 
   // Operators, by slot.
@@ -195,12 +197,13 @@ class Chip {
   uint32_t level_[SLOTS] = {};   // attenuation in log units: envelope and levels, << 3
   int32_t heard_[SLOTS] = {};    // -1 when the operator adds to the sum, else 0
 
-  // The envelope schedule: slots by the effective rate of their current
-  // stage (0 for an envelope at rest; entry 64 stays empty), the slots
-  // whose rate is 48 or more, and those that must be visited whatever the
-  // chances (a key edge to act on, or a stage about to end).
+  // The envelope schedule: the effective rate of each slot's current
+  // stage (0 for an envelope at rest); for each value of the timer's
+  // lowest set bit + 1, the slots whose rate below 48 steps on it; the
+  // slots whose rate is 48 or more; and those that must be visited
+  // whatever the chances (a key edge to act on, or a stage about to end).
   uint8_t rate_[SLOTS] = {};
-  uint32_t slots_at_rate_[65] = {};
+  uint32_t slots_by_chance_[19] = {};
   uint32_t fast_slots_ = 0;
   uint32_t check_slots_ = 0;
 };

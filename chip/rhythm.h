@@ -41,6 +41,12 @@ inline uint32_t noise_after_sample(uint32_t s) {
   return ((s << 18) | first | last) & NOISE_MASK;
 }
 
+// The state `samples` whole samples on from `s`, in steps of powers of
+// two: a sample's shifts are a linear map of the 23 bits (from any state
+// but 0, which the register never reaches from another), so its powers
+// jump ahead at once.
+uint32_t noise_after_samples(uint32_t s, uint64_t samples);
+
 // The hi-hat and the cymbal share a square-ish metallic wave: an XOR of
 // a few phase bits of both operators (10-bit phases of slots 13 and 17),
 // which beat against each other.

@@ -55,6 +55,8 @@ constexpr uint64_t SAMPLE_BUDGET = 1 << 13;
 // steps from which an operator's magnitude is 0 (it may still add -1).
 constexpr int32_t OPERATOR_PEAK = 4085;
 constexpr unsigned SILENT_STEPS = opl2::SILENT_LEVEL;
+// The most the deep tremolo attenuates, in envelope steps.
+constexpr unsigned TREMOLO_DEPTH = 26;
 // Rhythm-mode slots, whose outputs enter the mix at twice the weight of a
 // melodic channel.
 constexpr unsigned FIRST_RHYTHM_SLOT = 12;
@@ -70,15 +72,17 @@ constexpr unsigned SLOTS = opl2::SLOTS;
 #endif
 
 // The most each operator can add to the next sample: its peak if it is
-// not silent at its envelope and levels (tremolo only attenuates
-// further), else 1, with its weight in the mix. A sample sounds the state
+// not silent at its envelope and levels, else 1, with its weight in the
+// mix. A sample sounds the state
 // before it, and two carriers reach the sum a sample late, so a sample's
 // bound takes the larger of the last two states' figures.
 FUZZ_CHECK_FUNCTION void operator_bounds(const opl2::Chip& chip, int32_t* bound) {
   const bool rhythm = opl2::rhythm_mode(chip.register_value(opl2::REG_RHYTHM));
   for (unsigned s = 0; s < SLOTS; ++s) {
     const int32_t weight = (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT : 1;
-    bound[s] = weight * (chip.op(s).attenuation < SILENT_STEPS ? OPERATOR_PEAK : 1);
+    const unsigned attenuation = chip.op(s).attenuation;
+    // A new tremolo position may take up to its depth off first.
+    bound[s] = weight * (attenuation < SILENT_STEPS + TREMOLO_DEPTH ? OPERATOR_PEAK : 1);
   }
 }
 
@@ -88,7 +92,8 @@ FUZZ_CHECK_FUNCTION const char* check_fields(const opl2::Chip& chip) {
     if (op.envelope > opl2::ENVELOPE_MAX || op.attenuation > opl2::ENVELOPE_MAX) {
       return "an envelope beyond its 9 bits";
     }
-    if (unsigned(op.stage) > unsigned(opl2::EnvelopeStage::release)) return "an envelope stage out of range";
+    if (unsigned(op.stage) > unsigned(opl2::EnvelopeStage::release))
+      return "an envelope stage out of range";
     if (op.phase >> 19) return "a phase beyond its 19 bits";
   }
   return nullptr;
@@ -126,7 +131,8 @@ const char* run_chip(const uint8_t* data, size_t size) {
         port.write(OPL_ADDRESS_PORT, reg, now);
         now += uint64_t(arg) * host::PORT_ACCESS_CYCLES;
         port.write(OPL_DATA_PORT, value, now);
-        if (chip.register_value(reg) != value) return "a register write did not reach the register file";
+        if (chip.register_value(reg) != value)
+          return "a register write did not reach the register file";
         break;
       }
       case OP_GENERATE: {
@@ -142,7 +148,8 @@ const char* run_chip(const uint8_t* data, size_t size) {
           int16_t s;
           port.run_until(port.next_sample_time() + host::OPL_SAMPLE_CYCLES);
           if (port.take(&s, 1) != 1) return "a generated sample did not reach the queue";
-          if (std::abs(int32_t(s)) > bound) return "a sample louder than its audible operators can make";
+          if (std::abs(int32_t(s)) > bound)
+            return "a sample louder than its audible operators can make";
           for (unsigned s = 0; s < SLOTS; ++s) last[s] = before[s];
         }
         rendered += n;
@@ -161,7 +168,8 @@ const char* run_chip(const uint8_t* data, size_t size) {
         const uint64_t total = queued + made;
         const uint64_t kept = total < QUEUE_CAPACITY ? total : QUEUE_CAPACITY;
         if (port.queued() != kept) return "the queue kept other than its rendered samples";
-        if (port.dropped() - dropped != total - kept) return "the queue dropped other than its overflow";
+        if (port.dropped() - dropped != total - kept)
+          return "the queue dropped other than its overflow";
         const size_t want = size_t(arg) * 4;
         const size_t got = port.take(samples, want);
         if (got != (want < kept ? want : kept) || port.queued() != kept - got) {
@@ -194,9 +202,7 @@ const char* run_chip(const uint8_t* data, size_t size) {
             if (port.registers()[reg] != value) return "the register file missed a write";
             break;
           }
-          default:
-            now += uint64_t(arg) * 64;
-            break;
+          default: now += uint64_t(arg) * 64; break;
         }
         break;
       }

@@ -59,6 +59,8 @@ class Opl2Port final : public PortDevice {
   void reset();
 
   const opl2::Chip& chip() const { return chip_; }
+  // The chip's output through its DAC's rounding instead of the linear sum.
+  void set_dac_rounding(bool on) { chip_.set_dac_rounding(on); }
   bool sounding() const { return sounding_; }
 
   // Registers 0x00-0xFF as last written (0 before any write).

@@ -48,20 +48,19 @@ class FallTime : public ::testing::TestWithParam<RateCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     RateSteps, FallTime,
-    ::testing::Values(
-        RateCase{"decay", 15, false, 0x100, 0, 2.40},     // rate 60
-        RateCase{"decay", 14, false, 0x100, 0, 4.80},     // rate 56
-        RateCase{"decay", 13, true, 0x200, 1, 5.49},      // rate 52 + 3 = 55
-        RateCase{"decay", 10, false, 0x100, 0, 76.80},    // rate 40
-        RateCase{"decay", 6, false, 0x100, 0, 1228.80},   // rate 24
-        RateCase{"decay", 6, true, 0x200, 0, 983.04},     // 24 + 1
-        RateCase{"decay", 6, true, 0x000, 1, 819.20},     // 24 + 2
-        RateCase{"decay", 6, false, 0x3FF, 7, 702.17},    // 24 + 15 / 4
-        RateCase{"release", 15, false, 0x100, 0, 2.40},
-        RateCase{"release", 9, false, 0x100, 0, 153.60},  // rate 36
-        RateCase{"release", 7, true, 0x100, 2, 307.20},   // 28 + 4 = 32
-        RateCase{"release", 5, false, 0x100, 0, 2457.60}  // rate 20
-        ));
+    ::testing::Values(RateCase{"decay", 15, false, 0x100, 0, 2.40},    // rate 60
+                      RateCase{"decay", 14, false, 0x100, 0, 4.80},    // rate 56
+                      RateCase{"decay", 13, true, 0x200, 1, 5.49},     // rate 52 + 3 = 55
+                      RateCase{"decay", 10, false, 0x100, 0, 76.80},   // rate 40
+                      RateCase{"decay", 6, false, 0x100, 0, 1228.80},  // rate 24
+                      RateCase{"decay", 6, true, 0x200, 0, 983.04},    // 24 + 1
+                      RateCase{"decay", 6, true, 0x000, 1, 819.20},    // 24 + 2
+                      RateCase{"decay", 6, false, 0x3FF, 7, 702.17},   // 24 + 15 / 4
+                      RateCase{"release", 15, false, 0x100, 0, 2.40},
+                      RateCase{"release", 9, false, 0x100, 0, 153.60},  // rate 36
+                      RateCase{"release", 7, true, 0x100, 2, 307.20},   // 28 + 4 = 32
+                      RateCase{"release", 5, false, 0x100, 0, 2457.60}  // rate 20
+                      ));
 
 TEST_P(FallTime, MatchesRateStep) {
   const RateCase& c = GetParam();
@@ -202,23 +201,22 @@ std::ostream& operator<<(std::ostream& os, const LevelCase& c) {
 
 class OutputLevel : public ::testing::TestWithParam<LevelCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    TotalAndKeyScale, OutputLevel,
-    ::testing::Values(
-        // Total level: 0.75 dB a step.
-        LevelCase{0x01, 0x200, 4, -0.75}, LevelCase{0x08, 0x200, 4, -6.0},
-        LevelCase{0x10, 0x200, 4, -12.0}, LevelCase{0x20, 0x200, 4, -24.0},
-        LevelCase{0x28, 0x200, 4, -30.0},
-        // Key scale level 3 dB/oct (01): the published attenuation of
-        // block 7 by F-number bits 9-6, 3 dB less each block down.
-        LevelCase{0x40, 0x3C0, 7, -21.0}, LevelCase{0x40, 0x040, 7, -9.0},
-        LevelCase{0x40, 0x0C0, 7, -13.875}, LevelCase{0x40, 0x3C0, 5, -15.0},
-        LevelCase{0x40, 0x200, 3, -6.0}, LevelCase{0x40, 0x040, 4, 0.0},
-        // 1.5 dB/oct (10) and 6 dB/oct (11) scale the same figures.
-        LevelCase{0x80, 0x3C0, 7, -10.5}, LevelCase{0x80, 0x0C0, 7, -6.9375},
-        LevelCase{0xC0, 0x200, 4, -18.0}, LevelCase{0xC0, 0x3C0, 0, 0.0},
-        // Both add up.
-        LevelCase{0x48, 0x3C0, 5, -21.0}));
+INSTANTIATE_TEST_SUITE_P(TotalAndKeyScale, OutputLevel,
+                         ::testing::Values(
+                             // Total level: 0.75 dB a step.
+                             LevelCase{0x01, 0x200, 4, -0.75}, LevelCase{0x08, 0x200, 4, -6.0},
+                             LevelCase{0x10, 0x200, 4, -12.0}, LevelCase{0x20, 0x200, 4, -24.0},
+                             LevelCase{0x28, 0x200, 4, -30.0},
+                             // Key scale level 3 dB/oct (01): the published attenuation of
+                             // block 7 by F-number bits 9-6, 3 dB less each block down.
+                             LevelCase{0x40, 0x3C0, 7, -21.0}, LevelCase{0x40, 0x040, 7, -9.0},
+                             LevelCase{0x40, 0x0C0, 7, -13.875}, LevelCase{0x40, 0x3C0, 5, -15.0},
+                             LevelCase{0x40, 0x200, 3, -6.0}, LevelCase{0x40, 0x040, 4, 0.0},
+                             // 1.5 dB/oct (10) and 6 dB/oct (11) scale the same figures.
+                             LevelCase{0x80, 0x3C0, 7, -10.5}, LevelCase{0x80, 0x0C0, 7, -6.9375},
+                             LevelCase{0xC0, 0x200, 4, -18.0}, LevelCase{0xC0, 0x3C0, 0, 0.0},
+                             // Both add up.
+                             LevelCase{0x48, 0x3C0, 5, -21.0}));
 
 TEST_P(OutputLevel, AttenuatesByTheTable) {
   const LevelCase& c = GetParam();

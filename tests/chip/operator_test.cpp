@@ -47,15 +47,14 @@ std::ostream& operator<<(std::ostream& os, const WaveCase& c) {
 
 class Waveform : public ::testing::TestWithParam<WaveCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    FourShapes, Waveform,
-    ::testing::Values(WaveCase{0, true, {1, 1, -1, -1}, false},
-                      WaveCase{1, true, {1, 1, 0, 0}, false},
-                      WaveCase{2, true, {1, 1, 1, 1}, false},
-                      WaveCase{3, true, {1, 0, 1, 0}, true},
-                      // Without waveform selection every operator is a sine.
-                      WaveCase{1, false, {1, 1, -1, -1}, false},
-                      WaveCase{3, false, {1, 1, -1, -1}, false}));
+INSTANTIATE_TEST_SUITE_P(FourShapes, Waveform,
+                         ::testing::Values(WaveCase{0, true, {1, 1, -1, -1}, false},
+                                           WaveCase{1, true, {1, 1, 0, 0}, false},
+                                           WaveCase{2, true, {1, 1, 1, 1}, false},
+                                           WaveCase{3, true, {1, 0, 1, 0}, true},
+                                           // Without waveform selection every operator is a sine.
+                                           WaveCase{1, false, {1, 1, -1, -1}, false},
+                                           WaveCase{3, false, {1, 1, -1, -1}, false}));
 
 TEST_P(Waveform, FollowsTheSineTable) {
   const WaveCase& c = GetParam();
@@ -104,8 +103,7 @@ TEST(Phase, KeyOnRestartsFromZero) {
 // The modulator heard alone, with feedback `fb`, at 440 Hz.
 Spectrum feedback_spectrum(unsigned fb) {
   opl2::Chip chip;
-  program_channel(chip, 0, steady_operator(), silent_operator(),
-                  static_cast<uint8_t>(fb << 1 | 1));
+  program_channel(chip, 0, steady_operator(), silent_operator(), static_cast<uint8_t>(fb << 1 | 1));
   key_on(chip, 0, 0x244, 4);
   return spectrum(render(chip, 16384));
 }

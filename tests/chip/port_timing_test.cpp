@@ -48,7 +48,7 @@ std::vector<int16_t> drain(host::Opl2Port& chip) {
 struct WriteCase {
   const char* what;
   uint8_t reg, value;
-  uint64_t at;          // bus time of the data write
+  uint64_t at;           // bus time of the data write
   size_t first_changed;  // first sample that differs
 };
 

@@ -42,7 +42,8 @@ std::string read_samples(const std::string& path, std::vector<int16_t>& samples)
     error = path + ": not mono";
   } else {
     samples.resize(size_t(info.frames));
-    if (sf_readf_short(file, samples.data(), info.frames) != info.frames) error = path + ": short read";
+    if (sf_readf_short(file, samples.data(), info.frames) != info.frames)
+      error = path + ": short read";
   }
   sf_close(file);
   return error;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "case_name.h"
 #include "reference_stream.h"
 
 namespace {
@@ -29,6 +30,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, ReferenceStreamTest,
                                            "ksl", "level", "wave_car", "wave_fm", "feedback",
                                            "connection", "am_vib", "multiple", "pitch",
                                            "rhythm_each"),
-                         [](const auto& info) { return std::string(info.param); });
+                         test_support::CaseName());
 
 }  // namespace
