@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "chip_rate.h"
+
 namespace audio {
 
 namespace {
@@ -50,7 +52,7 @@ bool AudioDevice::open(Source source, std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  resampler_ = std::make_unique<Resampler>(CHIP_RATE, have.freq);
+  resampler_ = std::make_unique<Resampler>(opl2::SAMPLE_RATE, have.freq);
   if (!resampler_->ok()) {
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -10,14 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "port_bus.h"
-
 struct soxr;
 
 namespace audio {
-
-// The chip's sample rate: master crystal / 288.
-inline constexpr double CHIP_RATE = double(host::MASTER_HZ) / double(host::OPL_SAMPLE_CYCLES);
 
 class Resampler {
  public:

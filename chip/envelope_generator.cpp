@@ -1,4 +1,4 @@
-// Envelope arithmetic of the OPL2: rates, key scaling, the four stages.
+// Envelope arithmetic of the OPL2: rates and key scaling.
 #include "envelope_generator.h"
 
 #include "operator_tables.h"
@@ -22,16 +22,5 @@ unsigned key_scale_level(unsigned fnum, unsigned block, unsigned ksl) {
   if (full <= 0) return 0;
   return static_cast<unsigned>(full) >> KSL_SHIFT[ksl];
 }
-
-void envelope_key_on(OperatorState& op) {
-  op.stage = EnvelopeStage::attack;
-  // The fastest attack rates jump straight to full level.
-  if (op.rate_attack >= 60) {
-    op.attenuation = 0;
-    op.stage = EnvelopeStage::decay;
-  }
-}
-
-void envelope_key_off(OperatorState& op) { op.stage = EnvelopeStage::release; }
 
 }  // namespace opl2

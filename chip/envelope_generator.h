@@ -1,12 +1,11 @@
-// The OPL2 envelope generator: attack, decay, sustain and release of one
-// operator's 9-bit attenuation, stepped by a chip-wide sample counter.
+// The OPL2 envelope generator's arithmetic: effective rates with key
+// scaling, key-scale level, and when a rate steps. One 18-bit envelope
+// timer serves every operator: it counts once every two samples, and each
+// effective rate takes its chances from the timer's value.
 #ifndef CHIP_ENVELOPE_GENERATOR_H
 #define CHIP_ENVELOPE_GENERATOR_H
 
 #include <cstdint>
-
-#include "operator_state.h"
-#include "operator_tables.h"
 
 namespace opl2 {
 
@@ -19,106 +18,48 @@ unsigned effective_rate(unsigned rate, unsigned key_scale_index, bool ksr);
 // Octave index 0-15 from block and F-number: the key-scale rate input.
 unsigned key_scale_index(unsigned fnum, unsigned block, bool note_select);
 
-namespace envelope_detail {
-
-// Which of 8 consecutive chances a rate with low bits 0-3 takes: 4, 5, 6
-// or 7 of them.
-inline constexpr uint8_t STEP_PATTERN[4][8] = {
-    {1, 0, 1, 0, 1, 0, 1, 0},
-    {1, 0, 1, 0, 1, 1, 1, 0},
-    {1, 1, 1, 0, 1, 1, 1, 0},
-    {1, 1, 1, 1, 1, 1, 1, 0},
-};
-// For the fast rates that move every sample: on which of 8 samples the
-// step is doubled, 0, 2, 4 or 6 of them.
-inline constexpr uint8_t DOUBLE_PATTERN[4][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 1, 0, 0, 0, 1, 0, 0},
-    {0, 1, 0, 1, 0, 1, 0, 1},
-    {0, 1, 1, 1, 0, 1, 1, 1},
-};
-
-}  // namespace envelope_detail
-
-// Attenuation steps that an envelope of effective rate `rate` moves on the
-// sample numbered `counter`. Rates double every 4; the two low bits of the
-// rate add a quarter each (so 4n+1 is 1.25 times as fast as 4n).
-inline unsigned envelope_increment(unsigned rate, uint32_t counter) {
-  const unsigned hi = rate >> 2;
-  const unsigned lo = rate & 3;
-  if (hi == 0) return 0;
-  if (hi < 13) {
-    // A chance every 2^(12 - hi) samples; 4n moves one step per
-    // 2^(13 - hi) samples on average.
-    const unsigned shift = 12 - hi;
-    if (counter & ((1u << shift) - 1)) return 0;
-    return envelope_detail::STEP_PATTERN[lo][(counter >> shift) & 7];
-  }
-  // Rates 60-63 all move 4 steps a sample: the low bits no longer count.
-  if (hi >= 15) return 4;
-  const unsigned base = 1u << (hi - 13);
-  return base + (envelope_detail::DOUBLE_PATTERN[lo][counter & 7] ? base : 0);
-}
-
 // Key-scale-level attenuation in 0.1875 dB steps.
 unsigned key_scale_level(unsigned fnum, unsigned block, unsigned ksl);
 
-// Key-on and key-off edges.
-void envelope_key_on(OperatorState& op);
-void envelope_key_off(OperatorState& op);
+inline constexpr uint32_t ENVELOPE_TIMER_MASK = 0x3FFFF;
 
-// Whether the envelope has come to rest: held at the sustain level, or
-// fully released. Only a key edge or a register write moves it again.
-inline bool envelope_at_rest(const OperatorState& op) {
-  if (op.stage == EnvelopeStage::sustain) {
-    return op.sustaining || op.attenuation >= ENVELOPE_MAX;
-  }
-  return op.stage == EnvelopeStage::release && op.attenuation >= ENVELOPE_MAX;
+// The chances of one sample: the envelope timer T and whether the sample
+// is odd. Below rate 48 a rate steps once, on even samples only, when
+// (index of T's lowest set bit) + 1 + rate / 4 is 12, or 13 with rate bit
+// 1 set, or 14 with rate bit 0 set. From 48 on every sample has steps:
+//   48-51  one on even samples; on odd ones one where the table is set
+//   52-55  one, two where the table is set
+//   56-59  two, four where the table is set
+//   60-63  four
+// with the table indexed by the rate's low bits and T's low two bits.
+struct EnvelopeChances {
+  unsigned lowest_bit;  // index of T's lowest set bit + 1, 0 when T is 0
+  unsigned t_low;       // T & 3
+  bool odd;
+};
+
+inline EnvelopeChances envelope_chances(uint32_t timer, bool odd) {
+  return {timer ? static_cast<unsigned>(__builtin_ctz(timer)) + 1 : 0, timer & 3, odd};
 }
 
-// One sample of the envelope.
-inline void envelope_step(OperatorState& op, uint32_t counter) {
-  switch (op.stage) {
-    case EnvelopeStage::attack: {
-      const unsigned inc = envelope_increment(op.rate_attack, counter);
-      if (inc) {
-        // The attack is exponential: each step closes an eighth of the
-        // remaining distance to zero per unit of increment, and always at
-        // least one step.
-        int a = op.attenuation;
-        a += ((-a - 1) * static_cast<int>(inc)) >> 3;
-        if (a <= 0) {
-          a = 0;
-          op.stage = EnvelopeStage::decay;
-        }
-        op.attenuation = static_cast<uint16_t>(a);
-      }
-      break;
-    }
-    case EnvelopeStage::decay: {
-      if (op.attenuation >= op.sustain_level) {
-        op.stage = EnvelopeStage::sustain;
-        break;
-      }
-      unsigned a = op.attenuation + envelope_increment(op.rate_decay, counter);
-      if (a >= op.sustain_level) {
-        a = op.sustain_level;
-        op.stage = EnvelopeStage::sustain;
-      }
-      op.attenuation = static_cast<uint16_t>(a);
-      break;
-    }
-    case EnvelopeStage::sustain:
-      // A sustaining envelope holds; a percussive one fades on at the
-      // release rate while the key is still down.
-      if (op.sustaining) break;
-      [[fallthrough]];
-    case EnvelopeStage::release: {
-      if (op.attenuation >= ENVELOPE_MAX) break;
-      unsigned a = op.attenuation + envelope_increment(op.rate_release, counter);
-      op.attenuation = static_cast<uint16_t>(a > ENVELOPE_MAX ? ENVELOPE_MAX : a);
-      break;
-    }
+inline constexpr uint8_t FAST_RATE_TABLE[4][4] = {
+    {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
+
+// Envelope steps that rate `rate` takes at chances `c`: 0, 1, 2 or 4.
+inline unsigned envelope_steps(unsigned rate, const EnvelopeChances& c) {
+  const unsigned hi = rate >> 2;
+  const unsigned lo = rate & 3;
+  if (hi < 12) {
+    if (hi == 0 || c.odd || c.lowest_bit == 0) return 0;
+    const unsigned z = c.lowest_bit + hi;
+    return z == 12 || (z == 13 && (lo & 2)) || (z == 14 && (lo & 1));
+  }
+  const unsigned extra = FAST_RATE_TABLE[lo][c.t_low];
+  switch (hi) {
+    case 12: return c.odd ? extra : 1;
+    case 13: return 1 + extra;
+    case 14: return 2 + 2 * extra;
+    default: return 4;
   }
 }
 

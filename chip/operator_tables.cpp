@@ -13,8 +13,7 @@ OperatorTables build_tables() {
   for (int i = 0; i < 256; ++i) {
     const double s = std::sin((i + 0.5) * pi / 512.0);
     t.log_sine[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
-    t.exponent[i] =
-        static_cast<uint16_t>(std::lround((std::exp2(i / 256.0) - 1.0) * 1024.0));
+    t.exponent[i] = static_cast<uint16_t>(std::lround((std::exp2(i / 256.0) - 1.0) * 1024.0));
   }
   for (int i = 0; i < 256; ++i) {
     t.exp_out[i] = static_cast<uint16_t>((t.exponent[i ^ 0xFF] | 0x400) << 1);
@@ -34,6 +33,12 @@ OperatorTables build_tables() {
     t.wave[2 * 1024 + p] = level;
     // 3: the rising first quarter in every half, silent in between.
     t.wave[3 * 1024 + p] = (p & 0x100) ? WAVE_SILENT : t.log_sine[p & 0xFF];
+  }
+  for (unsigned l = 0; l < 8192; ++l) {
+    t.exp_shifted[l] = static_cast<uint16_t>(t.exp_out[l & 0xFF] >> (l >> 8));
+  }
+  for (unsigned i = 0; i < 4 * 1024; ++i) {
+    t.wave_entry[i] = static_cast<uint16_t>(t.wave[i] | (t.wave_sign[i] ? 0x8000u : 0u));
   }
   return t;
 }

@@ -31,6 +31,12 @@ struct OperatorTables {
   // the sign (0 or -1): waveform w at phase p is entry w * 1024 + p.
   uint16_t wave[4 * 1024];
   int16_t wave_sign[4 * 1024];
+  // Both in one 16-bit word for the sample loop: the log attenuation in
+  // bits 14-0, the sign in bit 15.
+  uint16_t wave_entry[4 * 1024];
+  // The exponent stage over a whole log attenuation (wave level plus
+  // operator level, below 2^13): exp_out shifted down by its integer part.
+  uint16_t exp_shifted[8192];
   // The exponent stage by the low 8 bits of the attenuation: the mantissa
   // ROM read backwards with its implied top bit, doubled (2042 * 2 = 4084
   // at attenuation 0).
@@ -40,27 +46,6 @@ struct OperatorTables {
 // Built from the formulas on first use; the same table serves every chip.
 const OperatorTables& operator_tables();
 
-// Operator output from a waveform's log attenuation and sign at some
-// phase, and the operator's attenuation in log units (envelope steps << 3,
-// at most 511 << 3): the 13-bit signed value that the chip sums into its
-// channel (full scale +-4084). The integer part of the attenuation shifts
-// the mantissa down, so beyond 12 halvings (SILENT_LEVEL) every value is 0.
-inline int operator_value(const uint16_t* exp_out, unsigned wave_level, int sign,
-                          unsigned level) {
-  const unsigned l = wave_level + level;
-  const int magnitude = exp_out[l & 0xFF] >> (l >> 8);
-  return (magnitude ^ sign) - sign;
-}
-
-// The same from a waveform number, a 10-bit phase (higher bits ignored)
-// and an envelope attenuation in 0.1875 dB steps (0-511).
-inline int operator_output(const OperatorTables& t, unsigned wave,
-                           unsigned phase, unsigned envelope) {
-  if (envelope > static_cast<unsigned>(ENVELOPE_MAX)) envelope = ENVELOPE_MAX;
-  const unsigned i = wave * 1024 + (phase & 0x3FF);
-  return operator_value(t.exp_out, t.wave[i], t.wave_sign[i], envelope << ENVELOPE_SHIFT);
-}
-
 // Frequency multiple register value -> twice the multiple (0 stands for
 // one half; 11, 13 and 14 are 10, 12 and 15).
 inline constexpr uint8_t MULTIPLE_X2[16] = {1,  2,  4,  6,  8,  10, 12, 14,
@@ -68,9 +53,8 @@ inline constexpr uint8_t MULTIPLE_X2[16] = {1,  2,  4,  6,  8,  10, 12, 14,
 
 // Key-scale-level attenuation at block 7, 6 dB/oct, by F-number bits 9-6,
 // in 0.1875 dB steps; each block below takes 32 steps (6 dB) off.
-inline constexpr uint8_t KSL_BLOCK7[16] = {0,   96,  128, 148, 160, 172,
-                                           180, 188, 192, 200, 204, 208,
-                                           212, 216, 220, 224};
+inline constexpr uint8_t KSL_BLOCK7[16] = {0,   96,  128, 148, 160, 172, 180, 188,
+                                           192, 200, 204, 208, 212, 216, 220, 224};
 // Key-scale-level register value -> right shift of the 6 dB/oct figure
 // (0: none, 1: 3 dB/oct, 2: 1.5 dB/oct, 3: 6 dB/oct).
 inline constexpr uint8_t KSL_SHIFT[4] = {31, 1, 2, 0};
@@ -83,9 +67,7 @@ inline int slot_of_offset(unsigned offset) {
 }
 // Slot -> channel 0-8, and whether it is the channel's modulator (first
 // operator) or carrier (second).
-inline unsigned channel_of_slot(unsigned slot) {
-  return (slot / 6) * 3 + (slot % 6) % 3;
-}
+inline unsigned channel_of_slot(unsigned slot) { return (slot / 6) * 3 + (slot % 6) % 3; }
 inline bool slot_is_carrier(unsigned slot) { return (slot % 6) >= 3; }
 
 }  // namespace opl2

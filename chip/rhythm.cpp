@@ -1,55 +1,49 @@
-// The five percussion instruments of rhythm mode: the bass drum on
-// channel 6, and the hi-hat, snare drum, tom-tom and top cymbal on the
-// single operators of channels 7 and 8.
+// Jumping the noise register ahead by whole samples: the powers of the
+// linear map of one sample's 18 shifts, each as the images of the 23 bits.
 #include "rhythm.h"
-
-#include "opl2.h"
 
 namespace opl2 {
 
-RhythmPhases rhythm_phases(unsigned hh, unsigned tc, unsigned noise) {
-  auto bit = [](unsigned v, unsigned n) { return (v >> n) & 1; };
-  // The hi-hat and the cymbal share a square-ish metallic wave: an XOR of
-  // a few phase bits of both operators, which beat against each other.
-  const unsigned metal =
-      (bit(hh, 2) ^ bit(hh, 7)) | (bit(hh, 3) ^ bit(tc, 5)) | (bit(tc, 3) ^ bit(tc, 5));
-  RhythmPhases p;
-  // Hi-hat: the metallic wave picks the half, the noise one of two points
-  // within it.
-  p.hihat = (metal << 9) | ((metal ^ noise) ? 0xD0 : 0x34);
-  // Snare drum: bit 8 of the hi-hat phase, flipped by the noise.
-  const unsigned h8 = bit(hh, 8);
-  p.snare = (h8 << 9) | ((h8 ^ noise) << 8);
-  // Top cymbal: the metallic wave alone.
-  p.cymbal = (metal << 9) | 0x80;
+namespace {
+
+constexpr unsigned NOISE_BITS = 23;
+constexpr unsigned POWERS = 64;
+
+struct NoisePowers {
+  uint32_t image[POWERS][NOISE_BITS];  // power k: 2^k samples
+};
+
+uint32_t apply(const uint32_t* image, uint32_t s) {
+  uint32_t out = 0;
+  for (unsigned b = 0; b < NOISE_BITS; ++b) {
+    if (s & (1u << b)) out ^= image[b];
+  }
+  return out;
+}
+
+NoisePowers make_powers() {
+  NoisePowers p{};
+  for (unsigned b = 0; b < NOISE_BITS; ++b) p.image[0][b] = noise_after_sample(1u << b);
+  for (unsigned k = 1; k < POWERS; ++k) {
+    for (unsigned b = 0; b < NOISE_BITS; ++b)
+      p.image[k][b] = apply(p.image[k - 1], p.image[k - 1][b]);
+  }
   return p;
 }
 
-int32_t Chip::rhythm_channels() {
-  // Slots: 12 and 15 bass drum, 13 hi-hat, 14 tom-tom, 16 snare drum,
-  // 17 top cymbal.
-  ChannelState& c6 = channels_[6];
+}  // namespace
 
-  // Bass drum: a two-operator voice; with the additive connection the
-  // carrier sounds alone and the modulator is not heard.
-  const int mod_out =
-      out_at(12, static_cast<unsigned>(static_cast<int>(phase10(12)) + feedback_term(c6)));
-  c6.out_prev = c6.out_last;
-  c6.out_last = mod_out;
-  const int bd = out_at(15, static_cast<unsigned>(static_cast<int>(phase10(15)) +
-                                                  (c6.additive ? 0 : mod_out)));
-
-  const RhythmPhases p = rhythm_phases(phase10(13), phase10(17), noise_ & 1);
-  const int hihat = out_at(13, p.hihat);
-  const int snare = out_at(16, p.snare);
-  const int tom = out_at(14, phase10(14));
-  const int cymbal = out_at(17, p.cymbal);
-
-  for (unsigned i = 12; i < 18; ++i) out_[i].phase += out_[i].increment;
-
-  // The percussion outputs enter the mix at twice the weight of a
-  // melodic channel.
-  return 2 * (bd + hihat + snare + tom + cymbal);
+uint32_t noise_after_samples(uint32_t s, uint64_t samples) {
+  if (s == 0) {
+    if (samples == 0) return s;
+    s = noise_after_sample(s);
+    --samples;
+  }
+  static const NoisePowers powers = make_powers();
+  for (unsigned k = 0; samples; ++k, samples >>= 1) {
+    if (samples & 1) s = apply(powers.image[k], s);
+  }
+  return s;
 }
 
 }  // namespace opl2

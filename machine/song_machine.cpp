@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "chip/opl2.h"
 #include "fm_driver.h"
 #include "host_platform.h"
 #include "sequencer.h"
@@ -14,18 +13,12 @@
 namespace audio {
 
 SongMachine::SongMachine(bool with_chip)
-    : chip_(with_chip ? std::make_unique<opl2::Chip>() : nullptr),
-      tap_({OPL_ADDRESS_PORT, OPL_DATA_PORT}, chip_.get()) {
-  // The tap keeps the register file only, until a caller asks for the
-  // log; without a chip its reads are those of an empty bus.
-  tap_.keep_accesses(false);
-  tap_.keep_register_writes(false);
-  tap_.set_status(0xFF);
+    : port_(with_chip) {
   host::reset();
-  host::bus_attach(&tap_);
+  host::bus_attach(&port_);
 }
 
-SongMachine::~SongMachine() { host::bus_detach(&tap_); }
+SongMachine::~SongMachine() { host::bus_detach(&port_); }
 
 bool SongMachine::start_song(const char* path) {
   uint16_t size = 0;
@@ -42,18 +35,18 @@ void SongMachine::render(int16_t* out, size_t n) {
   const uint64_t end = (samples_ + n) * host::OPL_SAMPLE_CYCLES;
   host::bus_advance_to(end);
   samples_ += n;
-  if (!chip_) {
+  if (!port_.sounding()) {
     std::fill(out, out + n, int16_t{0});
     return;
   }
-  chip_->run_until(end);
-  const size_t got = chip_->take(out, n);
+  port_.run_until(end);
+  const size_t got = port_.take(out, n);
   std::fill(out + got, out + n, int16_t{0});
 }
 
 void SongMachine::skip_to_sample(uint64_t samples) {
   if (samples <= samples_) return;
-  if (!chip_) {
+  if (!port_.sounding()) {
     host::bus_advance_to(samples * host::OPL_SAMPLE_CYCLES);
     samples_ = samples;
     return;
@@ -63,7 +56,7 @@ void SongMachine::skip_to_sample(uint64_t samples) {
 }
 
 void SongMachine::run_to_cycle(uint64_t cycles) {
-  if (chip_) {
+  if (port_.sounding()) {
     skip_to_sample(cycles / host::OPL_SAMPLE_CYCLES);
     return;
   }
@@ -84,7 +77,7 @@ MachineState SongMachine::state() const {
   s.rhythm_on = rhythm_on;
   s.bd_shadow = bd_shadow;
   std::copy(voice_slot, voice_slot + SONG_VOICES, s.voice_slot.begin());
-  s.registers = tap_.registers();
+  s.registers = port_.registers();
   return s;
 }
 

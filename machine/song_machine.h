@@ -1,8 +1,8 @@
 // The simulated PC that plays a song on the host: the host platform put
-// back to power-on, the OPL2 emulator on the port bus behind the access
-// recorder (a tap that keeps the register file and, when asked, a log of
-// the register writes), and simulated time moved on by the chip's sample clock. Asking for
-// the next n samples moves bus time to the end of those samples; the
+// back to power-on, the OPL2 on the port bus through its adapter (which
+// also keeps the register file and, when asked, a log of the register
+// writes), and simulated time moved on by the chip's sample clock. Asking
+// for the next n samples moves bus time to the end of those samples; the
 // simulated timer delivers its interrupts on the way, each at its exact
 // cycle, so INT 1Ch runs the song and the chip applies every register
 // write at the sample where it falls. The song's time is therefore the
@@ -15,13 +15,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "access_recorder.h"
-
-namespace opl2 {
-class Chip;
-}
+#include "opl2_port.h"
 
 namespace audio {
 
@@ -49,8 +44,9 @@ struct MachineState {
 
 class SongMachine {
  public:
-  // `with_chip` false leaves the chip out: the tap alone takes the writes
-  // (reads see an empty bus), for when only the register stream matters.
+  // `with_chip` false leaves the chip out: the adapter keeps the register
+  // file and log alone (reads see an empty bus), for when only the
+  // register stream matters.
   explicit SongMachine(bool with_chip = true);
   ~SongMachine();
   SongMachine(const SongMachine&) = delete;
@@ -73,12 +69,12 @@ class SongMachine {
   // Samples made so far; bus time is at least samples() * 288 cycles.
   uint64_t samples() const { return samples_; }
 
-  host::AccessRecorder& tap() { return tap_; }
+  // The chip's adapter on the bus, with its register file and log.
+  host::Opl2Port& chip() { return port_; }
   MachineState state() const;
 
  private:
-  std::unique_ptr<opl2::Chip> chip_;
-  host::AccessRecorder tap_;
+  host::Opl2Port port_;
   uint64_t samples_ = 0;
   const uint8_t* song_ = nullptr;
   uint16_t song_size_ = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "chip_rate.h"
 #include "platform_memory.h"
 #include "resampler.h"
 #include "song_length.h"
@@ -79,7 +80,7 @@ struct SoundShape {
 SoundShape sound_shape(const RenderSettings& settings, uint64_t end) {
   SoundShape shape;
   shape.native = settings.rate == 0 || is_native_rate(settings.rate);
-  shape.rate = shape.native ? int(std::lround(CHIP_RATE)) : settings.rate;
+  shape.rate = shape.native ? int(std::lround(opl2::SAMPLE_RATE)) : settings.rate;
   shape.frames =
       shape.native ? end / host::OPL_SAMPLE_CYCLES : end * uint64_t(shape.rate) / host::MASTER_HZ;
   return shape;
@@ -102,7 +103,7 @@ RenderOutcome render_sound(const RenderSettings& settings, OutputKind kind, uint
     return failure(RenderFailure::output, file.error());
   std::unique_ptr<Resampler> resampler;
   if (!native) {
-    resampler = std::make_unique<Resampler>(CHIP_RATE, rate);
+    resampler = std::make_unique<Resampler>(opl2::SAMPLE_RATE, rate);
     if (!resampler->ok())
       return failure(RenderFailure::settings, "cannot convert to " + std::to_string(rate) + " Hz");
   }
@@ -173,14 +174,14 @@ bool stream_writes(SongMachine& machine, VgmWriter& vgm, uint64_t stop, uint64_t
     const uint64_t now = host::bus_now();
     const uint64_t target = std::min(stop - 1, now + VGM_STEP);
     machine.run_to_cycle(target);
-    for (const host::RegisterWrite& w : machine.tap().register_writes()) {
+    for (const host::RegisterWrite& w : machine.chip().register_writes()) {
       if (!loop_set && w.time >= loop) {
         if (!vgm.set_loop(loop)) return false;
         loop_set = true;
       }
       if (!vgm.write(w.time, w.reg, w.value)) return false;
     }
-    machine.tap().clear();
+    machine.chip().clear_register_writes();
     bar.update(seconds_of(target));
     if (target + 1 >= stop) break;
   }
@@ -190,7 +191,7 @@ bool stream_writes(SongMachine& machine, VgmWriter& vgm, uint64_t stop, uint64_t
 RenderOutcome render_vgm(const RenderSettings& settings, uint64_t end, uint64_t loop,
                          OutputFile& out, const Progress& bar) {
   SongMachine machine(false);
-  machine.tap().keep_register_writes(true);
+  machine.chip().keep_register_writes(true);
   if (!machine.start_song(settings.song_path.c_str()))
     return failure(RenderFailure::song, "cannot load song " + settings.song_path);
   VgmWriter vgm(out);
@@ -211,7 +212,7 @@ RenderOutcome render_vgm(const RenderSettings& settings, uint64_t end, uint64_t 
 
 }  // namespace
 
-bool is_native_rate(int rate) { return std::fabs(double(rate) - CHIP_RATE) <= CHIP_RATE * 1e-4; }
+bool is_native_rate(int rate) { return std::fabs(double(rate) - opl2::SAMPLE_RATE) <= opl2::SAMPLE_RATE * 1e-4; }
 
 RenderOutcome render_song(const RenderSettings& settings) {
   const OutputKind kind =

@@ -1,17 +1,18 @@
-// The OPL2 emulator on an arbitrary stream of operations: register writes
-// through its ports at advancing bus times, samples generated one by one,
-// runs of its output queue, status and data port reads, resets. After
-// every sample the output must stay within what the operators that can
-// still be heard could produce; the envelope, rate and channel fields must
-// stay within their widths; the status byte must keep its fixed bits and
+// The OPL2 emulator and its port adapter on an arbitrary stream of
+// operations: register writes through the ports at advancing bus times,
+// samples generated one by one, runs of the output queue, status and data
+// port reads, resets. After every sample the output must stay within what
+// the operators that can still be heard could produce; envelopes, stages
+// and phases must stay within their widths; the status byte must keep its fixed bits and
 // raise the interrupt request exactly while a timer flag is set; the queue
 // must account for every sample it renders, keeps or drops.
 #include <cstdlib>
 
 #include "fuzz_inputs.h"
 #include "opl2.h"
+#include "opl2_port.h"
 #include "opl2_registers.h"
-#include "port_bus.h"
+#include "platform.h"
 
 namespace fuzz {
 
@@ -20,12 +21,13 @@ namespace {
 // Operation byte:
 //   00xxxxxx register write: the next two bytes are register and value;
 //            x * 14 master cycles pass between address and data
-//   01xxxxxx generate (x + 1) * 16 samples, one at a time
+//   01xxxxxx generate (x + 1) * 16 samples, one at a time (the queue
+//            emptied first)
 //   10xxxxxx run the queue on by (x + 1) * 8 samples, then take up to
 //            x * 4 of them
 //   11---xxx 0, 1: read the status port; 2: read the data port;
-//            3: reset; 4: a register write straight to the register file
-//            (two bytes follow); others: let x * 64 cycles pass
+//            3: reset; 4: a register write with no time between address
+//            and data (two bytes follow); others: let x * 64 cycles pass
 enum : uint8_t {
   OP_KIND = 0xC0,
   OP_WRITE = 0x00,
@@ -48,20 +50,19 @@ constexpr size_t QUEUE_CAPACITY = 256;
 // millisecond of work per thousand samples.
 constexpr uint64_t SAMPLE_BUDGET = 1 << 13;
 
-// Largest output of one operator (the exponent stage at attenuation 0)
-// and the attenuation in envelope steps from which an operator is silent.
-constexpr int32_t OPERATOR_PEAK = 4084;
+// Largest output of one operator (the exponent stage at attenuation 0,
+// negative: the one's complement of 4084) and the attenuation in envelope
+// steps from which an operator's magnitude is 0 (it may still add -1).
+constexpr int32_t OPERATOR_PEAK = 4085;
 constexpr unsigned SILENT_STEPS = opl2::SILENT_LEVEL;
+// The most the deep tremolo attenuates, in envelope steps.
+constexpr unsigned TREMOLO_DEPTH = 26;
 // Rhythm-mode slots, whose outputs enter the mix at twice the weight of a
 // melodic channel.
 constexpr unsigned FIRST_RHYTHM_SLOT = 12;
 constexpr int32_t RHYTHM_WEIGHT = 2;
-constexpr unsigned SLOTS = 18;
-constexpr unsigned CHANNELS = 9;
+constexpr unsigned SLOTS = opl2::SLOTS;
 
-// The most the mixed output can be: every operator that is not silent
-// at its envelope and levels (tremolo only attenuates further) at its peak,
-// with its weight in the mix.
 // The checks themselves carry no coverage instrumentation: their branches
 // say nothing about the chip, and they run on every sample.
 #if defined(__clang__)
@@ -70,33 +71,30 @@ constexpr unsigned CHANNELS = 9;
 #define FUZZ_CHECK_FUNCTION
 #endif
 
-FUZZ_CHECK_FUNCTION int32_t output_bound(const opl2::Chip& chip) {
+// The most each operator can add to the next sample: its peak if it is
+// not silent at its envelope and levels, else 1, with its weight in the
+// mix. A sample sounds the state
+// before it, and two carriers reach the sum a sample late, so a sample's
+// bound takes the larger of the last two states' figures.
+FUZZ_CHECK_FUNCTION void operator_bounds(const opl2::Chip& chip, int32_t* bound) {
   const bool rhythm = opl2::rhythm_mode(chip.register_value(opl2::REG_RHYTHM));
-  int32_t bound = 0;
   for (unsigned s = 0; s < SLOTS; ++s) {
-    const opl2::OperatorState& op = chip.op(s);
-    unsigned steps = unsigned(op.attenuation) + op.level_offset;
-    if (steps > unsigned(opl2::ENVELOPE_MAX)) steps = opl2::ENVELOPE_MAX;
-    if (steps >= SILENT_STEPS) continue;
-    bound += (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT * OPERATOR_PEAK : OPERATOR_PEAK;
+    const int32_t weight = (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT : 1;
+    const unsigned attenuation = chip.op(s).attenuation;
+    // A new tremolo position may take up to its depth off first.
+    bound[s] = weight * (attenuation < SILENT_STEPS + TREMOLO_DEPTH ? OPERATOR_PEAK : 1);
   }
-  return bound;
 }
 
 FUZZ_CHECK_FUNCTION const char* check_fields(const opl2::Chip& chip) {
   for (unsigned s = 0; s < SLOTS; ++s) {
-    const opl2::OperatorState& op = chip.op(s);
-    if (op.attenuation > opl2::ENVELOPE_MAX) return "an envelope beyond its 9 bits";
-    if (op.rate_attack > 63 || op.rate_decay > 63 || op.rate_release > 63) {
-      return "an effective rate beyond 63";
+    const opl2::OperatorView op = chip.op(s);
+    if (op.envelope > opl2::ENVELOPE_MAX || op.attenuation > opl2::ENVELOPE_MAX) {
+      return "an envelope beyond its 9 bits";
     }
-    if (unsigned(op.stage) > unsigned(opl2::EnvelopeStage::release)) return "an envelope stage out of range";
-    if (op.sustain_level > opl2::ENVELOPE_MAX) return "a sustain level beyond the envelope";
-    if (op.wave > 3) return "a waveform beyond 3";
-  }
-  for (unsigned c = 0; c < CHANNELS; ++c) {
-    const opl2::ChannelState& ch = chip.channel(c);
-    if (ch.fnum > 0x3FF || ch.block > 7 || ch.feedback > 7) return "a channel field beyond its width";
+    if (unsigned(op.stage) > unsigned(opl2::EnvelopeStage::release))
+      return "an envelope stage out of range";
+    if (op.phase >> 19) return "a phase beyond its 19 bits";
   }
   return nullptr;
 }
@@ -115,7 +113,8 @@ FUZZ_CHECK_FUNCTION const char* check_status(uint8_t status) {
 }  // namespace
 
 const char* run_chip(const uint8_t* data, size_t size) {
-  opl2::Chip chip(QUEUE_CAPACITY);
+  host::Opl2Port port(true, QUEUE_CAPACITY);
+  const opl2::Chip& chip = port.chip();
   uint64_t now = 0;
   uint64_t rendered = 0;
   int16_t samples[QUEUE_CAPACITY];
@@ -129,41 +128,51 @@ const char* run_chip(const uint8_t* data, size_t size) {
       case OP_WRITE: {
         const uint8_t reg = next();
         const uint8_t value = next();
-        chip.write(opl2::ADDRESS_PORT, reg, now);
+        port.write(OPL_ADDRESS_PORT, reg, now);
         now += uint64_t(arg) * host::PORT_ACCESS_CYCLES;
-        chip.write(opl2::DATA_PORT, value, now);
-        if (chip.register_value(reg) != value) return "a register write did not reach the register file";
+        port.write(OPL_DATA_PORT, value, now);
+        if (chip.register_value(reg) != value)
+          return "a register write did not reach the register file";
         break;
       }
       case OP_GENERATE: {
         const unsigned n = (arg + 1u) * 16;
+        while (port.take(samples, QUEUE_CAPACITY) > 0) {
+        }
+        int32_t before[SLOTS], last[SLOTS];
+        for (int32_t& b : last) b = RHYTHM_WEIGHT * OPERATOR_PEAK;
         for (unsigned i = 0; i < n; ++i) {
+          operator_bounds(chip, before);
+          int32_t bound = 0;
+          for (unsigned s = 0; s < SLOTS; ++s) bound += before[s] > last[s] ? before[s] : last[s];
           int16_t s;
-          chip.generate(&s, 1);
-          if (std::abs(int32_t(s)) > output_bound(chip)) {
+          port.run_until(port.next_sample_time() + host::OPL_SAMPLE_CYCLES);
+          if (port.take(&s, 1) != 1) return "a generated sample did not reach the queue";
+          if (std::abs(int32_t(s)) > bound)
             return "a sample louder than its audible operators can make";
-          }
+          for (unsigned s = 0; s < SLOTS; ++s) last[s] = before[s];
         }
         rendered += n;
         if (const char* broken = check_fields(chip)) return broken;
         break;
       }
       case OP_RUN: {
-        const size_t queued = chip.queued();
-        const uint64_t dropped = chip.dropped();
-        const uint64_t count = chip.sample_count();
-        const uint64_t start = chip.next_sample_time() > now ? chip.next_sample_time() : now;
+        const size_t queued = port.queued();
+        const uint64_t dropped = port.dropped();
+        const uint64_t count = port.rendered();
+        const uint64_t start = port.next_sample_time() > now ? port.next_sample_time() : now;
         now = start + (arg + 1u) * 8 * host::OPL_SAMPLE_CYCLES;
-        chip.run_until(now);
-        const uint64_t made = chip.sample_count() - count;
+        port.run_until(now);
+        const uint64_t made = port.rendered() - count;
         rendered += made;
         const uint64_t total = queued + made;
         const uint64_t kept = total < QUEUE_CAPACITY ? total : QUEUE_CAPACITY;
-        if (chip.queued() != kept) return "the queue kept other than its rendered samples";
-        if (chip.dropped() - dropped != total - kept) return "the queue dropped other than its overflow";
+        if (port.queued() != kept) return "the queue kept other than its rendered samples";
+        if (port.dropped() - dropped != total - kept)
+          return "the queue dropped other than its overflow";
         const size_t want = size_t(arg) * 4;
-        const size_t got = chip.take(samples, want);
-        if (got != (want < kept ? want : kept) || chip.queued() != kept - got) {
+        const size_t got = port.take(samples, want);
+        if (got != (want < kept ? want : kept) || port.queued() != kept - got) {
           return "take handed out other than the queued samples";
         }
         if (const char* broken = check_fields(chip)) return broken;
@@ -173,33 +182,33 @@ const char* run_chip(const uint8_t* data, size_t size) {
         switch (arg & 7) {
           case OTHER_STATUS_A:
           case OTHER_STATUS_B:
-            if (const char* broken = check_status(chip.read(opl2::ADDRESS_PORT, now))) return broken;
+            if (const char* broken = check_status(port.read(OPL_ADDRESS_PORT, now))) return broken;
             break;
           case OTHER_DATA_READ:
-            if (chip.read(opl2::DATA_PORT, now) != 0xFF) return "the write-only data port answered";
+            if (port.read(OPL_DATA_PORT, now) != 0xFF) return "the write-only data port answered";
             break;
           case OTHER_RESET:
-            chip.reset();
-            if (chip.queued() != 0) return "reset kept queued samples";
+            port.reset();
+            if (port.queued() != 0) return "reset kept queued samples";
             for (unsigned s = 0; s < SLOTS; ++s) {
-              if (chip.op(s).attenuation != opl2::ENVELOPE_MAX) return "reset left an envelope open";
+              if (chip.op(s).envelope != opl2::ENVELOPE_MAX) return "reset left an envelope open";
             }
             break;
           case OTHER_DIRECT_WRITE: {
             const uint8_t reg = next();
             const uint8_t value = next();
-            chip.write_register(reg, value);
+            port.write(OPL_ADDRESS_PORT, reg, now);
+            port.write(OPL_DATA_PORT, value, now);
+            if (port.registers()[reg] != value) return "the register file missed a write";
             break;
           }
-          default:
-            now += uint64_t(arg) * 64;
-            break;
+          default: now += uint64_t(arg) * 64; break;
         }
         break;
       }
     }
     // Generated samples move the chip's clock on; the bus follows it.
-    if (chip.next_sample_time() > now) now = chip.next_sample_time();
+    if (port.next_sample_time() > now) now = port.next_sample_time();
   }
   return check_status(chip.status());
 }

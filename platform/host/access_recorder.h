@@ -17,6 +17,7 @@
 
 #include "platform.h"
 #include "port_bus.h"
+#include "register_write.h"
 
 namespace host {
 
@@ -26,14 +27,6 @@ struct PortAccess {
   uint8_t value;
   bool write;
   bool operator==(const PortAccess&) const = default;
-};
-
-// One chip register write: the address last written to 0x388 and the byte
-// written to 0x389, at the time of the data write.
-struct RegisterWrite {
-  uint64_t time;
-  uint8_t reg;
-  uint8_t value;
 };
 
 class AccessRecorder final : public PortDevice {

@@ -20,8 +20,6 @@ namespace host {
 inline constexpr uint64_t MASTER_HZ = 14318180;
 // Master cycles per period of the 8253/8254 timer input.
 inline constexpr uint64_t PIT_CYCLES = 12;
-// Master cycles per OPL2 output sample (chip clock master/4, 72 per sample).
-inline constexpr uint64_t OPL_SAMPLE_CYCLES = 288;
 // Master cycles one ISA port access takes (about 1 microsecond).
 inline constexpr uint64_t PORT_ACCESS_CYCLES = 14;
 

@@ -14,6 +14,7 @@
 #include "case_name.h"
 #include "fm_driver.h"
 #include "host_platform.h"
+#include "chip_rate.h"
 #include "resampler.h"
 #include "song_machine.h"
 #include "test_songs.h"
@@ -98,10 +99,10 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
   const uint64_t pass = end_tick - 1 + 30;
 
   audio::SongMachine machine(true);
-  machine.tap().keep_register_writes(true);
+  machine.chip().keep_register_writes(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));
   const uint64_t minutes = 11;
-  const uint64_t total = uint64_t(double(minutes * 60) * audio::CHIP_RATE);
+  const uint64_t total = uint64_t(double(minutes * 60) * opl2::SAMPLE_RATE);
   OnsetFinder finder;
   std::vector<int16_t> block(8192);
   while (machine.samples() < total) {
@@ -110,7 +111,7 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
     finder.feed(block.data(), n);
   }
   const uint64_t rendered = total * host::OPL_SAMPLE_CYCLES;
-  const std::vector<KeyOn> heard = key_ons(machine.tap().register_writes());
+  const std::vector<KeyOn> heard = key_ons(machine.chip().register_writes());
 
   // Every onset expected in the time rendered, in order, pass after pass.
   std::vector<Onset> expected;

@@ -3,6 +3,7 @@
 // and key-scale level in dB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -17,7 +18,7 @@ using namespace chip_test;
 constexpr unsigned CARRIER0 = 3;  // operator slot of channel 0's carrier
 
 // Samples rendered until `done` holds for the carrier of channel 0.
-size_t samples_until(opl2::Chip& chip, const std::function<bool(const opl2::OperatorState&)>& done,
+size_t samples_until(opl2::Chip& chip, const std::function<bool(const opl2::OperatorView&)>& done,
                      size_t limit) {
   int16_t s;
   for (size_t n = 0; n < limit; ++n) {
@@ -47,20 +48,19 @@ class FallTime : public ::testing::TestWithParam<RateCase> {};
 
 INSTANTIATE_TEST_SUITE_P(
     RateSteps, FallTime,
-    ::testing::Values(
-        RateCase{"decay", 15, false, 0x100, 0, 2.40},     // rate 60
-        RateCase{"decay", 14, false, 0x100, 0, 4.80},     // rate 56
-        RateCase{"decay", 13, true, 0x200, 1, 5.49},      // rate 52 + 3 = 55
-        RateCase{"decay", 10, false, 0x100, 0, 76.80},    // rate 40
-        RateCase{"decay", 6, false, 0x100, 0, 1228.80},   // rate 24
-        RateCase{"decay", 6, true, 0x200, 0, 983.04},     // 24 + 1
-        RateCase{"decay", 6, true, 0x000, 1, 819.20},     // 24 + 2
-        RateCase{"decay", 6, false, 0x3FF, 7, 702.17},    // 24 + 15 / 4
-        RateCase{"release", 15, false, 0x100, 0, 2.40},
-        RateCase{"release", 9, false, 0x100, 0, 153.60},  // rate 36
-        RateCase{"release", 7, true, 0x100, 2, 307.20},   // 28 + 4 = 32
-        RateCase{"release", 5, false, 0x100, 0, 2457.60}  // rate 20
-        ));
+    ::testing::Values(RateCase{"decay", 15, false, 0x100, 0, 2.40},    // rate 60
+                      RateCase{"decay", 14, false, 0x100, 0, 4.80},    // rate 56
+                      RateCase{"decay", 13, true, 0x200, 1, 5.49},     // rate 52 + 3 = 55
+                      RateCase{"decay", 10, false, 0x100, 0, 76.80},   // rate 40
+                      RateCase{"decay", 6, false, 0x100, 0, 1228.80},  // rate 24
+                      RateCase{"decay", 6, true, 0x200, 0, 983.04},    // 24 + 1
+                      RateCase{"decay", 6, true, 0x000, 1, 819.20},    // 24 + 2
+                      RateCase{"decay", 6, false, 0x3FF, 7, 702.17},   // 24 + 15 / 4
+                      RateCase{"release", 15, false, 0x100, 0, 2.40},
+                      RateCase{"release", 9, false, 0x100, 0, 153.60},  // rate 36
+                      RateCase{"release", 7, true, 0x100, 2, 307.20},   // 28 + 4 = 32
+                      RateCase{"release", 5, false, 0x100, 0, 2457.60}  // rate 20
+                      ));
 
 TEST_P(FallTime, MatchesRateStep) {
   const RateCase& c = GetParam();
@@ -77,15 +77,14 @@ TEST_P(FallTime, MatchesRateStep) {
   }
   program_channel(chip, 0, silent_operator(), car);
   key_on(chip, 0, c.fnum, c.block);
-  if (!decay) {
-    int16_t s;
-    chip.generate(&s, 1);
-    ASSERT_EQ(chip.op(CARRIER0).attenuation, 0);
-    key_off(chip, 0);
-  }
+  // The key-on sample's update takes the instant attack to level 0.
+  int16_t s;
+  chip.generate(&s, 1);
+  ASSERT_EQ(chip.op(CARRIER0).envelope, 0);
+  if (!decay) key_off(chip, 0);
   const double expected = c.ms_to_90db * SAMPLES_PER_MS;
   const size_t n = samples_until(
-      chip, [](const opl2::OperatorState& op) { return op.attenuation >= 480; },
+      chip, [](const opl2::OperatorView& op) { return op.envelope >= 480; },
       static_cast<size_t>(expected * 2));
   EXPECT_NEAR(n, expected, expected * 0.02 + 4);
 }
@@ -114,26 +113,36 @@ TEST_P(AttackTime, MatchesRateStep) {
   key_on(chip, 0, 0x100, 0);
   const double expected = c.ms * SAMPLES_PER_MS;
   const size_t n = samples_until(
-      chip, [](const opl2::OperatorState& op) { return op.attenuation == 0; },
+      chip, [](const opl2::OperatorView& op) { return op.envelope == 0; },
       static_cast<size_t>(expected * 2));
   EXPECT_NEAR(n, expected, expected * 0.03 + 2);
 }
 
+// Rates 60-63 reach level 0 in the key-on sample's update; the key-on
+// sample itself still sounds the state before it.
 TEST(Attack, RateFifteenIsInstant) {
   opl2::Chip chip;
   program_channel(chip, 0, silent_operator(), steady_operator());
   key_on(chip, 0, 0x200, 4);
-  EXPECT_EQ(chip.op(CARRIER0).attenuation, 0);
+  EXPECT_EQ(chip.op(CARRIER0).envelope, 511);
+  EXPECT_EQ(render(chip, 1)[0], 0);
+  EXPECT_EQ(chip.op(CARRIER0).envelope, 0);
+  EXPECT_EQ(chip.op(CARRIER0).stage, opl2::EnvelopeStage::attack);
 }
 
+// An attack of rate 0 stays at 511: the operator is in its attack, so it
+// is not off, but its magnitude is 0 and its negative half the one's
+// complement of 0.
 TEST(Attack, RateZeroNeverStarts) {
   opl2::Chip chip;
   OperatorRegs car = steady_operator();
   car.attack_decay = 0x0F;
-  program_channel(chip, 0, silent_operator(), car);
+  program_channel(chip, 0, silent_operator(), car, 0x01);
   key_on(chip, 0, 0x200, 4);
   const auto out = render(chip, 20000);
-  EXPECT_EQ(rms(out, 0, out.size()), 0.0);
+  EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);
+  EXPECT_EQ(*std::min_element(out.begin(), out.end()), -2);
+  EXPECT_EQ(chip.op(CARRIER0).envelope, 511);
 }
 
 // Decay to the sustain level (3 dB steps), then hold or fade on.
@@ -150,9 +159,9 @@ TEST_P(EnvelopeType, HoldsAtSustainLevelOnlyWhenSustaining) {
   program_channel(chip, 0, silent_operator(), car);
   key_on(chip, 0, 0x200, 4);
   render(chip, 2000);
-  const unsigned at_sustain = chip.op(CARRIER0).attenuation;
+  const unsigned at_sustain = chip.op(CARRIER0).envelope;
   const auto held = render(chip, 20000);  // 0.4 s, key still down
-  const unsigned later = chip.op(CARRIER0).attenuation;
+  const unsigned later = chip.op(CARRIER0).envelope;
   if (sustaining) {
     EXPECT_EQ(at_sustain, 64u);
     EXPECT_EQ(later, 64u);
@@ -164,7 +173,7 @@ TEST_P(EnvelopeType, HoldsAtSustainLevelOnlyWhenSustaining) {
   // Release rate 8, 34 with the key scaling of block 4: under 0.2 s.
   key_off(chip, 0);
   render(chip, 35000);
-  EXPECT_EQ(chip.op(CARRIER0).attenuation, 511);
+  EXPECT_EQ(chip.op(CARRIER0).envelope, 511);
 }
 
 double level_db(uint8_t level_reg, unsigned fnum, unsigned block) {
@@ -192,23 +201,22 @@ std::ostream& operator<<(std::ostream& os, const LevelCase& c) {
 
 class OutputLevel : public ::testing::TestWithParam<LevelCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    TotalAndKeyScale, OutputLevel,
-    ::testing::Values(
-        // Total level: 0.75 dB a step.
-        LevelCase{0x01, 0x200, 4, -0.75}, LevelCase{0x08, 0x200, 4, -6.0},
-        LevelCase{0x10, 0x200, 4, -12.0}, LevelCase{0x20, 0x200, 4, -24.0},
-        LevelCase{0x28, 0x200, 4, -30.0},
-        // Key scale level 3 dB/oct (01): the published attenuation of
-        // block 7 by F-number bits 9-6, 3 dB less each block down.
-        LevelCase{0x40, 0x3C0, 7, -21.0}, LevelCase{0x40, 0x040, 7, -9.0},
-        LevelCase{0x40, 0x0C0, 7, -13.875}, LevelCase{0x40, 0x3C0, 5, -15.0},
-        LevelCase{0x40, 0x200, 3, -6.0}, LevelCase{0x40, 0x040, 4, 0.0},
-        // 1.5 dB/oct (10) and 6 dB/oct (11) scale the same figures.
-        LevelCase{0x80, 0x3C0, 7, -10.5}, LevelCase{0x80, 0x0C0, 7, -6.9375},
-        LevelCase{0xC0, 0x200, 4, -18.0}, LevelCase{0xC0, 0x3C0, 0, 0.0},
-        // Both add up.
-        LevelCase{0x48, 0x3C0, 5, -21.0}));
+INSTANTIATE_TEST_SUITE_P(TotalAndKeyScale, OutputLevel,
+                         ::testing::Values(
+                             // Total level: 0.75 dB a step.
+                             LevelCase{0x01, 0x200, 4, -0.75}, LevelCase{0x08, 0x200, 4, -6.0},
+                             LevelCase{0x10, 0x200, 4, -12.0}, LevelCase{0x20, 0x200, 4, -24.0},
+                             LevelCase{0x28, 0x200, 4, -30.0},
+                             // Key scale level 3 dB/oct (01): the published attenuation of
+                             // block 7 by F-number bits 9-6, 3 dB less each block down.
+                             LevelCase{0x40, 0x3C0, 7, -21.0}, LevelCase{0x40, 0x040, 7, -9.0},
+                             LevelCase{0x40, 0x0C0, 7, -13.875}, LevelCase{0x40, 0x3C0, 5, -15.0},
+                             LevelCase{0x40, 0x200, 3, -6.0}, LevelCase{0x40, 0x040, 4, 0.0},
+                             // 1.5 dB/oct (10) and 6 dB/oct (11) scale the same figures.
+                             LevelCase{0x80, 0x3C0, 7, -10.5}, LevelCase{0x80, 0x0C0, 7, -6.9375},
+                             LevelCase{0xC0, 0x200, 4, -18.0}, LevelCase{0xC0, 0x3C0, 0, 0.0},
+                             // Both add up.
+                             LevelCase{0x48, 0x3C0, 5, -21.0}));
 
 TEST_P(OutputLevel, AttenuatesByTheTable) {
   const LevelCase& c = GetParam();

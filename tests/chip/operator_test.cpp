@@ -13,17 +13,23 @@ namespace {
 using namespace chip_test;
 
 // F-number 512, block 1, multiple 1 advances the 10-bit phase by exactly
-// one step a sample: sample i after key-on is the waveform at phase i.
+// one step a sample. The key-on sample still sounds the state before it
+// and moves the phase from 0 to 1, so sample i after it is the waveform at
+// phase i.
 constexpr unsigned UNIT_FNUM = 0x200, UNIT_BLOCK = 1;
 
+// One period from the sample after the key-on sample. The connection is
+// additive so that the silent modulator (which adds 0 or -1) does not
+// move the carrier's phase.
 std::vector<int16_t> one_period(unsigned wave, bool wave_select) {
   opl2::Chip chip;
   if (wave_select) enable_waves(chip);
   OperatorRegs car = steady_operator();
   car.wave = static_cast<uint8_t>(wave);
-  program_channel(chip, 0, silent_operator(), car);
+  program_channel(chip, 0, silent_operator(), car, 0x01);
   key_on(chip, 0, UNIT_FNUM, UNIT_BLOCK);
-  return render(chip, 1024);
+  const auto out = render(chip, 1025);
+  return std::vector<int16_t>(out.begin() + 1, out.end());
 }
 
 struct WaveCase {
@@ -41,52 +47,63 @@ std::ostream& operator<<(std::ostream& os, const WaveCase& c) {
 
 class Waveform : public ::testing::TestWithParam<WaveCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    FourShapes, Waveform,
-    ::testing::Values(WaveCase{0, true, {1, 1, -1, -1}, false},
-                      WaveCase{1, true, {1, 1, 0, 0}, false},
-                      WaveCase{2, true, {1, 1, 1, 1}, false},
-                      WaveCase{3, true, {1, 0, 1, 0}, true},
-                      // Without waveform selection every operator is a sine.
-                      WaveCase{1, false, {1, 1, -1, -1}, false},
-                      WaveCase{3, false, {1, 1, -1, -1}, false}));
+INSTANTIATE_TEST_SUITE_P(FourShapes, Waveform,
+                         ::testing::Values(WaveCase{0, true, {1, 1, -1, -1}, false},
+                                           WaveCase{1, true, {1, 1, 0, 0}, false},
+                                           WaveCase{2, true, {1, 1, 1, 1}, false},
+                                           WaveCase{3, true, {1, 0, 1, 0}, true},
+                                           // Without waveform selection every operator is a sine.
+                                           WaveCase{1, false, {1, 1, -1, -1}, false},
+                                           WaveCase{3, false, {1, 1, -1, -1}, false}));
 
 TEST_P(Waveform, FollowsTheSineTable) {
   const WaveCase& c = GetParam();
   const auto out = one_period(c.wave, c.wave_select);
   const double pi = std::acos(-1.0);
   for (unsigned i = 0; i < 1024; ++i) {
-    const int q = c.quarter[i / 256];
+    const unsigned phase = (i + 1) % 1024;
+    const int q = c.quarter[phase / 256];
     // The phase the quarter reads the sine at.
-    const unsigned p = c.repeats ? i % 512 : i;
+    const unsigned p = c.repeats ? phase % 512 : phase;
     const double ideal = 4084.0 * std::fabs(std::sin(pi * (p + 0.5) / 512.0));
+    // Negative halves are one's complements (-m - 1); the silent
+    // modulator adds 0 or -1.
     if (q == 0) {
-      ASSERT_EQ(out[i], 0) << "phase " << i;
+      ASSERT_LE(std::abs(out[i]), 1) << "phase " << phase;
     } else {
-      ASSERT_NEAR(out[i] * q, ideal, 2.0 + ideal * 0.0025) << "phase " << i;
+      ASSERT_NEAR(out[i] * q, ideal, 2.0 + ideal * 0.0025) << "phase " << phase;
     }
   }
 }
 
-// A new key-on starts the waveform again from phase 0.
+// A new key-on starts the waveform again from phase 0 (after the key-on
+// sample, which still sounds the state before it; and the modulator of
+// channel 0 restarts a sample after its carrier, so the silent modulator's
+// 0 or -1 may differ for one more sample). A key-off needs a sample of its
+// own to be seen.
 TEST(Phase, KeyOnRestartsFromZero) {
-  opl2::Chip fresh, rekeyed;
-  for (opl2::Chip* chip : {&fresh, &rekeyed}) {
+  opl2::Chip fresh, rekeyed, unseen;
+  for (opl2::Chip* chip : {&fresh, &rekeyed, &unseen}) {
     program_channel(*chip, 0, silent_operator(), steady_operator());
   }
-  key_on(rekeyed, 0, 0x244, 4);
-  render(rekeyed, 777);
-  key_off(rekeyed, 0);
-  key_on(rekeyed, 0, 0x244, 4);
-  key_on(fresh, 0, 0x244, 4);
-  EXPECT_EQ(render(rekeyed, 300), render(fresh, 300));
+  for (opl2::Chip* chip : {&rekeyed, &unseen}) {
+    key_on(*chip, 0, 0x244, 4);
+    render(*chip, 777);
+    key_off(*chip, 0);
+  }
+  render(rekeyed, 1);
+  for (opl2::Chip* chip : {&fresh, &rekeyed, &unseen}) key_on(*chip, 0, 0x244, 4);
+  const auto want = render(fresh, 300);
+  const auto got = render(rekeyed, 300);
+  EXPECT_EQ(std::vector<int16_t>(got.begin() + 2, got.end()),
+            std::vector<int16_t>(want.begin() + 2, want.end()));
+  EXPECT_NE(render(unseen, 300), want);
 }
 
 // The modulator heard alone, with feedback `fb`, at 440 Hz.
 Spectrum feedback_spectrum(unsigned fb) {
   opl2::Chip chip;
-  program_channel(chip, 0, steady_operator(), silent_operator(),
-                  static_cast<uint8_t>(fb << 1 | 1));
+  program_channel(chip, 0, steady_operator(), silent_operator(), static_cast<uint8_t>(fb << 1 | 1));
   key_on(chip, 0, 0x244, 4);
   return spectrum(render(chip, 16384));
 }

@@ -1,5 +1,7 @@
 // Rhythm mode: the five percussion instruments on channels 6-8, keyed by
 // the bits of register 0xBD, and the noise generator behind them.
+#include "rhythm.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <ostream>
 
 #include "chip_harness.h"
-#include "rhythm.h"
 
 namespace {
 
@@ -40,17 +41,16 @@ std::ostream& operator<<(std::ostream& os, const InstrumentCase& c) { return os 
 
 class Percussion : public ::testing::TestWithParam<InstrumentCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    KeyBits, Percussion,
-    ::testing::Values(InstrumentCase{"bass drum", 0x30, true},
-                      InstrumentCase{"snare drum", 0x28, true},
-                      InstrumentCase{"tom-tom", 0x24, true},
-                      InstrumentCase{"top cymbal", 0x22, true},
-                      InstrumentCase{"hi-hat", 0x21, true},
-                      InstrumentCase{"no key", 0x20, false},
-                      // Key bits without rhythm mode key nothing.
-                      InstrumentCase{"rhythm mode off", 0x1F, false}),
-    [](const auto& info) { return case_name(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KeyBits, Percussion,
+                         ::testing::Values(InstrumentCase{"bass drum", 0x30, true},
+                                           InstrumentCase{"snare drum", 0x28, true},
+                                           InstrumentCase{"tom-tom", 0x24, true},
+                                           InstrumentCase{"top cymbal", 0x22, true},
+                                           InstrumentCase{"hi-hat", 0x21, true},
+                                           InstrumentCase{"no key", 0x20, false},
+                                           // Key bits without rhythm mode key nothing.
+                                           InstrumentCase{"rhythm mode off", 0x1F, false}),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 TEST_P(Percussion, SoundsWithItsKeyAndStops) {
   const InstrumentCase& c = GetParam();
@@ -124,6 +124,32 @@ TEST(Percussion, BassDrumConnection) {
 TEST(Percussion, HiHatAndSnareCarryNoise) {
   EXPECT_LT(tonal_fraction(0x21), 0.5);
   EXPECT_LT(tonal_fraction(0x28), 0.5);
+}
+
+// A sample's 18 shifts at once are 18 single shifts.
+TEST(Noise, SampleOfShiftsAtOnce) {
+  for (uint32_t s : {0x2EF78Bu, 0x000001u, 0x400000u, 0x7FFFFFu, 0x123456u, 0x000100u, 0u}) {
+    uint32_t one_by_one = s;
+    for (unsigned i = 0; i < opl2::NOISE_SHIFTS_PER_SAMPLE; ++i)
+      one_by_one = opl2::noise_next(one_by_one);
+    EXPECT_EQ(opl2::noise_after_sample(s), one_by_one) << s;
+    EXPECT_EQ(opl2::noise_bit_after(s, 14), (s >> 8) & 1);
+  }
+}
+
+// Jumping ahead by whole samples, as rhythm mode's start does, lands where
+// sample after sample would.
+TEST(Noise, JumpsAheadBySamples) {
+  uint32_t s = opl2::NOISE_AT_RESET;
+  uint64_t done = 0;
+  for (uint64_t n : {0ull, 1ull, 2ull, 7ull, 1000ull, 65537ull}) {
+    while (done < n) {
+      s = opl2::noise_after_sample(s);
+      ++done;
+    }
+    EXPECT_EQ(opl2::noise_after_samples(opl2::NOISE_AT_RESET, n), s) << n;
+  }
+  EXPECT_EQ(opl2::noise_after_samples(0, 1), opl2::noise_after_sample(0));
 }
 
 // The noise generator runs through every nonzero 23-bit state.

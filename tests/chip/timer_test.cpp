@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "chip_harness.h"
-#include "platform/host/port_bus.h"
+#include "opl2_port.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr double T2 = 16 * host::OPL_SAMPLE_CYCLES / CYCLES_PER_US;
 
 // Drives a chip through its ports with a clock of its own.
 struct Bus {
-  opl2::Chip chip;
+  host::Opl2Port chip;
   uint64_t now = 12345;  // not aligned to a sample
 
   void write(uint8_t reg, uint8_t value) {
@@ -49,7 +49,7 @@ TEST(Status, DetectionSequenceSeesTimerOneRunOut) {
   bus.write(0x04, 0x60);
   bus.write(0x04, 0x80);
   EXPECT_EQ(bus.status() & 0xE0, 0x00);
-  EXPECT_EQ(bus.chip.register_value(0x02), 0xFF);
+  EXPECT_EQ(bus.chip.chip().register_value(0x02), 0xFF);
 }
 
 struct TimerCase {

@@ -4,7 +4,8 @@
 // --type. A progress bar goes to standard error when that is a terminal.
 //
 // What is rendered is chosen by the input's kind, from its extension: a
-// song file is played on the song machine (rendering/song_render.h).
+// song file is played on the song machine (rendering/song_render.h), a
+// .vgm file through the chip core (render_vgm.h).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "numbers.h"
 #include "progress_bar.h"
+#include "render_vgm.h"
 #include "song_bytes.h"
 #include "song_render.h"
 #include "subcommand.h"
@@ -43,6 +45,7 @@ const Subcommand render_command{
         {"rate", "R", "WAV/FLAC: R Hz, 1000 to 384000 (default 44100), or 'native'"},
         {"type", "T", "the output format, wav, flac or vgm (default: by OUT's extension)"},
         {"title", "TEXT", "the title tag (default: FILE's name without its extension)"},
+        {"dac", nullptr, "FILE.vgm: round the output as the chip's DAC does"},
     },
     2,
     2,
@@ -51,10 +54,12 @@ const Subcommand render_command{
 
 namespace {
 
-enum class InputKind { song };
+enum class InputKind { song, vgm };
 
-// The input's kind by its extension: every name is a song file for now.
-InputKind input_kind(const std::string&) { return InputKind::song; }
+// The input's kind by its extension: .vgm, or else a song file.
+InputKind input_kind(const std::string& path) {
+  return is_vgm_path(path) ? InputKind::vgm : InputKind::song;
+}
 
 int status_of(audio::RenderFailure failure) {
   switch (failure) {
@@ -159,6 +164,8 @@ int render_run(const Arguments& a) {
   switch (input_kind(settings.song_path)) {
     case InputKind::song:
       return render_song_file(settings);
+    case InputKind::vgm:
+      return render_vgm_input(c, settings, a.has("dac"));
   }
   return EXIT_USAGE;
 }

@@ -1,13 +1,15 @@
+// Benchmark baseline: the chip core as it was before it was made
+// sample-exact, kept unchanged apart from its namespace.
 // The running state of one OPL2 operator and one channel, as the phase and
 // envelope generators and the output stage share it. Register fields are
 // kept decoded, with the values derived from them (phase increment,
 // effective rates, level offset) recomputed when a register changes.
-#ifndef CHIP_OPERATOR_STATE_H
-#define CHIP_OPERATOR_STATE_H
+#ifndef CHIP_BASELINE_OPERATOR_STATE_H
+#define CHIP_BASELINE_OPERATOR_STATE_H
 
 #include <cstdint>
 
-namespace opl2 {
+namespace opl2_baseline {
 
 enum class EnvelopeStage : uint8_t { attack, decay, sustain, release };
 
@@ -67,6 +69,6 @@ struct ChannelState {
   int32_t out_last = 0;
 };
 
-}  // namespace opl2
+}  // namespace opl2_baseline
 
 #endif

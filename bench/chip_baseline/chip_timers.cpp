@@ -1,0 +1,45 @@
+// Benchmark baseline: the chip core as it was before it was made
+// sample-exact, kept unchanged apart from its namespace.
+// Timer counting, register 0x04 and the status byte of the OPL2.
+#include "chip_timers.h"
+
+#include "opl2_registers.h"
+
+namespace opl2_baseline {
+
+void ChipTimers::reset() { *this = ChipTimers{}; }
+
+void ChipTimers::control(uint8_t v) {
+  if (timer_flag_reset(v)) {
+    // Only the flags are cleared: masks and start bits stay as they were.
+    flags_ = 0;
+    return;
+  }
+  mask1_ = timer1_mask(v);
+  mask2_ = timer2_mask(v);
+  // A start loads the preset; a timer already running keeps counting.
+  if (timer1_start(v) && !run1_) counter1_ = preset1_;
+  if (timer2_start(v) && !run2_) counter2_ = preset2_;
+  run1_ = timer1_start(v);
+  run2_ = timer2_start(v);
+}
+
+void ChipTimers::count1() {
+  if (++counter1_ > 0xFF) {
+    counter1_ = preset1_;
+    if (!mask1_) flags_ |= STATUS_TIMER1;
+  }
+}
+
+void ChipTimers::count2() {
+  if (++counter2_ > 0xFF) {
+    counter2_ = preset2_;
+    if (!mask2_) flags_ |= STATUS_TIMER2;
+  }
+}
+
+uint8_t ChipTimers::status() const {
+  return static_cast<uint8_t>(flags_ | (flags_ ? STATUS_IRQ : 0) | STATUS_FIXED_BITS);
+}
+
+}  // namespace opl2_baseline

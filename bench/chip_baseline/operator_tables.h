@@ -1,0 +1,95 @@
+// Benchmark baseline: the chip core as it was before it was made
+// sample-exact, kept unchanged apart from its namespace.
+// Constant tables of the OPL2 operator: the quarter log-sine and exponent
+// ROMs, the four waveforms built from them, the multiple, key-scale-level
+// and operator-slot tables.
+#ifndef CHIP_BASELINE_OPERATOR_TABLES_H
+#define CHIP_BASELINE_OPERATOR_TABLES_H
+
+#include <cstdint>
+
+namespace opl2_baseline {
+
+// Attenuation units: the operator works in log2 attenuation with 8
+// fractional bits (256 units = one halving = 6.02 dB). The envelope's
+// 9-bit attenuation is in 0.1875 dB steps, 8 of these units each.
+inline constexpr int ENVELOPE_SHIFT = 3;
+inline constexpr int ENVELOPE_MAX = 0x1FF;
+// From this attenuation on (72 dB) the exponent stage shifts every value
+// to zero, so an operator at or beyond it is silent whatever its phase.
+inline constexpr unsigned SILENT_LEVEL = 384;
+
+// Where a waveform is silent its table holds WAVE_SILENT, an attenuation
+// large enough that the exponent stage shifts the output to zero.
+inline constexpr uint16_t WAVE_SILENT = 0x0C00;
+
+struct OperatorTables {
+  // -log2(sin((i + 0.5) * pi / 512)) for the first quarter wave, in 4.8
+  // fixed point (12 bits).
+  uint16_t log_sine[256];
+  // (2^(i / 256) - 1) * 1024, the mantissa ROM of the exponent stage.
+  uint16_t exponent[256];
+  // The four waveforms over a 10-bit phase, as log attenuation and, apart,
+  // the sign (0 or -1): waveform w at phase p is entry w * 1024 + p.
+  uint16_t wave[4 * 1024];
+  int16_t wave_sign[4 * 1024];
+  // The exponent stage by the low 8 bits of the attenuation: the mantissa
+  // ROM read backwards with its implied top bit, doubled (2042 * 2 = 4084
+  // at attenuation 0).
+  uint16_t exp_out[256];
+};
+
+// Built from the formulas on first use; the same table serves every chip.
+const OperatorTables& operator_tables();
+
+// Operator output from a waveform's log attenuation and sign at some
+// phase, and the operator's attenuation in log units (envelope steps << 3,
+// at most 511 << 3): the 13-bit signed value that the chip sums into its
+// channel (full scale +-4084). The integer part of the attenuation shifts
+// the mantissa down, so beyond 12 halvings (SILENT_LEVEL) every value is 0.
+inline int operator_value(const uint16_t* exp_out, unsigned wave_level, int sign,
+                          unsigned level) {
+  const unsigned l = wave_level + level;
+  const int magnitude = exp_out[l & 0xFF] >> (l >> 8);
+  return (magnitude ^ sign) - sign;
+}
+
+// The same from a waveform number, a 10-bit phase (higher bits ignored)
+// and an envelope attenuation in 0.1875 dB steps (0-511).
+inline int operator_output(const OperatorTables& t, unsigned wave,
+                           unsigned phase, unsigned envelope) {
+  if (envelope > static_cast<unsigned>(ENVELOPE_MAX)) envelope = ENVELOPE_MAX;
+  const unsigned i = wave * 1024 + (phase & 0x3FF);
+  return operator_value(t.exp_out, t.wave[i], t.wave_sign[i], envelope << ENVELOPE_SHIFT);
+}
+
+// Frequency multiple register value -> twice the multiple (0 stands for
+// one half; 11, 13 and 14 are 10, 12 and 15).
+inline constexpr uint8_t MULTIPLE_X2[16] = {1,  2,  4,  6,  8,  10, 12, 14,
+                                            16, 18, 20, 20, 24, 24, 30, 30};
+
+// Key-scale-level attenuation at block 7, 6 dB/oct, by F-number bits 9-6,
+// in 0.1875 dB steps; each block below takes 32 steps (6 dB) off.
+inline constexpr uint8_t KSL_BLOCK7[16] = {0,   96,  128, 148, 160, 172,
+                                           180, 188, 192, 200, 204, 208,
+                                           212, 216, 220, 224};
+// Key-scale-level register value -> right shift of the 6 dB/oct figure
+// (0: none, 1: 3 dB/oct, 2: 1.5 dB/oct, 3: 6 dB/oct).
+inline constexpr uint8_t KSL_SHIFT[4] = {31, 1, 2, 0};
+
+// Operator register offset (0x00-0x15) -> operator slot 0-17, or -1 for
+// the offsets 0x06, 0x07, 0x0E, 0x0F that address nothing.
+inline int slot_of_offset(unsigned offset) {
+  if (offset > 0x15 || (offset & 7) > 5) return -1;
+  return static_cast<int>((offset >> 3) * 6 + (offset & 7));
+}
+// Slot -> channel 0-8, and whether it is the channel's modulator (first
+// operator) or carrier (second).
+inline unsigned channel_of_slot(unsigned slot) {
+  return (slot / 6) * 3 + (slot % 6) % 3;
+}
+inline bool slot_is_carrier(unsigned slot) { return (slot % 6) >= 3; }
+
+}  // namespace opl2_baseline
+
+#endif

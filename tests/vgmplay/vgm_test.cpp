@@ -1,0 +1,268 @@
+// The VGM reader and player: the header and command checks, the timing
+// rule from VGM samples to chip samples, our own VGM renders played back
+// through the core, and rendering to sound files.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "case_name.h"
+#include "files.h"
+#include "opl2.h"
+#include "song_machine.h"
+#include "temp_dir.h"
+#include "vgm_player.h"
+#include "vgm_reader.h"
+#include "output_file.h"
+#include "vgm_writer.h"
+
+namespace {
+
+// A version 1.51 header with a YM3812 at `clock`, data at 0x80, and the
+// commands after it; the end-of-file field covers them.
+std::vector<uint8_t> vgm_file(const std::vector<uint8_t>& commands, uint32_t clock = 3579545,
+                              uint32_t loop_offset = 0, uint32_t version = 0x151) {
+  std::vector<uint8_t> f(0x80 + commands.size(), 0);
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
+  };
+  std::memcpy(f.data(), "Vgm ", 4);
+  put(0x08, version);
+  put(0x1C, loop_offset ? loop_offset - 0x1C : 0);
+  put(0x34, 0x80 - 0x34);
+  put(0x50, clock);
+  std::copy(commands.begin(), commands.end(), f.begin() + 0x80);
+  put(0x04, uint32_t(f.size() - 4));
+  return f;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::vector<uint8_t> file;
+  const char* message;  // part of the error
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<uint8_t> with_byte(std::vector<uint8_t> f, size_t at, uint8_t v) {
+  f[at] = v;
+  return f;
+}
+
+class VgmRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VgmRefusal,
+    ::testing::Values(
+        RefusalCase{"not vgm", with_byte(vgm_file({0x66}), 0, 'X'), "not a VGM file"},
+        RefusalCase{"too short", std::vector<uint8_t>(20, 0), "not a VGM file"},
+        RefusalCase{"old version", vgm_file({0x66}, 3579545, 0, 0x150), "1.51 or later"},
+        RefusalCase{"no ym3812", vgm_file({0x66}, 0), "drives no YM3812"},
+        RefusalCase{"other clock", vgm_file({0x66}, 4000000), "clock of 4000000 Hz"},
+        RefusalCase{"two chips", vgm_file({0x66}, 3579545 | 0x40000000), "two YM3812s"},
+        RefusalCase{"other chip", vgm_file({0x52, 0x28, 0xF0, 0x66}), "command 0x52 at 0x80"},
+        RefusalCase{"cut in a write", vgm_file({0x5A, 0x20}), "ends inside the command at 0x80"},
+        RefusalCase{"cut in a wait", vgm_file({0x70, 0x61, 0x10}),
+                    "ends inside the command at 0x81"},
+        RefusalCase{"no end", vgm_file({0x5A, 0x20, 0x01, 0x70}), "without an end command"},
+        RefusalCase{"loop outside", vgm_file({0x66}, 3579545, 0x40), "outside the command data"},
+        RefusalCase{"loop in a command", vgm_file({0x5A, 0x20, 0x01, 0x66}, 3579545, 0x81),
+                    "falls inside a command"},
+        RefusalCase{"empty loop", vgm_file({0x70, 0x66}, 3579545, 0x81), "looped part is empty"},
+        RefusalCase{"end beyond file", with_byte(vgm_file({0x66}), 0x05, 0x10),
+                    "end of file lies beyond"}),
+    test_support::CaseName());
+
+TEST_P(VgmRefusal, SaysWhy) {
+  const RefusalCase& c = GetParam();
+  vgmplay::VgmStream stream;
+  std::string error;
+  EXPECT_FALSE(vgmplay::read_vgm(c.file.data(), c.file.size(), stream, error));
+  EXPECT_NE(error.find(c.message), std::string::npos) << error;
+}
+
+TEST(VgmReader, WritesAtTheSumOfTheWaitsAndTheLoop) {
+  // write, 0x61 300, write, 0x62, 0x63, 0x7F, [loop] write, 0x70, end
+  const auto f = vgm_file({0x5A, 0x20, 0x01, 0x61, 0x2C, 0x01, 0x5A, 0x40, 0x3F, 0x62, 0x63, 0x7F,
+                           0x5A, 0xB0, 0x32, 0x70, 0x66},
+                          3579545, 0x80 + 12);
+  vgmplay::VgmStream s;
+  std::string error;
+  ASSERT_TRUE(vgmplay::read_vgm(f.data(), f.size(), s, error)) << error;
+  ASSERT_EQ(s.writes.size(), 3u);
+  EXPECT_EQ(s.writes[0].sample, 0u);
+  EXPECT_EQ(s.writes[1].sample, 300u);
+  EXPECT_EQ(s.writes[1].reg, 0x40);
+  EXPECT_EQ(s.writes[1].value, 0x3F);
+  EXPECT_EQ(s.writes[2].sample, 300u + 735 + 882 + 16);
+  EXPECT_EQ(s.length, 300u + 735 + 882 + 16 + 1);
+  EXPECT_TRUE(s.looped);
+  EXPECT_EQ(s.loop_sample, s.writes[2].sample);
+  EXPECT_EQ(s.loop_write, 2u);
+}
+
+// ceil(v * 3,579,545 / (44,100 * 72)).
+TEST(VgmTiming, WriteTakesEffectBeforeTheChipSampleRoundedUp) {
+  const struct {
+    uint64_t vgm, chip;
+  } cases[] = {{0, 0}, {1, 2}, {2, 3}, {8, 10}, {44100, 49716}, {3175200, 3579545}};
+  for (const auto& c : cases) EXPECT_EQ(vgmplay::chip_sample_of(c.vgm), c.chip) << c.vgm;
+}
+
+struct Recording {
+  std::vector<host::RegisterWrite> writes;
+  uint64_t end = 0;  // bus time
+};
+
+// The canon's first 20 seconds as the host scrplay plays it.
+Recording record_canon() {
+  audio::SongMachine machine(false);
+  machine.chip().keep_register_writes(true);
+  EXPECT_TRUE(machine.start_song(CANON_SONG));
+  Recording r;
+  r.end = uint64_t(20 * opl2::SAMPLE_RATE) * host::OPL_SAMPLE_CYCLES;
+  machine.run_to_cycle(r.end);
+  r.writes = machine.chip().register_writes();
+  return r;
+}
+
+std::vector<int16_t> play(const vgmplay::VgmStream& s, unsigned loops) {
+  std::vector<int16_t> out;
+  vgmplay::play_vgm(s, loops, [&](const int16_t* p, size_t n) {
+    out.insert(out.end(), p, p + n);
+    return true;
+  });
+  return out;
+}
+
+// Our VGM file of the canon, played back, is the core fed with the same
+// writes at the chip samples their 44,100 Hz times round up to.
+TEST(VgmPlayer, OwnRenderPlaysBackAsTheCoreAtTheRoundedTimes) {
+  const Recording r = record_canon();
+  test_support::TempDir dir;
+  const std::string path = dir.file("canon.vgm");
+  {
+    audio::OutputFile out;
+    ASSERT_TRUE(out.open(path));
+    audio::VgmWriter writer(out);
+    for (const host::RegisterWrite& w : r.writes) ASSERT_TRUE(writer.write(w.time, w.reg, w.value));
+    ASSERT_TRUE(writer.finish(r.end, audio::VgmTag{}));
+    ASSERT_TRUE(out.close());
+  }
+  const std::vector<uint8_t> file = test_support::read_bytes(path);
+  vgmplay::VgmStream s;
+  std::string error;
+  ASSERT_TRUE(vgmplay::read_vgm(file.data(), file.size(), s, error)) << error;
+  ASSERT_EQ(s.writes.size(), r.writes.size());
+  const std::vector<int16_t> got = play(s, 1);
+
+  opl2::Chip chip;
+  std::vector<int16_t> want(vgmplay::chip_sample_of(audio::VgmWriter::sample_at(r.end)));
+  size_t done = 0;
+  for (const host::RegisterWrite& w : r.writes) {
+    const size_t at = vgmplay::chip_sample_of(audio::VgmWriter::sample_at(w.time));
+    chip.generate(want.data() + done, at - done);
+    done = at;
+    chip.write_register(w.reg, w.value);
+  }
+  chip.generate(want.data() + done, want.size() - done);
+  ASSERT_EQ(got.size(), want.size());
+  size_t first = 0;
+  while (first < got.size() && got[first] == want[first]) ++first;
+  EXPECT_EQ(first, got.size()) << "first differing sample " << first;
+}
+
+TEST(VgmPlayer, LoopsRepeatTheLoopedPart) {
+  // A key-on at the loop point, held for 1000 VGM samples.
+  const auto f =
+      vgm_file({0x5A, 0x01, 0x20, 0x5A, 0x23, 0x21, 0x5A, 0x63, 0xF0, 0x5A, 0xA0, 0x44, 0x61, 0xE8,
+                0x03, 0x5A, 0xB0, 0x32, 0x61, 0xE8, 0x03, 0x5A, 0xB0, 0x12, 0x61, 0xE8, 0x03, 0x66},
+               3579545, 0x80 + 15);
+  vgmplay::VgmStream s;
+  std::string error;
+  ASSERT_TRUE(vgmplay::read_vgm(f.data(), f.size(), s, error)) << error;
+  const auto once = play(s, 1);
+  const auto thrice = play(s, 3);
+  EXPECT_EQ(once.size(), vgmplay::chip_sample_of(3000));
+  EXPECT_EQ(thrice.size(), vgmplay::chip_sample_of(3000 + 2 * 2000));
+  EXPECT_TRUE(std::equal(once.begin(), once.end(), thrice.begin()));
+  // Each pass keys the note on again: every pass sounds.
+  for (uint64_t pass = 1; pass < 3; ++pass) {
+    const size_t from = vgmplay::chip_sample_of(1000 + pass * 2000);
+    int peak = 0;
+    for (size_t i = from; i < from + 1000; ++i) peak = std::max(peak, std::abs(int(thrice[i])));
+    EXPECT_GT(peak, 3000) << "pass " << pass;
+  }
+}
+
+struct FileInfo {
+  int rate = 0;
+  int64_t frames = 0;
+};
+
+FileInfo file_info(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f) return {};
+  sf_close(f);
+  return {info.samplerate, info.frames};
+}
+
+TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
+  test_support::TempDir dir;
+  const auto f = vgm_file({0x5A, 0x20, 0x01, 0x61, 0x44, 0xAC, 0x66});  // one second
+  const std::string vgm = dir.file("one.vgm");
+  ASSERT_TRUE(test_support::write_bytes(vgm, f));
+  vgmplay::VgmRenderSettings settings;
+  settings.vgm_path = vgm;
+  settings.out_path = dir.file("native.flac");
+  settings.rate = vgmplay::NATIVE_RATE;
+  vgmplay::VgmRenderOutcome outcome = vgmplay::render_vgm_file(settings);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(outcome.chip_samples, 49716u);
+  FileInfo info = file_info(settings.out_path);
+  EXPECT_EQ(info.rate, 49716);
+  EXPECT_EQ(info.frames, 49716);
+
+  settings.out_path = dir.file("cd.wav");
+  settings.rate = 44100;
+  outcome = vgmplay::render_vgm_file(settings);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  info = file_info(settings.out_path);
+  EXPECT_EQ(info.rate, 44100);
+  EXPECT_NEAR(double(info.frames), 44100.0, 1.0);
+}
+
+TEST(VgmRender, RefusesWhatItCannotWrite) {
+  test_support::TempDir dir;
+  const std::string vgm = dir.file("one.vgm");
+  ASSERT_TRUE(test_support::write_bytes(vgm, vgm_file({0x70, 0x66})));
+  const struct {
+    const char* out;
+    int rate;
+    unsigned loops;
+    const char* message;
+  } cases[] = {{"x.vgm", 44100, 1, ".wav or .flac only"},
+               {"x.wav", 999, 1, "rate must be between"},
+               {"x.wav", 44100, 0, "--loops"},
+               {"missing/x.wav", 44100, 1, "cannot create"}};
+  for (const auto& c : cases) {
+    vgmplay::VgmRenderSettings settings;
+    settings.vgm_path = vgm;
+    settings.out_path = dir.file(c.out);
+    settings.rate = c.rate;
+    settings.loops = c.loops;
+    const auto outcome = vgmplay::render_vgm_file(settings);
+    EXPECT_FALSE(outcome.ok) << c.out;
+    EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
+  }
+  vgmplay::VgmRenderSettings missing;
+  missing.vgm_path = dir.file("none.vgm");
+  missing.out_path = dir.file("x.wav");
+  EXPECT_NE(vgmplay::render_vgm_file(missing).error.find("cannot open"), std::string::npos);
+}
+
+}  // namespace
