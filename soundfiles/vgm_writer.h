@@ -30,7 +30,6 @@
 namespace audio {
 
 inline constexpr uint32_t VGM_RATE = 44100;
-inline constexpr uint32_t VGM_YM3812_CLOCK = 3579545;
 inline constexpr uint32_t VGM_HEADER_SIZE = 0x80;
 
 // VGM commands used here.

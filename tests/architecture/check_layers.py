@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the build's shape: the CMake target graph has no cycle, and no
-library appears twice on any link line.
+"""Checks the build's shape: the CMake target graph has no cycle, no
+library appears twice on any link line, and the chip core includes
+nothing but its own headers and the standard library.
 
-usage: check_layers.py BUILD_DIR
+usage: check_layers.py BUILD_DIR SOURCE_DIR
 """
 import re
 import subprocess
@@ -55,11 +56,23 @@ def repeated_libraries(build):
     return problems
 
 
+def foreign_includes(folder):
+    """Quoted includes in `folder` that name no file of the folder itself."""
+    own = {p.name for p in folder.iterdir()}
+    found = []
+    for source in sorted(folder.glob("*.[ch]*")):
+        for name in re.findall(r'^\s*#\s*include\s+"([^"]+)"', source.read_text(), re.M):
+            if name not in own:
+                found.append(f"{source.name} includes {name}")
+    return found
+
+
 def main():
-    build = Path(sys.argv[1])
+    build, source = Path(sys.argv[1]), Path(sys.argv[2])
     nodes, edges = target_graph(build)
     failures = [" -> ".join(c) for c in cycles(nodes, edges)]
     failures += [f"library repeated on the link line of {p}" for p in repeated_libraries(build)]
+    failures += [f"chip/: {f}" for f in foreign_includes(source / "chip")]
     for f in failures:
         print(f"check_layers: {f}", file=sys.stderr)
     return 1 if failures else 0
