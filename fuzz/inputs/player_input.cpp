@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "fm_driver.h"
 #include "fuzz_inputs.h"
@@ -14,6 +15,7 @@
 #include "player_ports.h"
 #include "sequencer.h"
 #include "song_format.h"
+#include "song_reader.h"
 
 namespace fuzz {
 
@@ -83,10 +85,27 @@ size_t bytes_read(const uint8_t* before, const uint8_t* after) {
 
 int16_t word_at(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 
-const char* check_pointers(const uint8_t* image, size_t size) {
+// The offsets at which the song reader, walking the stream from its start,
+// finds an event (the last one: where the stream ends or stops), so that
+// the sequencer can be held to stand only where the reader would.
+std::vector<bool> event_starts(const uint8_t* image, size_t size) {
+  std::vector<bool> starts(size + 1, false);
+  SongHeader header;
+  song_read_header(image, image + size, &header);
+  SongCursor cursor;
+  song_cursor_start(&cursor, &header, image + size);
+  SongEvent event;
+  do {
+    starts[size_t(cursor.at - image)] = true;
+  } while (song_cursor_next(&cursor, &event));
+  return starts;
+}
+
+const char* check_pointers(const uint8_t* image, size_t size, const std::vector<bool>& starts) {
   if (song_end != image + size) return "song_end is not the end of the image";
   if (stream_ptr < image || stream_ptr > song_end) return "stream_ptr outside the image";
   if (event_ptr < stream_ptr || event_ptr > song_end) return "event_ptr outside the stream";
+  if (!starts[size_t(event_ptr - image)]) return "event_ptr between the reader's events";
   if (song_ptr != nullptr && song_ptr != image) return "song_ptr is neither the image nor null";
   if (playing > 1) return "playing is neither 0 nor 1";
   return nullptr;
@@ -112,8 +131,9 @@ const char* run_player(const uint8_t* data, size_t size) {
   // input from program load.
   std::memset(b0_shadow, 0, sizeof b0_shadow);
 
+  const std::vector<bool> starts = event_starts(image, image_size);
   song_start(image, uint16_t(image_size), divisor, gap);
-  const char* broken = host::interrupts_enabled() ? check_pointers(image, image_size)
+  const char* broken = host::interrupts_enabled() ? check_pointers(image, image_size, starts)
                                       : "song_start left interrupts disabled";
   // The timer interrupt calls song_tick with interrupts disabled, and
   // nothing else runs between its calls here.
@@ -140,7 +160,7 @@ const char* run_player(const uint8_t* data, size_t size) {
     } else if (!sequencing && player_register_writes > SONG_VOICES * NOTE_OFF_WRITES) {
       broken = "a timer call after the end of sequencing did more than release notes";
     } else {
-      broken = check_pointers(image, image_size);
+      broken = check_pointers(image, image_size, starts);
     }
   }
 
