@@ -98,7 +98,7 @@ constexpr uint64_t CANON_SAMPLES = uint64_t(60 * opl2::SAMPLE_RATE);
 
 const std::vector<TimedWrite>& canon_writes() {
   static const std::vector<TimedWrite> writes = [] {
-    audio::SongMachine machine(false);
+    machine::SongMachine machine(false);
     machine.chip().keep_register_writes(true);
     if (!machine.start_song(CANON_SONG)) {
       std::fprintf(stderr, "chip_bench: cannot load %s\n", CANON_SONG);

@@ -21,7 +21,7 @@ constexpr const char* PROGRAM_NAME = "scrplay";
 
 int main() {
   hostplayer::open_standard_streams();
-  static audio::SongMachine machine;
+  static machine::SongMachine machine;
   static audio::AudioDevice device;
   device.name_stream(PROGRAM_NAME, SCRPLAY_SONG_FILE);
   static hostplayer::Playback playback(device,

@@ -10,7 +10,7 @@
 #include "startup.h"
 #include "timer_hook.h"
 
-namespace audio {
+namespace machine {
 
 SongMachine::SongMachine(bool with_chip)
     : port_(with_chip) {
@@ -81,4 +81,4 @@ MachineState SongMachine::state() const {
   return s;
 }
 
-}  // namespace audio
+}  // namespace machine

@@ -18,7 +18,7 @@
 
 #include "opl2_port.h"
 
-namespace audio {
+namespace machine {
 
 // Master cycles between two timer interrupts at the BIOS rate.
 inline constexpr uint64_t TICK_INTERRUPT_CYCLES = 65536 * host::PIT_CYCLES;
@@ -84,6 +84,6 @@ class SongMachine {
 // power-on) at the BIOS rate.
 inline constexpr uint64_t interrupt_time(uint64_t k) { return k * TICK_INTERRUPT_CYCLES; }
 
-}  // namespace audio
+}  // namespace machine
 
 #endif

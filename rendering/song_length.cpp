@@ -3,7 +3,7 @@
 
 #include "song_reader.h"
 
-namespace audio {
+namespace rendering {
 
 SongLength song_length(const uint8_t* song, size_t size, int16_t gap) {
   SongLength length;
@@ -24,4 +24,4 @@ uint64_t pass_interrupts(const SongLength& length, int16_t divisor) {
   return length.pass_ticks * static_cast<uint64_t>(divisor > 0 ? divisor : 1);
 }
 
-}  // namespace audio
+}  // namespace rendering

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace audio {
+namespace rendering {
 
 struct SongLength {
   // Sequencer tick (1 = the first tick after the song starts) at which the
@@ -29,6 +29,6 @@ SongLength song_length(const uint8_t* song, size_t size, int16_t gap);
 // of 0 or less makes every call a tick.
 uint64_t pass_interrupts(const SongLength& length, int16_t divisor);
 
-}  // namespace audio
+}  // namespace rendering
 
 #endif

@@ -15,7 +15,19 @@
 #include "startup.h"
 #include "vgm_writer.h"
 
-namespace audio {
+namespace rendering {
+
+using audio::Resampler;
+using machine::interrupt_time;
+using machine::MachineState;
+using machine::SongMachine;
+using soundfiles::OutputFile;
+using soundfiles::output_kind;
+using soundfiles::OutputKind;
+using soundfiles::SoundFileWriter;
+using soundfiles::VGM_RATE;
+using soundfiles::VgmTag;
+using soundfiles::VgmWriter;
 
 namespace {
 
@@ -278,4 +290,4 @@ RenderOutcome render_song(const RenderSettings& settings) {
   return outcome;
 }
 
-}  // namespace audio
+}  // namespace rendering

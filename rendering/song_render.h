@@ -35,12 +35,12 @@
 
 #include "sound_file.h"
 
-namespace audio {
+namespace rendering {
 
 struct RenderSettings {
   std::string song_path;
   std::string out_path;                   // "-": standard output
-  OutputKind kind = OutputKind::unknown;  // unknown: by out_path's extension
+  soundfiles::OutputKind kind = soundfiles::OutputKind::unknown;  // unknown: by out_path's extension
   double seconds = 0;                     // above 0: the length
   unsigned loops = 0;                     // above 0: the number of passes
   double fade = 0;                        // WAV/FLAC: seconds of fade-out at the end
@@ -83,6 +83,6 @@ bool is_native_rate(int rate);
 
 RenderOutcome render_song(const RenderSettings& settings);
 
-}  // namespace audio
+}  // namespace rendering
 
 #endif

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace audio {
+namespace soundfiles {
 
 namespace {
 
@@ -133,4 +133,4 @@ bool OutputFile::close() {
   return ok;
 }
 
-}  // namespace audio
+}  // namespace soundfiles

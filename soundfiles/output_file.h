@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace audio {
+namespace soundfiles {
 
 class OutputFile {
  public:
@@ -51,6 +51,6 @@ class OutputFile {
   std::string error_;
 };
 
-}  // namespace audio
+}  // namespace soundfiles
 
 #endif

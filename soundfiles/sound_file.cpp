@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace audio {
+namespace soundfiles {
 
 namespace {
 
@@ -111,4 +111,4 @@ bool SoundFileWriter::close() {
   return error_.empty();
 }
 
-}  // namespace audio
+}  // namespace soundfiles

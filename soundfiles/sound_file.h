@@ -14,7 +14,7 @@
 
 struct sf_private_tag;
 
-namespace audio {
+namespace soundfiles {
 
 enum class OutputKind { wav, flac, vgm, unknown };
 
@@ -50,6 +50,6 @@ class SoundFileWriter {
   std::string error_;
 };
 
-}  // namespace audio
+}  // namespace soundfiles
 
 #endif

@@ -6,7 +6,7 @@
 #include "chip_rate.h"
 #include "port_bus.h"
 
-namespace audio {
+namespace soundfiles {
 
 namespace {
 
@@ -160,4 +160,4 @@ bool VgmWriter::finish(uint64_t when, const VgmTag& tag) {
   return true;
 }
 
-}  // namespace audio
+}  // namespace soundfiles

@@ -27,7 +27,7 @@
 
 #include "output_file.h"
 
-namespace audio {
+namespace soundfiles {
 
 inline constexpr uint32_t VGM_RATE = 44100;
 inline constexpr uint32_t VGM_HEADER_SIZE = 0x80;
@@ -83,6 +83,6 @@ class VgmWriter {
 // The tag block for `tag`.
 std::vector<uint8_t> vgm_gd3(const VgmTag& tag);
 
-}  // namespace audio
+}  // namespace soundfiles
 
 #endif

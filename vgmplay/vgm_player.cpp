@@ -81,10 +81,10 @@ VgmRenderOutcome render_vgm_file(const VgmRenderSettings& settings) {
     outcome.error = std::move(why);
     return outcome;
   };
-  const audio::OutputKind kind = settings.kind != audio::OutputKind::unknown
+  const soundfiles::OutputKind kind = settings.kind != soundfiles::OutputKind::unknown
                                      ? settings.kind
-                                     : audio::output_kind(settings.out_path);
-  if (kind != audio::OutputKind::wav && kind != audio::OutputKind::flac) {
+                                     : soundfiles::output_kind(settings.out_path);
+  if (kind != soundfiles::OutputKind::wav && kind != soundfiles::OutputKind::flac) {
     return failure("a VGM file renders to .wav or .flac only: " + settings.out_path);
   }
   const bool native = settings.rate == NATIVE_RATE;
@@ -105,9 +105,9 @@ VgmRenderOutcome render_vgm_file(const VgmRenderSettings& settings) {
     return failure(settings.vgm_path + ": " + error);
   }
   // Loops beyond the day's limit would only be cut off: refuse them.
-  const double loop_seconds = double(loop_length(stream)) / double(audio::VGM_RATE);
+  const double loop_seconds = double(loop_length(stream)) / double(soundfiles::VGM_RATE);
   const double seconds =
-      double(stream.length) / double(audio::VGM_RATE) + (settings.loops - 1) * loop_seconds;
+      double(stream.length) / double(soundfiles::VGM_RATE) + (settings.loops - 1) * loop_seconds;
   if (seconds > MAX_VGM_SECONDS) {
     return failure("the render would last " + std::to_string(uint64_t(seconds)) +
                    " seconds; at most a day (86400 seconds) is rendered");
@@ -123,9 +123,9 @@ VgmRenderOutcome render_vgm_file(const VgmRenderSettings& settings) {
     if (!resampler->ok())
       return failure("cannot convert to " + std::to_string(settings.rate) + " Hz");
   }
-  audio::OutputFile out;
+  soundfiles::OutputFile out;
   if (!out.open(settings.out_path)) return failure(out.error());
-  audio::SoundFileWriter file;
+  soundfiles::SoundFileWriter file;
   if (!file.open(out, kind, file_rate, frames, std::filesystem::path(settings.vgm_path).stem().string())) {
     return failure(file.error());
   }

@@ -33,7 +33,7 @@ struct VgmRenderSettings {
   std::string vgm_path;
   std::string out_path;  // "-" for standard output
   // WAV or FLAC; unknown: by the extension of out_path.
-  audio::OutputKind kind = audio::OutputKind::unknown;
+  soundfiles::OutputKind kind = soundfiles::OutputKind::unknown;
   int rate = 44100;      // 1,000-384,000 Hz, or NATIVE_RATE
   unsigned loops = 1;    // passes of the looped part, 1 or more
   bool dac_rounding = false;

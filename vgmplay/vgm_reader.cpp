@@ -15,7 +15,7 @@ enum : uint8_t {
   CMD_WAIT_NTSC = 0x62,  // 735 samples, a 60 Hz frame
   CMD_WAIT_PAL = 0x63,   // 882 samples, a 50 Hz frame
 };
-constexpr uint64_t VGM_SAMPLE_RATE = audio::VGM_RATE;
+constexpr uint64_t VGM_SAMPLE_RATE = soundfiles::VGM_RATE;
 constexpr uint32_t YM3812_CLOCK = opl2::CHIP_CLOCK_HZ;
 
 constexpr size_t OFFSET_EOF = 0x04, OFFSET_VERSION = 0x08, OFFSET_LOOP = 0x1C, OFFSET_DATA = 0x34,
@@ -92,19 +92,19 @@ bool read_vgm(const uint8_t* data, size_t size, VgmStream& stream, std::string& 
     if (at >= end) return fail(error, "the command data ends without an end command (0x66)");
     const uint8_t cmd = data[at];
     auto need = [&](uint64_t n) { return at + n <= end; };
-    if (cmd == audio::VGM_END) break;
-    if (cmd == audio::VGM_YM3812_WRITE) {
+    if (cmd == soundfiles::VGM_END) break;
+    if (cmd == soundfiles::VGM_YM3812_WRITE) {
       if (!need(3)) return fail(error, "the file ends inside the command at " + hex(at));
       stream.writes.push_back({sample, data[at + 1], data[at + 2]});
       at += 3;
-    } else if (cmd == audio::VGM_WAIT) {
+    } else if (cmd == soundfiles::VGM_WAIT) {
       if (!need(3)) return fail(error, "the file ends inside the command at " + hex(at));
       sample += uint32_t(data[at + 1]) | uint32_t(data[at + 2]) << 8;
       at += 3;
     } else if (cmd == CMD_WAIT_NTSC || cmd == CMD_WAIT_PAL) {
       sample += cmd == CMD_WAIT_NTSC ? 735 : 882;
       ++at;
-    } else if ((cmd & 0xF0) == audio::VGM_WAIT_SHORT) {
+    } else if ((cmd & 0xF0) == soundfiles::VGM_WAIT_SHORT) {
       sample += (cmd & 0x0F) + 1u;
       ++at;
     } else {

@@ -39,7 +39,7 @@ TEST(AudioDevice, DisabledInterruptsHoldTheCallbackOff) {
   write_bytes(dir.file("canon2.scr"),
               song_image(0, {sine_instrument()}, {ev_instrument(0, 0), ev_note(0, 69, 4), ev_wait(5), ev_end()}));
 
-  audio::SongMachine machine(true);
+  machine::SongMachine machine(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));
   std::atomic<int> inside{0};
   std::atomic<uint64_t> calls{0};

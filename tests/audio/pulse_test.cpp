@@ -215,12 +215,12 @@ TEST_F(PulseTest, TheRecordingIsTheSongInANamedStream) {
   stop_recording();
   kill(pid, SIGTERM);
 
-  audio::RenderSettings settings;
+  rendering::RenderSettings settings;
   settings.song_path = work_.file("canon2.scr");
   settings.out_path = root_.file("render.wav");
   settings.seconds = 11;
   settings.rate = RATE;
-  ASSERT_TRUE(audio::render_song(settings).ok);
+  ASSERT_TRUE(rendering::render_song(settings).ok);
   SF_INFO info{};
   SNDFILE* f = sf_open(settings.out_path.c_str(), SFM_READ, &info);
   ASSERT_NE(f, nullptr);

@@ -30,12 +30,12 @@ Bytes melody() {
 }
 constexpr uint64_t PASS_TICKS = 14 + 30;
 // Bus time at which pass `n` (1 = the first) begins.
-uint64_t pass_time(uint64_t n) { return audio::interrupt_time(1 + 3 * PASS_TICKS * (n - 1)); }
+uint64_t pass_time(uint64_t n) { return machine::interrupt_time(1 + 3 * PASS_TICKS * (n - 1)); }
 
 
-audio::RenderSettings settings_for(const TempDir& dir, const std::string& out) {
+rendering::RenderSettings settings_for(const TempDir& dir, const std::string& out) {
   write_bytes(dir.file("melody.scr"), melody());
-  audio::RenderSettings settings;
+  rendering::RenderSettings settings;
   settings.song_path = dir.file("melody.scr");
   settings.out_path = dir.file(out);
   return settings;
@@ -52,10 +52,10 @@ class NativeRateTest : public ::testing::TestWithParam<NativeCase> {};
 // as the machine makes them, with the chip's rate in whole hertz.
 TEST_P(NativeRateTest, WritesTheChipsSamplesAsTheyAre) {
   TempDir dir;
-  audio::RenderSettings settings = settings_for(dir, "native.wav");
+  rendering::RenderSettings settings = settings_for(dir, "native.wav");
   settings.rate = GetParam().rate;
   settings.seconds = 3;
-  const audio::RenderOutcome outcome = audio::render_song(settings);
+  const rendering::RenderOutcome outcome = rendering::render_song(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_TRUE(outcome.native);
   const Sound sound = read_sound(settings.out_path);
@@ -63,7 +63,7 @@ TEST_P(NativeRateTest, WritesTheChipsSamplesAsTheyAre) {
   const uint64_t frames = 3 * host::MASTER_HZ / host::OPL_SAMPLE_CYCLES;
   ASSERT_EQ(sound.samples.size(), frames);
 
-  audio::SongMachine machine(true);
+  machine::SongMachine machine(true);
   ASSERT_TRUE(machine.start_song(settings.song_path.c_str()));
   // In steps, as a player takes them, so the chip's queue of timed
   // writes never overflows.
@@ -81,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, NativeRateTest,
 
 TEST(RenderFiles, ARateJustOutsideTheChipsIsConverted) {
   TempDir dir;
-  audio::RenderSettings settings = settings_for(dir, "converted.wav");
+  rendering::RenderSettings settings = settings_for(dir, "converted.wav");
   settings.rate = 49710;
   settings.seconds = 1;
-  const audio::RenderOutcome outcome = audio::render_song(settings);
+  const rendering::RenderOutcome outcome = rendering::render_song(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_FALSE(outcome.native);
   EXPECT_EQ(read_sound(settings.out_path).rate, 49710);
@@ -94,8 +94,8 @@ TEST(RenderFiles, ARateJustOutsideTheChipsIsConverted) {
 // dither is added.
 TEST(RenderFiles, SilenceIsExactlyZero) {
   TempDir dir;
-  audio::RenderSettings settings = settings_for(dir, "pass.wav");
-  ASSERT_TRUE(audio::render_song(settings).ok);
+  rendering::RenderSettings settings = settings_for(dir, "pass.wav");
+  ASSERT_TRUE(rendering::render_song(settings).ok);
   const Sound sound = read_sound(settings.out_path);
   ASSERT_GT(sound.samples.size(), size_t(5 * 44100));
   const auto quiet = std::vector<int16_t>(sound.samples.end() - 44100, sound.samples.end());
@@ -106,14 +106,14 @@ TEST(RenderFiles, SilenceIsExactlyZero) {
 // back to the start of the second.
 TEST(RenderFiles, LoopsRenderWholePasses) {
   TempDir dir;
-  audio::RenderSettings sound = settings_for(dir, "three.flac");
+  rendering::RenderSettings sound = settings_for(dir, "three.flac");
   sound.loops = 3;
-  ASSERT_TRUE(audio::render_song(sound).ok);
+  ASSERT_TRUE(rendering::render_song(sound).ok);
   EXPECT_EQ(read_sound(sound.out_path).samples.size(), pass_time(4) * 44100 / host::MASTER_HZ);
 
-  audio::RenderSettings vgm = settings_for(dir, "three.vgm");
+  rendering::RenderSettings vgm = settings_for(dir, "three.vgm");
   vgm.loops = 3;
-  const audio::RenderOutcome outcome = audio::render_song(vgm);
+  const rendering::RenderOutcome outcome = rendering::render_song(vgm);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_TRUE(outcome.looped);
   EXPECT_EQ(outcome.loop_cycles, pass_time(2));
@@ -121,24 +121,24 @@ TEST(RenderFiles, LoopsRenderWholePasses) {
   auto word = [&](size_t at) {
     return f[at] | f[at + 1] << 8 | f[at + 2] << 16 | uint32_t(f[at + 3]) << 24;
   };
-  EXPECT_EQ(word(0x18), audio::VgmWriter::sample_at(pass_time(4)));
-  EXPECT_EQ(word(0x20), word(0x18) - audio::VgmWriter::sample_at(pass_time(2)));
+  EXPECT_EQ(word(0x18), soundfiles::VgmWriter::sample_at(pass_time(4)));
+  EXPECT_EQ(word(0x20), word(0x18) - soundfiles::VgmWriter::sample_at(pass_time(2)));
 
   vgm.loops = 1;
-  EXPECT_FALSE(audio::render_song(vgm).looped) << "one pass has nothing to loop to";
+  EXPECT_FALSE(rendering::render_song(vgm).looped) << "one pass has nothing to loop to";
 }
 
 // --fade: frame i of the last F keeps (frames - i) / F of itself; the
 // frames before are untouched.
 TEST(RenderFiles, FadeFallsLinearlyToSilence) {
   TempDir dir;
-  audio::RenderSettings plain = settings_for(dir, "plain.wav");
+  rendering::RenderSettings plain = settings_for(dir, "plain.wav");
   plain.seconds = 2;
-  audio::RenderSettings faded = plain;
+  rendering::RenderSettings faded = plain;
   faded.out_path = dir.file("faded.wav");
   faded.fade = 1.5;
-  ASSERT_TRUE(audio::render_song(plain).ok);
-  ASSERT_TRUE(audio::render_song(faded).ok);
+  ASSERT_TRUE(rendering::render_song(plain).ok);
+  ASSERT_TRUE(rendering::render_song(faded).ok);
   const std::vector<int16_t> a = read_sound(plain.out_path).samples;
   const std::vector<int16_t> b = read_sound(faded.out_path).samples;
   ASSERT_EQ(a.size(), b.size());
@@ -156,12 +156,12 @@ TEST(RenderFiles, FadeFallsLinearlyToSilence) {
 TEST(RenderFiles, SoundFilesCarryTheSongsTitle) {
   TempDir dir;
   for (const char* out : {"tagged.wav", "tagged.flac"}) {
-    audio::RenderSettings settings = settings_for(dir, out);
+    rendering::RenderSettings settings = settings_for(dir, out);
     settings.seconds = 0.5;
-    ASSERT_TRUE(audio::render_song(settings).ok) << out;
+    ASSERT_TRUE(rendering::render_song(settings).ok) << out;
     EXPECT_EQ(read_sound(settings.out_path).title, "melody") << out;
     settings.title = "Canon in D";
-    ASSERT_TRUE(audio::render_song(settings).ok) << out;
+    ASSERT_TRUE(rendering::render_song(settings).ok) << out;
     EXPECT_EQ(read_sound(settings.out_path).title, "Canon in D") << out;
   }
 }
@@ -170,17 +170,17 @@ TEST(RenderFiles, SoundFilesCarryTheSongsTitle) {
 // start; libsndfile reads it back.
 TEST(RenderFiles, WavPast4GiBIsWrittenAsRf64) {
   const uint64_t riff_most = (0xFFFFFFFFull - (1 << 16)) / 2;
-  EXPECT_FALSE(audio::needs_rf64(riff_most));
-  EXPECT_TRUE(audio::needs_rf64(riff_most + 1));
-  EXPECT_TRUE(audio::needs_rf64(uint64_t(86400) * 44100));
+  EXPECT_FALSE(soundfiles::needs_rf64(riff_most));
+  EXPECT_TRUE(soundfiles::needs_rf64(riff_most + 1));
+  EXPECT_TRUE(soundfiles::needs_rf64(uint64_t(86400) * 44100));
 
   TempDir dir;
   const std::string path = dir.file("big.wav");
   {
-    audio::OutputFile out;
+    soundfiles::OutputFile out;
     ASSERT_TRUE(out.open(path));
-    audio::SoundFileWriter file;
-    ASSERT_TRUE(file.open(out, audio::OutputKind::wav, 44100, riff_most + 1, "big"))
+    soundfiles::SoundFileWriter file;
+    ASSERT_TRUE(file.open(out, soundfiles::OutputKind::wav, 44100, riff_most + 1, "big"))
         << file.error();
     const std::vector<int16_t> samples(1000, 1234);
     ASSERT_TRUE(file.write(samples.data(), samples.size()));

@@ -24,7 +24,7 @@ namespace {
 using namespace audio_test;
 
 // Bus time of sequencer tick `tick` (1 = the first) at divisor 3.
-uint64_t tick_time(uint64_t tick) { return audio::interrupt_time(1 + 3 * (tick - 1)); }
+uint64_t tick_time(uint64_t tick) { return machine::interrupt_time(1 + 3 * (tick - 1)); }
 
 
 double rms(const int16_t* x, size_t n) {
@@ -33,14 +33,14 @@ double rms(const int16_t* x, size_t n) {
   return n ? std::sqrt(sum / double(n)) : 0;
 }
 
-audio::RenderOutcome render(const std::string& song, const std::string& out, double seconds = 0,
+rendering::RenderOutcome render(const std::string& song, const std::string& out, double seconds = 0,
                             int rate = 44100) {
-  audio::RenderSettings settings;
+  rendering::RenderSettings settings;
   settings.song_path = song;
   settings.out_path = out;
   settings.seconds = seconds;
   settings.rate = rate;
-  return audio::render_song(settings);
+  return rendering::render_song(settings);
 }
 
 // What the chip sounds for a pitch word: F-number x 49,716 / 2^(20 - block).
@@ -110,7 +110,7 @@ TEST_P(RenderFileTest, ReadsBackWithRateAndLength) {
   const FileCase c = GetParam();
   TempDir dir;
   write_bytes(dir.file("canon2.scr"), melody());
-  const audio::RenderOutcome outcome =
+  const rendering::RenderOutcome outcome =
       render(dir.file("canon2.scr"), dir.file(c.name), c.seconds, c.rate);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const uint64_t end = c.seconds > 0 ? uint64_t(std::llround(c.seconds * host::MASTER_HZ))
@@ -175,7 +175,7 @@ std::vector<VgmCommand> parse_vgm(const Bytes& f, uint64_t& total) {
 TEST(RenderVgm, TwoPassesWithTheLoopAtTheSecond) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), melody());
-  const audio::RenderOutcome outcome = render(dir.file("song.scr"), dir.file("song.vgm"));
+  const rendering::RenderOutcome outcome = render(dir.file("song.scr"), dir.file("song.vgm"));
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const Bytes f = read_bytes(dir.file("song.vgm"));
   ASSERT_GE(f.size(), 0x81u);
@@ -186,8 +186,8 @@ TEST(RenderVgm, TwoPassesWithTheLoopAtTheSecond) {
 
   uint64_t total = 0;
   const std::vector<VgmCommand> writes = parse_vgm(f, total);
-  const uint64_t second = audio::VgmWriter::sample_at(tick_time(1 + MELODY_PASS_TICKS));
-  const uint64_t third = audio::VgmWriter::sample_at(tick_time(1 + 2 * MELODY_PASS_TICKS));
+  const uint64_t second = soundfiles::VgmWriter::sample_at(tick_time(1 + MELODY_PASS_TICKS));
+  const uint64_t third = soundfiles::VgmWriter::sample_at(tick_time(1 + 2 * MELODY_PASS_TICKS));
   EXPECT_EQ(word(f, 0x18), total);
   EXPECT_EQ(total, third);
   ASSERT_TRUE(outcome.looped);
@@ -203,7 +203,7 @@ TEST(RenderVgm, TwoPassesWithTheLoopAtTheSecond) {
   // The loop starts at the first write of the second pass, and the second
   // pass makes the first pass's event writes at the same offsets in time.
   std::vector<VgmCommand> first, looped;
-  const uint64_t first_tick = audio::VgmWriter::sample_at(tick_time(1));
+  const uint64_t first_tick = soundfiles::VgmWriter::sample_at(tick_time(1));
   for (const VgmCommand& w : writes) {
     if (w.sample >= second) {
       looped.push_back(w);
@@ -234,7 +234,7 @@ TEST(RenderVgm, StalledStreamGetsOnePassAndNoLoop) {
   write_bytes(dir.file("stall.scr"), song_image(0, {sine_instrument()},
                                                 {ev_instrument(0, 0), ev_note(0, 60, 2), ev_wait(5),
                                                  Bytes{0x09}, ev_end()}));
-  const audio::RenderOutcome outcome = render(dir.file("stall.scr"), dir.file("stall.vgm"));
+  const rendering::RenderOutcome outcome = render(dir.file("stall.scr"), dir.file("stall.vgm"));
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const Bytes f = read_bytes(dir.file("stall.vgm"));
   uint64_t total = 0;
@@ -242,13 +242,13 @@ TEST(RenderVgm, StalledStreamGetsOnePassAndNoLoop) {
   EXPECT_FALSE(outcome.looped);
   EXPECT_EQ(word(f, 0x1C), 0u);
   EXPECT_EQ(word(f, 0x20), 0u);
-  EXPECT_EQ(total, audio::VgmWriter::sample_at(tick_time(1 + 5 + 30)));
+  EXPECT_EQ(total, soundfiles::VgmWriter::sample_at(tick_time(1 + 5 + 30)));
 }
 
 TEST(RenderVgm, FixedLengthHasNoLoop) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), melody());
-  const audio::RenderOutcome outcome = render(dir.file("song.scr"), dir.file("song.vgm"), 100.0);
+  const rendering::RenderOutcome outcome = render(dir.file("song.scr"), dir.file("song.vgm"), 100.0);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const Bytes f = read_bytes(dir.file("song.vgm"));
   uint64_t total = 0;
@@ -273,7 +273,7 @@ TEST_P(RenderErrorTest, RefusesWithAMessage) {
   TempDir dir;
   const std::string song = dir.file("in.scr");
   if (!c.song.empty()) write_bytes(song, c.song);
-  const audio::RenderOutcome outcome = render(song, dir.file(c.out), c.seconds, c.rate);
+  const rendering::RenderOutcome outcome = render(song, dir.file(c.out), c.seconds, c.rate);
   EXPECT_FALSE(outcome.ok);
   EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
 }

@@ -406,12 +406,12 @@ TEST_F(ScrplayTest, PlaysWhatRenderWrites) {
   kill(pid, SIGTERM);
   EXPECT_TRUE(wait_for(pid, 5s).ended);
 
-  audio::RenderSettings settings;
+  rendering::RenderSettings settings;
   settings.song_path = work_.file("canon2.scr");
   settings.out_path = capture_.file("render.wav");
   settings.seconds = 6;
   settings.rate = 48000;
-  ASSERT_TRUE(audio::render_song(settings).ok);
+  ASSERT_TRUE(rendering::render_song(settings).ok);
   SF_INFO info{};
   SNDFILE* f = sf_open(settings.out_path.c_str(), SFM_READ, &info);
   ASSERT_NE(f, nullptr);

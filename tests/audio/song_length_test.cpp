@@ -38,7 +38,7 @@ class SongLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(SongLengthTest, MatchesReadingRules) {
   const LengthCase& c = GetParam();
-  const audio::SongLength length = audio::song_length(c.image.data(), c.image.size(), c.gap);
+  const rendering::SongLength length = rendering::song_length(c.image.data(), c.image.size(), c.gap);
   EXPECT_EQ(length.end_tick, c.end_tick);
   EXPECT_EQ(length.reaches_end, c.reaches_end);
   EXPECT_EQ(length.pass_ticks, c.pass_ticks);
@@ -88,10 +88,10 @@ TEST_P(SongLengthTest, AgreesWithTheSequencer) {
 
 TEST(SongLength, InterruptsPerPassFollowTheDivisor) {
   const Bytes image = song({EV_WAIT, 10, 0, EV_END});
-  const audio::SongLength length = audio::song_length(image.data(), image.size(), 30);
-  EXPECT_EQ(audio::pass_interrupts(length, 3), 120u);
-  EXPECT_EQ(audio::pass_interrupts(length, 1), 40u);
-  EXPECT_EQ(audio::pass_interrupts(length, 0), 40u);
+  const rendering::SongLength length = rendering::song_length(image.data(), image.size(), 30);
+  EXPECT_EQ(rendering::pass_interrupts(length, 3), 120u);
+  EXPECT_EQ(rendering::pass_interrupts(length, 1), 40u);
+  EXPECT_EQ(rendering::pass_interrupts(length, 0), 40u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 
 using namespace audio_test;
 
-uint64_t tick_time(uint64_t tick) { return audio::interrupt_time(1 + 3 * (tick - 1)); }
+uint64_t tick_time(uint64_t tick) { return machine::interrupt_time(1 + 3 * (tick - 1)); }
 
 struct Onset {
   uint64_t tick;  // sequencer tick within the pass, 1 = the first
@@ -98,7 +98,7 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
   write_bytes(dir.file("canon2.scr"), uneven_song(onsets, end_tick));
   const uint64_t pass = end_tick - 1 + 30;
 
-  audio::SongMachine machine(true);
+  machine::SongMachine machine(true);
   machine.chip().keep_register_writes(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));
   const uint64_t minutes = 11;
@@ -163,7 +163,7 @@ TEST_P(FmDetectTest, AnswersOnlyWithTheChip) {
     EXPECT_EQ(fm_detect(), c.expected);
     return;
   }
-  audio::SongMachine machine(c.bus == 2);
+  machine::SongMachine machine(c.bus == 2);
   EXPECT_EQ(fm_detect(), c.expected);
 }
 

@@ -25,8 +25,8 @@ class VgmFile {
  public:
   // A folder of its own: ctest runs the cases of this file side by side.
   VgmFile() : path_(dir_.file("out.vgm")) { out_.open(path_); }
-  audio::OutputFile& out() { return out_; }
-  std::vector<uint8_t> finish(audio::VgmWriter& vgm, uint64_t when, const audio::VgmTag& tag = {}) {
+  soundfiles::OutputFile& out() { return out_; }
+  std::vector<uint8_t> finish(soundfiles::VgmWriter& vgm, uint64_t when, const soundfiles::VgmTag& tag = {}) {
     EXPECT_TRUE(vgm.finish(when, tag)) << vgm.error();
     EXPECT_TRUE(out_.close());
     std::ifstream in(path_, std::ios::binary);
@@ -37,7 +37,7 @@ class VgmFile {
  private:
   test_support::TempDir dir_;
   std::string path_;
-  audio::OutputFile out_;
+  soundfiles::OutputFile out_;
 };
 
 // The commands between the header and the tag.
@@ -47,12 +47,12 @@ std::vector<uint8_t> commands(const std::vector<uint8_t>& f) {
 
 // Master cycles at which 44,100 Hz sample `n` begins (rounded up).
 uint64_t at_sample(uint64_t n) {
-  return (n * host::MASTER_HZ + audio::VGM_RATE - 1) / audio::VGM_RATE;
+  return (n * host::MASTER_HZ + soundfiles::VGM_RATE - 1) / soundfiles::VGM_RATE;
 }
 
 TEST(VgmWriter, HeaderAndCommandStream) {
   VgmFile file;
-  audio::VgmWriter vgm(file.out());
+  soundfiles::VgmWriter vgm(file.out());
   vgm.write(0, 0x01, 0x20);
   vgm.write(at_sample(1), 0xA0, 0x44);   // a wait of 1: short form 0x70
   vgm.write(at_sample(17), 0xB0, 0x32);  // a wait of 16: short form 0x7F
@@ -80,7 +80,7 @@ TEST(VgmWriter, HeaderAndCommandStream) {
 
 TEST(VgmWriter, LoopOffsetPointsAtTheFirstCommandOfTheLoop) {
   VgmFile file;
-  audio::VgmWriter vgm(file.out());
+  soundfiles::VgmWriter vgm(file.out());
   vgm.write(0, 0x01, 0x20);
   vgm.set_loop(at_sample(100));
   vgm.write(at_sample(100), 0xB0, 0x32);
@@ -97,7 +97,7 @@ TEST(VgmWriter, WaitsFollowAbsoluteTimeWithoutDrift) {
   // One write per timer interrupt (65,536 timer periods) for an hour:
   // every write must sit at the floor of its exact sample position.
   VgmFile file;
-  audio::VgmWriter vgm(file.out());
+  soundfiles::VgmWriter vgm(file.out());
   const uint64_t period = 65536 * host::PIT_CYCLES;
   const uint64_t count = 3600 * 18;
   for (uint64_t k = 0; k < count; ++k) vgm.write(k * period, 0xA0, 0);
@@ -131,9 +131,9 @@ namespace {
 // outside the basic plane as a surrogate pair and a broken byte as U+FFFD.
 TEST(VgmWriter, TagFollowsTheEndCommand) {
   VgmFile file;
-  audio::VgmWriter vgm(file.out());
+  soundfiles::VgmWriter vgm(file.out());
   vgm.write(0, 0x01, 0x20);
-  audio::VgmTag tag;
+  soundfiles::VgmTag tag;
   tag.title = "Ca\xC3\xB1on \xF0\x9D\x84\x9E\xFF";  // "Cañon", U+1D11E, a stray byte
   const std::vector<uint8_t> f = file.finish(vgm, at_sample(10), tag);
   const size_t gd3 = 0x14 + word(f, 0x14);

@@ -119,7 +119,7 @@ struct Recording {
 
 // The canon's first 20 seconds as the host scrplay plays it.
 Recording record_canon() {
-  audio::SongMachine machine(false);
+  machine::SongMachine machine(false);
   machine.chip().keep_register_writes(true);
   EXPECT_TRUE(machine.start_song(CANON_SONG));
   Recording r;
@@ -145,11 +145,11 @@ TEST(VgmPlayer, OwnRenderPlaysBackAsTheCoreAtTheRoundedTimes) {
   test_support::TempDir dir;
   const std::string path = dir.file("canon.vgm");
   {
-    audio::OutputFile out;
+    soundfiles::OutputFile out;
     ASSERT_TRUE(out.open(path));
-    audio::VgmWriter writer(out);
+    soundfiles::VgmWriter writer(out);
     for (const host::RegisterWrite& w : r.writes) ASSERT_TRUE(writer.write(w.time, w.reg, w.value));
-    ASSERT_TRUE(writer.finish(r.end, audio::VgmTag{}));
+    ASSERT_TRUE(writer.finish(r.end, soundfiles::VgmTag{}));
     ASSERT_TRUE(out.close());
   }
   const std::vector<uint8_t> file = test_support::read_bytes(path);
@@ -160,10 +160,10 @@ TEST(VgmPlayer, OwnRenderPlaysBackAsTheCoreAtTheRoundedTimes) {
   const std::vector<int16_t> got = play(s, 1);
 
   opl2::Chip chip;
-  std::vector<int16_t> want(vgmplay::chip_sample_of(audio::VgmWriter::sample_at(r.end)));
+  std::vector<int16_t> want(vgmplay::chip_sample_of(soundfiles::VgmWriter::sample_at(r.end)));
   size_t done = 0;
   for (const host::RegisterWrite& w : r.writes) {
-    const size_t at = vgmplay::chip_sample_of(audio::VgmWriter::sample_at(w.time));
+    const size_t at = vgmplay::chip_sample_of(soundfiles::VgmWriter::sample_at(w.time));
     chip.generate(want.data() + done, at - done);
     done = at;
     chip.write_register(w.reg, w.value);

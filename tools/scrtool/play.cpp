@@ -92,16 +92,16 @@ int play_run(const Arguments& a) {
   const SongFile song = read_song_file(path);
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
   if (!song.loadable) return fail(c, EXIT_INVALID, "cannot play " + song.error);
-  static audio::SongMachine machine;
+  static machine::SongMachine machine;
   if (!machine.start_song(path.c_str())) return fail(c, EXIT_INVALID, "cannot load " + path);
-  const audio::SongLength length =
-      audio::song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
-  const uint64_t per_pass = audio::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
-  const uint64_t pass_cycles = per_pass * audio::TICK_INTERRUPT_CYCLES;
+  const rendering::SongLength length =
+      rendering::song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
+  const uint64_t per_pass = rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
+  const uint64_t pass_cycles = per_pass * machine::TICK_INTERRUPT_CYCLES;
   uint64_t end_cycles = UINT64_MAX;
   if (seconds > 0) end_cycles = uint64_t(std::llround(seconds * double(host::MASTER_HZ)));
   if (loops > 0)
-    end_cycles = std::min(end_cycles, audio::interrupt_time(1 + uint64_t(loops) * per_pass));
+    end_cycles = std::min(end_cycles, machine::interrupt_time(1 + uint64_t(loops) * per_pass));
   const uint64_t end_sample =
       end_cycles == UINT64_MAX
           ? UINT64_MAX
@@ -136,7 +136,7 @@ int play_run(const Arguments& a) {
     const uint64_t cycles = machine.samples() * host::OPL_SAMPLE_CYCLES;
     const std::string voices = voices_sounding();
     device.unlock();
-    const uint64_t first = audio::interrupt_time(1);
+    const uint64_t first = machine::interrupt_time(1);
     const uint64_t pass =
         cycles < first || pass_cycles == 0 ? 1 : 1 + (cycles - first) / pass_cycles;
     char line[160];

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-namespace audio {
+namespace scrtool {
 
 namespace {
 constexpr int BAR_CELLS = 30;
@@ -44,4 +44,4 @@ void ProgressBar::finish() {
 
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
-}  // namespace audio
+}  // namespace scrtool

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace audio {
+namespace scrtool {
 
 // The bar's text for `done` of `total` seconds, `width` cells wide.
 std::string progress_line(double done, double total, int width);
@@ -31,6 +31,6 @@ class ProgressBar {
 // True when `stream` is a terminal.
 bool is_terminal(std::FILE* stream);
 
-}  // namespace audio
+}  // namespace scrtool
 
 #endif

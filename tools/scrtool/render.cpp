@@ -61,12 +61,12 @@ InputKind input_kind(const std::string& path) {
   return is_vgm_path(path) ? InputKind::vgm : InputKind::song;
 }
 
-int status_of(audio::RenderFailure failure) {
+int status_of(rendering::RenderFailure failure) {
   switch (failure) {
-    case audio::RenderFailure::none:
+    case rendering::RenderFailure::none:
       return EXIT_DONE;
-    case audio::RenderFailure::settings:
-    case audio::RenderFailure::output:
+    case rendering::RenderFailure::settings:
+    case rendering::RenderFailure::output:
       return EXIT_USAGE;
     default:
       return EXIT_INVALID;
@@ -80,7 +80,7 @@ bool same_file(const std::string& in, const std::string& out) {
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-int render_song_file(audio::RenderSettings& settings) {
+int render_song_file(rendering::RenderSettings& settings) {
   const Subcommand& c = render_command;
   const SongFile song = read_song_file(settings.song_path);
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
@@ -88,14 +88,14 @@ int render_song_file(audio::RenderSettings& settings) {
   if (same_file(settings.song_path, settings.out_path))
     return usage_error(c, "OUT " + settings.out_path + " is FILE itself");
   if (!song.loadable) return fail(c, EXIT_INVALID, "cannot render " + song.error);
-  std::unique_ptr<audio::ProgressBar> bar;
-  if (audio::is_terminal(stderr)) {
+  std::unique_ptr<scrtool::ProgressBar> bar;
+  if (scrtool::is_terminal(stderr)) {
     settings.progress = [&bar](double done, double total) {
-      if (!bar) bar = std::make_unique<audio::ProgressBar>(stderr, true, total);
+      if (!bar) bar = std::make_unique<scrtool::ProgressBar>(stderr, true, total);
       bar->update(done);
     };
   }
-  const audio::RenderOutcome outcome = audio::render_song(settings);
+  const rendering::RenderOutcome outcome = rendering::render_song(settings);
   if (outcome.ok && bar) bar->finish();
   if (!outcome.ok) {
     if (bar) std::fputc('\n', stderr);
@@ -106,14 +106,14 @@ int render_song_file(audio::RenderSettings& settings) {
 
 int render_run(const Arguments& a) {
   const Subcommand& c = render_command;
-  audio::RenderSettings settings;
+  rendering::RenderSettings settings;
   settings.song_path = a.operands[0];
   settings.out_path = a.operands[1];
-  settings.kind = audio::output_kind(settings.out_path);
+  settings.kind = soundfiles::output_kind(settings.out_path);
   if (a.has("type")) {
-    const audio::OutputKind named = audio::output_kind_named(a.value("type"));
-    if (named == audio::OutputKind::unknown) return usage_error(c, "--type takes wav, flac or vgm");
-    if (settings.kind != audio::OutputKind::unknown && settings.kind != named) {
+    const soundfiles::OutputKind named = soundfiles::output_kind_named(a.value("type"));
+    if (named == soundfiles::OutputKind::unknown) return usage_error(c, "--type takes wav, flac or vgm");
+    if (settings.kind != soundfiles::OutputKind::unknown && settings.kind != named) {
       return usage_error(
           c, "--type " + a.value("type") + " does not match the extension of " + settings.out_path);
     }
@@ -122,13 +122,13 @@ int render_run(const Arguments& a) {
   // Sound and register streams are no text: a terminal gets none of them.
   if (settings.out_path == "-" && ::isatty(STDOUT_FILENO) == 1)
     return usage_error(c, "standard output is a terminal: redirect it, or give OUT a file name");
-  if (settings.kind == audio::OutputKind::unknown) {
+  if (settings.kind == soundfiles::OutputKind::unknown) {
     return usage_error(
         c, settings.out_path == "-"
                ? "give --type wav, flac or vgm for standard output"
                : "OUT must end in .wav, .flac or .vgm, or give --type: " + settings.out_path);
   }
-  const bool vgm = settings.kind == audio::OutputKind::vgm;
+  const bool vgm = settings.kind == soundfiles::OutputKind::vgm;
   for (const char* sound_only : {"rate", "fade"}) {
     if (vgm && a.has(sound_only))
       return usage_error(c, std::string("--") + sound_only + " does not apply to VGM output");
@@ -136,17 +136,17 @@ int render_run(const Arguments& a) {
   if (a.has("seconds") && a.has("loops"))
     return usage_error(c, "give --seconds or --loops, not both");
   if (a.has("seconds")) {
-    const auto s = parse_seconds(a.value("seconds"), audio::MAX_RENDER_SECONDS);
+    const auto s = parse_seconds(a.value("seconds"), rendering::MAX_RENDER_SECONDS);
     if (!s) return usage_error(c, "--seconds takes a number of seconds above 0 and at most 86400");
     settings.seconds = *s;
   }
   if (a.has("loops")) {
-    const auto n = parse_integer(a.value("loops"), 1, audio::MAX_RENDER_LOOPS);
+    const auto n = parse_integer(a.value("loops"), 1, rendering::MAX_RENDER_LOOPS);
     if (!n) return usage_error(c, "--loops takes a whole number from 1 to 10000");
     settings.loops = unsigned(*n);
   }
   if (a.has("fade")) {
-    const auto s = parse_seconds(a.value("fade"), audio::MAX_RENDER_SECONDS);
+    const auto s = parse_seconds(a.value("fade"), rendering::MAX_RENDER_SECONDS);
     if (!s) return usage_error(c, "--fade takes a number of seconds above 0 and at most 86400");
     settings.fade = *s;
   }
@@ -154,7 +154,7 @@ int render_run(const Arguments& a) {
     if (a.value("rate") == "native") {
       settings.rate = 0;
     } else {
-      const auto r = parse_integer(a.value("rate"), audio::MIN_RENDER_RATE, audio::MAX_RENDER_RATE);
+      const auto r = parse_integer(a.value("rate"), rendering::MIN_RENDER_RATE, rendering::MAX_RENDER_RATE);
       if (!r)
         return usage_error(c, "--rate takes a whole number of Hz from 1000 to 384000, or native");
       settings.rate = int(*r);

@@ -13,8 +13,8 @@ bool is_vgm_path(const std::string& path) {
   return ext == ".vgm";
 }
 
-int render_vgm_input(const Subcommand& c, const audio::RenderSettings& settings, bool dac) {
-  if (settings.kind == audio::OutputKind::vgm) {
+int render_vgm_input(const Subcommand& c, const rendering::RenderSettings& settings, bool dac) {
+  if (settings.kind == soundfiles::OutputKind::vgm) {
     return usage_error(c, "a VGM file renders to WAV or FLAC, not to VGM");
   }
   if (settings.seconds > 0 || settings.fade > 0) {

@@ -52,12 +52,12 @@ SongSummary summarize(const uint8_t* data, size_t size) {
     if (e.kind == SONG_EVENT_END) s.trailing_bytes = size_t(end - cursor.at) - EV_END_SIZE;
     if (!more) break;
   }
-  const audio::SongLength length = audio::song_length(data, size, SCRPLAY_LOOP_GAP);
+  const rendering::SongLength length = rendering::song_length(data, size, SCRPLAY_LOOP_GAP);
   s.restarts = length.reaches_end;
   s.end_tick = length.end_tick - 1;
   s.pass_ticks = length.pass_ticks;
   s.pass_seconds =
-      double(audio::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) * audio::TICK_INTERRUPT_CYCLES) /
+      double(rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) * machine::TICK_INTERRUPT_CYCLES) /
       double(host::MASTER_HZ);
   return s;
 }

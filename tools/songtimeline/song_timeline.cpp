@@ -141,7 +141,7 @@ Timeline build(const uint8_t* song, size_t size, int16_t gap, uint32_t passes) {
 }
 
 double tick_seconds() {
-  return double(SCRPLAY_TEMPO_DIVISOR) * double(audio::TICK_INTERRUPT_CYCLES) /
+  return double(SCRPLAY_TEMPO_DIVISOR) * double(machine::TICK_INTERRUPT_CYCLES) /
          double(host::MASTER_HZ);
 }
 
