@@ -21,16 +21,10 @@ namespace {
 
 using namespace audio_test;
 
-// A short melody on two voices: 14 ticks to the end event, then the gap.
-Bytes melody() {
-  return song_image(
-      0, {sine_instrument()},
-      {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 3), ev_note(1, 64, 8), ev_wait(4),
-       ev_note(0, 62, 3), ev_wait(4), ev_note(0, 67, 2), ev_note(1, 71, 5), ev_wait(6), ev_end()});
+// Bus time at which pass `n` (1 = the first) of the melody begins.
+uint64_t pass_time(uint64_t n) {
+  return machine::interrupt_time(1 + 3 * MELODY_PASS_TICKS * (n - 1));
 }
-constexpr uint64_t PASS_TICKS = 14 + 30;
-// Bus time at which pass `n` (1 = the first) begins.
-uint64_t pass_time(uint64_t n) { return machine::interrupt_time(1 + 3 * PASS_TICKS * (n - 1)); }
 
 
 rendering::RenderSettings settings_for(const TempDir& dir, const std::string& out) {

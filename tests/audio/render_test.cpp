@@ -87,15 +87,6 @@ TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
   }
 }
 
-// A short looping melody on two voices: one pass is 1 + 4 + 4 + 6 = 15
-// ticks to the end event, then the gap of 30.
-Bytes melody() {
-  return song_image(
-      0, {sine_instrument()},
-      {ev_instrument(0, 0), ev_instrument(1, 0), ev_note(0, 60, 3), ev_note(1, 64, 8), ev_wait(4),
-       ev_note(0, 62, 3), ev_wait(4), ev_note(0, 67, 2), ev_note(1, 71, 5), ev_wait(6), ev_end()});
-}
-constexpr uint64_t MELODY_PASS_TICKS = 14 + 30;
 
 struct FileCase {
   const char* name;

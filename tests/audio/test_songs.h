@@ -21,6 +21,12 @@ using Bytes = std::vector<uint8_t>;
 // release so that notes end cleanly.
 InstrumentRecord sine_instrument();
 
+// A short looping melody on two voices of that instrument: its end event
+// is read 4 + 4 + 6 = 14 ticks after its first events, then comes the loop
+// gap of 30, so one pass lasts MELODY_PASS_TICKS.
+Bytes melody();
+inline constexpr uint64_t MELODY_PASS_TICKS = 14 + 30;
+
 using test_support::read_bytes;
 using test_support::TempDir;
 using test_support::write_bytes;
