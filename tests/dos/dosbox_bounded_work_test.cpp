@@ -21,7 +21,6 @@ namespace {
 
 constexpr long wait_ticks = 182;
 constexpr double bios_tick_seconds = 65536 / 1193182.0;
-constexpr int attempts = 4;
 constexpr int changes = 9900;
 // The runs, in order.
 const char* const folders[] = {"DAMAGED", "SILENT1", "CLEAN", "SILENT2"};
@@ -38,7 +37,7 @@ std::vector<uint8_t> tone_song(bool damaged) {
 class ScrplayBoundedWork : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    retake_while_blocks_lost([] {
       drive_c_ = fresh_folder("bounded");
       install_programs(drive_c_, {"TICKWAIT"});
       for (const char* folder : folders) std::filesystem::create_directory(drive_c_ / folder);
@@ -68,9 +67,8 @@ class ScrplayBoundedWork : public ::testing::Test {
         // its measured end.
         for (const SoundSpan& span : spans_) lost_blocks_ += t > span.start && t < span.end - 0.05;
       }
-      if (!outcome_.finished || lost_blocks_ == 0) break;
-      std::fprintf(stderr, "capture lost blocks, attempt %d of %d\n", attempt + 1, attempts);
-    }
+      return !outcome_.finished || lost_blocks_ == 0;
+    });
   }
 
   void SetUp() override {

@@ -17,7 +17,6 @@ namespace {
 
 constexpr long foreground_ticks = 110;  // about 6 s
 constexpr double compared_seconds = 5;
-constexpr int attempts = 4;
 
 int run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
 
@@ -61,7 +60,8 @@ TEST_P(ScrplayExample, PlaysInTheBackgroundWithTheHostsNotes) {
 
   std::filesystem::path drive_c;
   Capture capture;
-  for (int attempt = 0; attempt < attempts; ++attempt) {
+  DosboxOutcome outcome;
+  retake_while_blocks_lost([&] {
     drive_c = fresh_folder("example_" + name);
     install_programs(drive_c, {"TICKWAIT"});
     std::filesystem::copy_file(song, drive_c / "canon2.scr");
@@ -71,12 +71,12 @@ TEST_P(ScrplayExample, PlaysInTheBackgroundWithTheHostsNotes) {
     std::filesystem::path raw = drive_c.parent_path() / ("example_" + name + ".raw");
     DosboxSession session{drive_c, commands, raw, 60};
     session.paced_capture = true;
-    DosboxOutcome outcome = run_dosbox(session);
-    ASSERT_TRUE(outcome.finished) << outcome.message;
+    outcome = run_dosbox(session);
+    if (!outcome.finished) return true;
     capture = load_raw_stereo(raw);
-    if (!lost_blocks(capture, host)) break;
-    std::fprintf(stderr, "capture lost blocks, attempt %d of %d\n", attempt + 1, attempts);
-  }
+    return !lost_blocks(capture, host);
+  });
+  ASSERT_TRUE(outcome.finished) << outcome.message;
   ASSERT_FALSE(lost_blocks(capture, host)) << "DOSBox fell behind: the capture has gaps";
   EXPECT_EQ(read_text(drive_c / "OUT.TXT"), "");
   EXPECT_EQ(trimmed(read_text(drive_c / "EL.TXT")), "0");

@@ -20,14 +20,11 @@ namespace {
 
 constexpr long foreground_ticks = 200;
 constexpr double bios_tick_seconds = 65536 / 1193182.0;
-// DOSBox can fall behind on a busy machine; a capture with lost blocks
-// is measured again.
-constexpr int attempts = 4;
 
 class ScrplayPlayback : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    retake_while_blocks_lost([] {
       drive_c_ = fresh_folder("playback");
       install_programs(drive_c_, {"CHAINCNT", "MEMINFO", "TICKWAIT"});
       write_bytes(drive_c_ / "canon2.scr", test_song());
@@ -42,9 +39,8 @@ class ScrplayPlayback : public ::testing::Test {
       session.paced_capture = true;
       outcome_ = run_dosbox(session);
       capture_ = load_raw_stereo(raw);
-      if (!outcome_.finished || find_dropouts(capture_).empty()) break;
-      std::fprintf(stderr, "capture lost blocks, attempt %d of %d\n", attempt + 1, attempts);
-    }
+      return !outcome_.finished || find_dropouts(capture_).empty();
+    });
     onsets_ = find_onsets(capture_);
   }
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -192,4 +193,11 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (outcome.exit_code != 0) outcome.message = "DOSBox ended with status " + std::to_string(outcome.exit_code);
   return outcome;
+}
+
+void retake_while_blocks_lost(const std::function<bool()>& take) {
+  for (int attempt = 1; attempt <= CAPTURE_ATTEMPTS; ++attempt) {
+    if (take()) return;
+    std::fprintf(stderr, "capture lost blocks, attempt %d of %d\n", attempt, CAPTURE_ATTEMPTS);
+  }
 }

@@ -4,6 +4,7 @@
 #define TESTS_DOS_DOSBOX_SESSION_H
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ struct DosboxOutcome {
 // Starts DOSBox with a config that mounts the folder, runs the commands
 // and exits; waits for it and kills it by its process id at the time-out.
 DosboxOutcome run_dosbox(const DosboxSession& session);
+
+// DOSBox can fall behind on a busy machine and lose whole blocks of its
+// capture. Runs `take` (one session and the check of its capture) until it
+// returns true (the capture is whole, or there is nothing a retake could
+// mend) or it has run CAPTURE_ATTEMPTS times, saying on standard error
+// when it takes again.
+inline constexpr int CAPTURE_ATTEMPTS = 4;
+void retake_while_blocks_lost(const std::function<bool()>& take);
 
 // A fresh, empty folder for a session, below the test's build folder.
 std::filesystem::path fresh_folder(const std::string& name);

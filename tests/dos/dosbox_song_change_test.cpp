@@ -18,7 +18,6 @@
 namespace {
 
 constexpr double bios_tick_seconds = 65536 / 1193182.0;
-constexpr int attempts = 4;
 // BIOS ticks the foreground waits after each run.
 constexpr long first_wait = 8, failed_wait = 20, second_wait = 70;
 
@@ -48,7 +47,7 @@ struct HeardNote {
 class ScrplaySongChange : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    retake_while_blocks_lost([] {
       drive_c_ = fresh_folder("songchange");
       install_programs(drive_c_, {"MEMINFO", "TICKWAIT"});
       for (const char* folder : {"A", "NONE", "B"})
@@ -82,9 +81,8 @@ class ScrplaySongChange : public ::testing::Test {
             first_b < heard_.size() && t > heard_[first_b].time - 0.35 && t < heard_[first_b].time;
         if (!at_change) ++lost_blocks_;
       }
-      if (!outcome_.finished || lost_blocks_ == 0) break;
-      std::fprintf(stderr, "capture lost blocks, attempt %d of %d\n", attempt + 1, attempts);
-    }
+      return !outcome_.finished || lost_blocks_ == 0;
+    });
   }
 
   void SetUp() override {
