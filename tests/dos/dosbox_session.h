@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 struct DosboxSession {
   std::filesystem::path drive_c;      // mounted as C:, the current drive
   std::vector<std::string> commands;  // [autoexec] lines after "c:"
@@ -41,9 +43,9 @@ void retake_while_blocks_lost(const std::function<bool()>& take);
 // A fresh, empty folder for a session, below the test's build folder.
 std::filesystem::path fresh_folder(const std::string& name);
 
-// Reads a whole file as text; empty when it does not exist.
-std::string read_text(const std::filesystem::path& path);
-void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+// Whole files in and out, as every test reads and writes them.
+using test_support::read_text;
+using test_support::write_bytes;
 
 // Lines that append a program's exit status (0 or 255) to a file: DOS has
 // no other way to record it.
