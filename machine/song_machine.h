@@ -20,9 +20,6 @@
 
 namespace machine {
 
-// Master cycles between two timer interrupts at the BIOS rate.
-inline constexpr uint64_t TICK_INTERRUPT_CYCLES = 65536 * host::PIT_CYCLES;
-
 // What decides the register writes still to come: the sequencer's and the
 // FM driver's state and the chip's register file as written. Two equal
 // states make the same writes from there on.
@@ -82,7 +79,7 @@ class SongMachine {
 
 // Bus time of the timer interrupt with number `k` (1 = the first after
 // power-on) at the BIOS rate.
-inline constexpr uint64_t interrupt_time(uint64_t k) { return k * TICK_INTERRUPT_CYCLES; }
+inline constexpr uint64_t interrupt_time(uint64_t k) { return k * host::TICK_INTERRUPT_CYCLES; }
 
 }  // namespace machine
 

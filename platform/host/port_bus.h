@@ -20,6 +20,9 @@ namespace host {
 inline constexpr uint64_t MASTER_HZ = 14318180;
 // Master cycles per period of the 8253/8254 timer input.
 inline constexpr uint64_t PIT_CYCLES = 12;
+// Master cycles between two timer interrupts at the BIOS rate (the
+// timer's standard divisor of 65,536).
+inline constexpr uint64_t TICK_INTERRUPT_CYCLES = 65536 * PIT_CYCLES;
 // Master cycles one ISA port access takes (about 1 microsecond).
 inline constexpr uint64_t PORT_ACCESS_CYCLES = 14;
 

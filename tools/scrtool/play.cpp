@@ -97,7 +97,7 @@ int play_run(const Arguments& a) {
   const rendering::SongLength length =
       rendering::song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
   const uint64_t per_pass = rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
-  const uint64_t pass_cycles = per_pass * machine::TICK_INTERRUPT_CYCLES;
+  const uint64_t pass_cycles = per_pass * host::TICK_INTERRUPT_CYCLES;
   uint64_t end_cycles = UINT64_MAX;
   if (seconds > 0) end_cycles = uint64_t(std::llround(seconds * double(host::MASTER_HZ)));
   if (loops > 0)

@@ -57,7 +57,7 @@ SongSummary summarize(const uint8_t* data, size_t size) {
   s.end_tick = length.end_tick - 1;
   s.pass_ticks = length.pass_ticks;
   s.pass_seconds =
-      double(rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) * machine::TICK_INTERRUPT_CYCLES) /
+      double(rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) * host::TICK_INTERRUPT_CYCLES) /
       double(host::MASTER_HZ);
   return s;
 }

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "fm_driver.h"
-#include "song_machine.h"
+#include "port_bus.h"
 #include "song_reader.h"
 #include "startup.h"
 
@@ -141,7 +141,7 @@ Timeline build(const uint8_t* song, size_t size, int16_t gap, uint32_t passes) {
 }
 
 double tick_seconds() {
-  return double(SCRPLAY_TEMPO_DIVISOR) * double(machine::TICK_INTERRUPT_CYCLES) /
+  return double(SCRPLAY_TEMPO_DIVISOR) * double(host::TICK_INTERRUPT_CYCLES) /
          double(host::MASTER_HZ);
 }
 
