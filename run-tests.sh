@@ -16,5 +16,8 @@ scripts/fuzz-ci
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$JOBS"
 # The DOSBox sessions test the DOS program, which the sanitizers do not
-# reach; they ran above.
-ctest --preset sanitize -j "$JOBS" -LE dosbox
+# reach; they ran above. So did the sound-server sessions, which measure a
+# recording made in real time: the instrumented player can fall behind a
+# real-time stream, which would measure the sanitizers, not the player. The
+# player's own code still runs here, on SDL's disk driver.
+ctest --preset sanitize -j "$JOBS" -LE "dosbox|pulseaudio"
