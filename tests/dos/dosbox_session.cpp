@@ -109,11 +109,20 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
     fcntl(fifo, F_SETPIPE_SZ, 32768);
   }
 
+  // DOSBox's sound library looks for a sound server first and, without a
+  // runtime folder, leaves a folder of its own in the temp directory: give
+  // it one in the build's session folder instead.
+  const std::filesystem::path runtime = session.drive_c.parent_path() / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
-    if (entry.rfind("SDL_", 0) != 0) env_strings.push_back(entry);
+    if (entry.rfind("SDL_", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
+      env_strings.push_back(entry);
+    }
   }
+  env_strings.push_back("XDG_RUNTIME_DIR=" + runtime.string());
   env_strings.push_back("SDL_VIDEODRIVER=dummy");
   env_strings.push_back("SDL_AUDIODRIVER=disk");
   env_strings.push_back("SDL_DISKAUDIOFILE=" + sound_path.string());
