@@ -1,12 +1,12 @@
 // SDL2 device, callback and rate conversion of the chip's output.
-#include "audio_device.h"
+#include "audio/audio_device.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "chip_rate.h"
+#include "chip/chip_rate.h"
 
 namespace audio {
 
@@ -52,7 +52,7 @@ bool AudioDevice::open(Source source, std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  resampler_ = std::make_unique<Resampler>(opl2::SAMPLE_RATE, have.freq);
+  resampler_ = std::make_unique<Resampler>(chip::SAMPLE_RATE, have.freq);
   if (!resampler_->ok()) {
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "resampler.h"
+#include "audio/resampler.h"
 
 namespace audio {
 

@@ -1,8 +1,8 @@
 // The sound device's lock as the host's interrupt flag.
-#include "interrupt_lock.h"
+#include "audio/interrupt_lock.h"
 
-#include "audio_device.h"
-#include "host_platform.h"
+#include "audio/audio_device.h"
+#include "platform/host/host_platform.h"
 
 namespace audio {
 

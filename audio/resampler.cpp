@@ -1,5 +1,5 @@
 // libsoxr behind a small streaming interface.
-#include "resampler.h"
+#include "audio/resampler.h"
 
 #include <soxr.h>
 

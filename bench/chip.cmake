@@ -8,10 +8,9 @@ add_library(chip_baseline STATIC
   ${CMAKE_CURRENT_LIST_DIR}/chip_baseline/opl2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chip_baseline/phase_generator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chip_baseline/rhythm.cpp)
-target_include_directories(chip_baseline PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(chip_bench ${CMAKE_CURRENT_LIST_DIR}/chip_bench.cpp)
-target_link_libraries(chip_bench PRIVATE song_machine chip_baseline
+target_link_libraries(chip_bench PRIVATE machine chip_baseline
   benchmark::benchmark_main)
 target_compile_definitions(chip_bench PRIVATE
   CANON_SONG="${PROJECT_BINARY_DIR}/examples/canon2.scr")

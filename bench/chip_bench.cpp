@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "chip_baseline/opl2.h"
-#include "opl2.h"
-#include "opl2_port.h"
-#include "platform.h"
-#include "song_machine.h"
+#include "bench/chip_baseline/opl2.h"
+#include "chip/opl2.h"
+#include "platform/host/opl2_port.h"
+#include "platform/platform.h"
+#include "machine/song_machine.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void program_voice(Chip& chip, unsigned ch, unsigned fnum, unsigned block) {
 void report(benchmark::State& state, double samples) {
   state.counters["samples_per_s"] = benchmark::Counter(samples, benchmark::Counter::kIsRate);
   state.counters["x_realtime"] =
-      benchmark::Counter(samples / opl2::SAMPLE_RATE, benchmark::Counter::kIsRate);
+      benchmark::Counter(samples / chip::SAMPLE_RATE, benchmark::Counter::kIsRate);
 }
 
 template <class Chip>
@@ -72,7 +72,7 @@ void BM_NineMelodicChannels(benchmark::State& state) {
   program_nine(chip);
   run(state, chip);
 }
-BENCHMARK(BM_NineMelodicChannels<opl2::Chip>)->Name("NineVoices");
+BENCHMARK(BM_NineMelodicChannels<chip::Chip>)->Name("NineVoices");
 BENCHMARK(BM_NineMelodicChannels<opl2_baseline::Chip>)->Name("NineVoices_baseline");
 
 template <class Chip>
@@ -85,7 +85,7 @@ void BM_RhythmMode(benchmark::State& state) {
   chip.write_register(0xBD, 0xFF);  // deep LFOs, rhythm mode, all five keys
   run(state, chip);
 }
-BENCHMARK(BM_RhythmMode<opl2::Chip>)->Name("Rhythm");
+BENCHMARK(BM_RhythmMode<chip::Chip>)->Name("Rhythm");
 BENCHMARK(BM_RhythmMode<opl2_baseline::Chip>)->Name("Rhythm_baseline");
 
 // The canon's register writes, each at the chip sample it lands on, for
@@ -94,7 +94,7 @@ struct TimedWrite {
   uint64_t sample;
   uint8_t reg, value;
 };
-constexpr uint64_t CANON_SAMPLES = uint64_t(60 * opl2::SAMPLE_RATE);
+constexpr uint64_t CANON_SAMPLES = uint64_t(60 * chip::SAMPLE_RATE);
 
 const std::vector<TimedWrite>& canon_writes() {
   static const std::vector<TimedWrite> writes = [] {
@@ -134,7 +134,7 @@ void BM_Canon(benchmark::State& state) {
   state.counters["writes"] = double(writes.size());
   report(state, static_cast<double>(state.iterations()) * CANON_SAMPLES);
 }
-BENCHMARK(BM_Canon<opl2::Chip>)->Name("Canon")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Canon<chip::Chip>)->Name("Canon")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Canon<opl2_baseline::Chip>)->Name("Canon_baseline")->Unit(benchmark::kMillisecond);
 
 // The audio path: bus time moves on, the adapter renders into its queue,
@@ -142,7 +142,7 @@ BENCHMARK(BM_Canon<opl2_baseline::Chip>)->Name("Canon_baseline")->Unit(benchmark
 void BM_NineMelodicChannelsQueued(benchmark::State& state) {
   host::Opl2Port chip;
   // Programmed through the ports before any time has passed.
-  opl2::Chip direct;
+  chip::Chip direct;
   program_nine(direct);
   for (unsigned r = 0; r < 256; ++r) {
     chip.write(OPL_ADDRESS_PORT, uint8_t(r), 0);

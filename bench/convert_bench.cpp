@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "converter_core.h"
-#include "rolwriter.h"
+#include "converter/converter_core.h"
+#include "tools/rolwriter/rolwriter.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ BENCHMARK(convert_65k_score)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-files") == 0) {
     std::string dir = argv[2];
-    bool ok = rolwriter::save_file(dir + "/bench.rol", score) && rolwriter::save_file(dir + "/bench.bnk", bank);
+    bool ok = rolwriter::save_file(dir + "/bench.rol", score) &&
+              rolwriter::save_file(dir + "/bench.bnk", bank);
     return ok ? 0 : 1;
   }
   benchmark::Initialize(&argc, argv);

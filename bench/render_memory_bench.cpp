@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform_memory.h"
-#include "song_writer.h"
+#include "platform/platform_memory.h"
+#include "songdata/song_writer.h"
 
 extern char** environ;
 

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "midi_export.h"
-#include "piano_roll.h"
-#include "song_timeline.h"
-#include "song_writer.h"
-#include "startup.h"
+#include "player/startup.h"
+#include "songdata/song_writer.h"
+#include "tools/midiexport/midi_export.h"
+#include "tools/pianoroll/piano_roll.h"
+#include "tools/songtimeline/song_timeline.h"
 
 namespace {
 
@@ -49,20 +49,20 @@ std::vector<uint8_t> largest_song() {
 
 const std::vector<uint8_t> song = largest_song();
 
-timeline::Timeline build() {
-  return timeline::build(song.data(), song.size(), SCRPLAY_LOOP_GAP, 1);
+songtimeline::Timeline build() {
+  return songtimeline::build(song.data(), song.size(), SCRPLAY_LOOP_GAP, 1);
 }
 
 void timeline_of_30000_bytes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(build().notes.data());
-  const timeline::Timeline t = build();
+  const songtimeline::Timeline t = build();
   state.counters["notes"] = double(t.notes.size());
   state.counters["instrument_changes"] = double(t.instruments.size());
 }
 BENCHMARK(timeline_of_30000_bytes)->Unit(benchmark::kMillisecond);
 
 void draw(benchmark::State& state, pianoroll::Format f) {
-  const timeline::Timeline t = build();
+  const songtimeline::Timeline t = build();
   const pianoroll::Layout l = pianoroll::lay_out(t, pianoroll::DEFAULT_WIDTH);
   std::vector<uint8_t> out;
   std::string error;
@@ -77,9 +77,9 @@ BENCHMARK(draw_png_of_30000_bytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(draw_svg_of_30000_bytes)->Unit(benchmark::kMillisecond);
 
 void export_midi_of_30000_bytes(benchmark::State& state) {
-  const timeline::Timeline t = build();
+  const songtimeline::Timeline t = build();
   size_t bytes = 0;
-  for (auto _ : state) bytes = midi::export_midi(t, "bench").size();
+  for (auto _ : state) bytes = midiexport::export_midi(t, "bench").size();
   state.counters["bytes_out"] = double(bytes);
 }
 BENCHMARK(export_midi_of_30000_bytes)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,9 @@
 // Timer counting, register 0x04 and the status byte of the OPL2.
-#include "chip_timers.h"
+#include "chip/chip_timers.h"
 
-#include "opl2_registers.h"
+#include "chip/opl2_registers.h"
 
-namespace opl2 {
+namespace chip {
 
 void ChipTimers::reset() { *this = ChipTimers{}; }
 
@@ -40,4 +40,4 @@ uint8_t ChipTimers::status() const {
   return static_cast<uint8_t>(flags_ | (flags_ ? STATUS_IRQ : 0) | STATUS_FIXED_BITS);
 }
 
-}  // namespace opl2
+}  // namespace chip

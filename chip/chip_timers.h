@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace opl2 {
+namespace chip {
 
 // Samples per count of timer 1 and timer 2.
 inline constexpr unsigned TIMER1_SAMPLES = 4;
@@ -39,6 +39,6 @@ class ChipTimers {
   uint8_t flags_ = 0;
 };
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace opl2 {
+namespace chip {
 
 inline constexpr int32_t DAC_MAX = 511 << 6;
 inline constexpr int32_t DAC_MIN = -512 << 6;
@@ -21,6 +21,6 @@ inline int32_t dac_round(int32_t sum) {
   return (sum >> shift) << shift;
 }
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

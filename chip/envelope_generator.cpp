@@ -1,9 +1,9 @@
 // Envelope arithmetic of the OPL2: rates and key scaling.
-#include "envelope_generator.h"
+#include "chip/envelope_generator.h"
 
-#include "operator_tables.h"
+#include "chip/operator_tables.h"
 
-namespace opl2 {
+namespace chip {
 
 unsigned effective_rate(unsigned rate, unsigned key_scale_index, bool ksr) {
   if (rate == 0) return 0;
@@ -23,4 +23,4 @@ unsigned key_scale_level(unsigned fnum, unsigned block, unsigned ksl) {
   return static_cast<unsigned>(full) >> KSL_SHIFT[ksl];
 }
 
-}  // namespace opl2
+}  // namespace chip

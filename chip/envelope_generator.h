@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace opl2 {
+namespace chip {
 
 // Effective rate 0-63 of a 4-bit rate register value: 4 * rate plus the
 // key-scale offset, which is the octave index (block * 2 + the note-select
@@ -63,6 +63,6 @@ inline unsigned envelope_steps(unsigned rate, const EnvelopeChances& c) {
   }
 }
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

@@ -1,10 +1,10 @@
 // Builds the operator ROMs from their formulas: the quarter log-sine, the
 // exponent mantissas, and the four waveforms that address them.
-#include "operator_tables.h"
+#include "chip/operator_tables.h"
 
 #include <cmath>
 
-namespace opl2 {
+namespace chip {
 namespace {
 
 OperatorTables build_tables() {
@@ -50,4 +50,4 @@ const OperatorTables& operator_tables() {
   return tables;
 }
 
-}  // namespace opl2
+}  // namespace chip

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace opl2 {
+namespace chip {
 
 // Attenuation units: the operator works in log2 attenuation with 8
 // fractional bits (256 units = one halving = 6.02 dB). The envelope's
@@ -70,6 +70,6 @@ inline int slot_of_offset(unsigned offset) {
 inline unsigned channel_of_slot(unsigned slot) { return (slot / 6) * 3 + (slot % 6) % 3; }
 inline bool slot_is_carrier(unsigned slot) { return (slot % 6) >= 3; }
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

@@ -1,15 +1,15 @@
 // The OPL2 chip: the register file, key handling and the per-sample loop.
-#include "opl2.h"
+#include "chip/opl2.h"
 
 #include <initializer_list>
 
-#include "dac.h"
-#include "envelope_generator.h"
-#include "opl2_registers.h"
-#include "phase_generator.h"
-#include "rhythm.h"
+#include "chip/dac.h"
+#include "chip/envelope_generator.h"
+#include "chip/opl2_registers.h"
+#include "chip/phase_generator.h"
+#include "chip/rhythm.h"
 
-namespace opl2 {
+namespace chip {
 namespace {
 
 // The 19-bit phase accumulator sits in the top bits of a 32-bit word, so
@@ -504,4 +504,4 @@ void Chip::generate(int16_t* out, size_t n) {
   }
 }
 
-}  // namespace opl2
+}  // namespace chip

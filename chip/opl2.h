@@ -23,12 +23,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "chip_rate.h"
-#include "chip_timers.h"
-#include "envelope_generator.h"
-#include "operator_tables.h"
+#include "chip/chip_rate.h"
+#include "chip/chip_timers.h"
+#include "chip/envelope_generator.h"
+#include "chip/operator_tables.h"
 
-namespace opl2 {
+namespace chip {
 
 inline constexpr unsigned SLOTS = 18;
 inline constexpr unsigned CHANNELS = 9;
@@ -208,6 +208,6 @@ class Chip {
   uint32_t check_slots_ = 0;
 };
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace opl2 {
+namespace chip {
 
 // 0x01  --x----- waveform select enable (clear: every operator is a sine)
 //       xx-xxxxx test bits, no effect on the sound
@@ -124,6 +124,6 @@ inline constexpr uint8_t STATUS_TIMER1 = 0x40;
 inline constexpr uint8_t STATUS_TIMER2 = 0x20;
 inline constexpr uint8_t STATUS_FIXED_BITS = 0x06;
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

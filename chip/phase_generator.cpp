@@ -1,7 +1,7 @@
 // Phase increments and vibrato of the OPL2 phase generator.
-#include "phase_generator.h"
+#include "chip/phase_generator.h"
 
-namespace opl2 {
+namespace chip {
 
 uint32_t phase_increment(unsigned fnum, unsigned block, unsigned multiple_x2) {
   // The block shifts the F-number up, one bit is lost, and the multiple
@@ -23,4 +23,4 @@ int vibrato_offset(unsigned fnum, unsigned position, bool deep) {
   return (position & 4) ? -offset : offset;
 }
 
-}  // namespace opl2
+}  // namespace chip

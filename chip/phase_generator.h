@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace opl2 {
+namespace chip {
 
 // Vibrato steps through 8 positions, one every 1024 samples (about 6.1 Hz).
 inline constexpr unsigned VIBRATO_STEP_SAMPLES = 1024;
@@ -19,6 +19,6 @@ uint32_t phase_increment(unsigned fnum, unsigned block, unsigned multiple_x2);
 // F-number's top three bits (about 14 cent), halved for the shallow depth.
 int vibrato_offset(unsigned fnum, unsigned position, bool deep);
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

@@ -1,8 +1,8 @@
 // Jumping the noise register ahead by whole samples: the powers of the
 // linear map of one sample's 18 shifts, each as the images of the 23 bits.
-#include "rhythm.h"
+#include "chip/rhythm.h"
 
-namespace opl2 {
+namespace chip {
 
 namespace {
 
@@ -46,4 +46,4 @@ uint32_t noise_after_samples(uint32_t s, uint64_t samples) {
   return s;
 }
 
-}  // namespace opl2
+}  // namespace chip

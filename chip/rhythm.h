@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace opl2 {
+namespace chip {
 
 // The noise generator: a 23-bit shift register, shifted left once per
 // operator slot (18 times a sample). The bit shifted in is bit 22 XOR bit
@@ -69,6 +69,6 @@ inline unsigned snare_phase(unsigned hihat, unsigned noise) {
 // Top cymbal: the metallic wave alone, at the peak of its half.
 inline unsigned cymbal_phase(unsigned metal) { return (metal << 9) | 0x100; }
 
-}  // namespace opl2
+}  // namespace chip
 
 #endif

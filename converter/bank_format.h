@@ -25,7 +25,7 @@ enum : uint16_t {
 // InstrumentRecord byte that each bank data byte goes to; -1: the byte is
 // not used.
 inline constexpr int8_t bank_to_record[BANK_DATA_RECORD_SIZE] = {
-    -1, -1, 0, 1, 26, 2, 3, 4, 5, 6, 7, 8, 9, 10, 23,
+    -1, -1, 0,  1,  26, 2,  3,  4,  5,  6,  7,  8,  9,  10, 23,
     11, 12, -1, 14, 15, 16, 17, 18, 19, 20, 21, 22, -1, 24, 25,
 };
 

@@ -2,12 +2,11 @@
 // list searched from the first record, the matching data record copied
 // into an InstrumentRecord, and the file closed again. The bank's layout
 // is in bank_format.h.
-#include "bank_lookup.h"
+#include "converter/bank_lookup.h"
 
-#include "bank_format.h"
-
-#include "messages.h"
-#include "name_table.h"
+#include "converter/bank_format.h"
+#include "converter/messages.h"
+#include "converter/name_table.h"
 
 namespace {
 
@@ -27,7 +26,8 @@ uint16_t printable_name(const uint8_t* name, char* into) {
   return n;
 }
 
-void print_name_line(const convert_io* io, const char* before, const uint8_t* name, const char* after) {
+void print_name_line(const convert_io* io, const char* before, const uint8_t* name,
+                     const char* after) {
   uint16_t n = 0;
   while (before[n]) ++n;
   io->print(io->ctx, before, n);
@@ -65,14 +65,16 @@ const char* search_bank(const uint8_t* name, const convert_io* io, InstrumentRec
 
   for (int16_t i = 0; i < records; ++i) {
     uint8_t entry[BANK_NAME_RECORD_SIZE];
-    if (!read_exactly(io, name_list + uint64_t{BANK_NAME_RECORD_SIZE} * static_cast<uint16_t>(i), entry,
-                      BANK_NAME_RECORD_SIZE)) {
+    if (!read_exactly(io, name_list + uint64_t{BANK_NAME_RECORD_SIZE} * static_cast<uint16_t>(i),
+                      entry, BANK_NAME_RECORD_SIZE)) {
       return MSG_ERROR_READING_BANK;
     }
-    if (entry[BANK_NAME_RECORD_IN_USE] == 0 || !names_equal(entry + BANK_NAME_RECORD_NAME, name)) continue;
+    if (entry[BANK_NAME_RECORD_IN_USE] == 0 || !names_equal(entry + BANK_NAME_RECORD_NAME, name))
+      continue;
 
     uint8_t data[BANK_DATA_RECORD_SIZE];
-    if (!read_exactly(io, data_area + uint64_t{BANK_DATA_RECORD_SIZE} * u16(entry), data, BANK_DATA_RECORD_SIZE)) {
+    if (!read_exactly(io, data_area + uint64_t{BANK_DATA_RECORD_SIZE} * u16(entry), data,
+                      BANK_DATA_RECORD_SIZE)) {
       return MSG_ERROR_READING_BANK;
     }
     uint8_t* fields = reinterpret_cast<uint8_t*>(record);

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "convert_io.h"
-#include "song_format.h"
+#include "converter/convert_io.h"
+#include "songdata/song_format.h"
 
 // Prints "Searching for <name>..." (with '?' for each control byte of the
 // name, as in the not-found message), finds the first in-use name record of

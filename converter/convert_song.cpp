@@ -2,14 +2,14 @@
 // The score's layout is checked in full before the song file is opened,
 // so a malformed score never truncates an existing file; after that, a
 // failure leaves the bytes written so far and no EV_END.
-#include "convert_song.h"
+#include "converter/convert_song.h"
 
-#include "bank_lookup.h"
-#include "event_stream.h"
-#include "messages.h"
-#include "name_table.h"
-#include "score_index.h"
-#include "song_format.h"
+#include "converter/bank_lookup.h"
+#include "converter/event_stream.h"
+#include "converter/messages.h"
+#include "converter/name_table.h"
+#include "converter/score_index.h"
+#include "songdata/song_format.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ const char* write_song(const uint8_t* score, const convert_io* io) {
   InstrumentRecord record;
   for (uint16_t k = 0; k < name_count; ++k) {
     if (const char* failure = load_instrument(name_table[k], io, &record)) return failure;
-    if (!io->out_write(io->ctx, reinterpret_cast<const uint8_t*>(&record), INSTRUMENT_RECORD_SIZE)) {
+    if (!io->out_write(io->ctx, reinterpret_cast<const uint8_t*>(&record),
+                       INSTRUMENT_RECORD_SIZE)) {
       return MSG_ERROR_WRITING_OUTPUT;
     }
   }

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "convert_io.h"
+#include "converter/convert_io.h"
 
 struct convert_outcome {
   uint8_t status;       // 0 or 255

@@ -20,11 +20,11 @@ struct memory_files {
 };
 
 struct memory_conversion {
-  int status = 0;                // exit status: 0 or 255
-  std::string printed;           // standard output, the closing line included
-  bool output_created = false;   // whether the song file was opened
-  std::vector<uint8_t> song;     // the bytes that reached the song file
-  int bank_opens = 0;            // how often the bank file was opened
+  int status = 0;               // exit status: 0 or 255
+  std::string printed;          // standard output, the closing line included
+  bool output_created = false;  // whether the song file was opened
+  std::vector<uint8_t> song;    // the bytes that reached the song file
+  int bank_opens = 0;           // how often the bank file was opened
 };
 
 memory_conversion convert_in_memory(const memory_files& files);

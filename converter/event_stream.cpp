@@ -8,12 +8,12 @@
 // handed to the song file a block at a time. The buffer is emptied before
 // the loop returns, on a failure too, so the song file always holds every
 // event written before the failure.
-#include "event_stream.h"
+#include "converter/event_stream.h"
 
-#include "messages.h"
-#include "name_table.h"
-#include "score_index.h"
-#include "song_format.h"
+#include "converter/messages.h"
+#include "converter/name_table.h"
+#include "converter/score_index.h"
+#include "songdata/song_format.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ const int32_t NO_CHANGE = -1 - 32768;  // below every tick a score can hold
 
 uint16_t pending_wait;
 int16_t ticks_left[SONG_VOICES];
-int16_t notes_left[SONG_VOICES];    // records of the voice's list not yet taken
-int32_t change_tick[SONG_VOICES];   // tick of the voice's next instrument event
+int16_t notes_left[SONG_VOICES];   // records of the voice's list not yet taken
+int32_t change_tick[SONG_VOICES];  // tick of the voice's next instrument event
 
 uint8_t stream_buffer[2048];
 uint16_t stream_fill;
@@ -119,7 +119,8 @@ const char* walk_ticks(uint8_t voices, const convert_io* io) {
 
 bool write_wait(uint16_t count, const convert_io* io) {
   if (count == 0) return true;
-  const uint8_t event[EV_WAIT_SIZE] = {EV_WAIT, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+  const uint8_t event[EV_WAIT_SIZE] = {EV_WAIT, static_cast<uint8_t>(count),
+                                       static_cast<uint8_t>(count >> 8)};
   return emit(io, event, EV_WAIT_SIZE);
 }
 

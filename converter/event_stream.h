@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "convert_io.h"
+#include "converter/convert_io.h"
 
 // Writes one EV_WAIT carrying count unless count is 0. False when the
 // write failed.

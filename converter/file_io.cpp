@@ -3,13 +3,13 @@
 // emptied, so an output that turns out to be the bank (by another name or
 // a hard link) is refused before a byte of it is lost. The event stream
 // hands the song over in blocks, so stdio's own buffer is the only one.
-#include "file_io.h"
+#include "converter/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "regular_file.h"
+#include "regularfile/regular_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdio.h>
 
-#include "convert_io.h"
+#include "converter/convert_io.h"
 
 // What one conversion's seam holds; the caller keeps it for the run.
 struct file_io_files {

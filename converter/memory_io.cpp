@@ -1,9 +1,9 @@
 // In-memory implementation of the converter's seam.
 #include <algorithm>
 
-#include "convert_song.h"
-#include "converter_core.h"
-#include "messages.h"
+#include "converter/convert_song.h"
+#include "converter/converter_core.h"
+#include "converter/messages.h"
 
 namespace {
 
@@ -49,20 +49,24 @@ uint32_t bank_read_at(void* ctx, uint64_t position, uint8_t* into, uint32_t coun
 
 void bank_close(void*) {}
 
-void print(void* ctx, const char* text, uint16_t count) { run(ctx).result->printed.append(text, count); }
+void print(void* ctx, const char* text, uint16_t count) {
+  run(ctx).result->printed.append(text, count);
+}
 
 }  // namespace
 
 memory_conversion convert_in_memory(const memory_files& files) {
   memory_conversion result;
   memory_run r{&files, &result};
-  convert_outcome outcome{STATUS_FAILED, score_size_failure(static_cast<uint32_t>(files.score.size()))};
+  convert_outcome outcome{STATUS_FAILED,
+                          score_size_failure(static_cast<uint32_t>(files.score.size()))};
   if (files.score.size() > 0xFFFFFFFFu) outcome.message = MSG_ERROR_READING_ROL;
   if (!outcome.message) {
     // The score gets a buffer of exactly its own size, as the program's
     // does, so that a read past its end is caught by the sanitizers.
     std::vector<uint8_t> score(files.score);
-    const convert_io io{&r, out_open, out_write, out_close, bank_open, bank_read_at, bank_close, print};
+    const convert_io io{&r,        out_open,     out_write,  out_close,
+                        bank_open, bank_read_at, bank_close, print};
     outcome = convert_score(score.data(), static_cast<uint16_t>(score.size()), &io);
   }
   result.status = outcome.status;

@@ -1,8 +1,8 @@
 // Building the instrument name table and the one rule by which names are
 // compared everywhere (the table, the tick loop, the bank lookup).
-#include "name_table.h"
+#include "converter/name_table.h"
 
-#include "score_index.h"
+#include "converter/score_index.h"
 
 uint8_t name_table[NAME_TABLE_SIZE][NAME_FIELD_SIZE];
 uint8_t name_count;

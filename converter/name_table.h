@@ -7,8 +7,8 @@
 #include <stdint.h>
 
 enum : uint16_t {
-  NAME_FIELD_SIZE = 9,   // name field in the score and in the bank
-  NAME_MAX_LENGTH = 8,   // a field without a zero byte is cut to this
+  NAME_FIELD_SIZE = 9,  // name field in the score and in the bank
+  NAME_MAX_LENGTH = 8,  // a field without a zero byte is cut to this
   NAME_TABLE_SIZE = 255,
 };
 

@@ -6,10 +6,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "convert_song.h"
-#include "file_io.h"
-#include "messages.h"
-#include "regular_file.h"
+#include "converter/convert_song.h"
+#include "converter/file_io.h"
+#include "converter/messages.h"
+#include "regularfile/regular_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // duration can wrap them; every field is checked to lie inside the buffer
 // before it is read, so the later phases may read through the index
 // without checks of their own.
-#include "score_index.h"
+#include "converter/score_index.h"
 
 VoiceTrack voice_tracks[SONG_VOICES];
 

@@ -5,15 +5,15 @@
 
 #include <stdint.h>
 
-#include "song_format.h"
+#include "songdata/song_format.h"
 
 enum : uint16_t {
-  ROL_MODE_BYTE = 53,         // 0 selects rhythm mode
-  ROL_TEMPO_COUNT = 201,      // word: tempo events to step over
+  ROL_MODE_BYTE = 53,     // 0 selects rhythm mode
+  ROL_TEMPO_COUNT = 201,  // word: tempo events to step over
   ROL_TEMPO_EVENTS = 203,
   ROL_TEMPO_EVENT_SIZE = 6,
-  ROL_GAP = 15,               // unread bytes before each count word
-  ROL_NOTE_SIZE = 4,          // note number, duration
+  ROL_GAP = 15,                    // unread bytes before each count word
+  ROL_NOTE_SIZE = 4,               // note number, duration
   ROL_INSTRUMENT_EVENT_SIZE = 14,  // tick, 9-byte name, 3 unread bytes
   ROL_INSTRUMENT_NAME = 2,         // offset of the name in an event
   ROL_VOLUME_EVENT_SIZE = 6,

@@ -4,7 +4,7 @@
 // bass after the other. One tick is a sixteenth note; at the player's
 // ~6.07 ticks a second a quarter note is about 91 beats a minute.
 // The bass cycle, 8 quarter notes (32 ticks): D A Bm F#m G D G A.
-#include "notation.h"
+#include "examples/notation.h"
 
 namespace examples {
 
@@ -40,7 +40,8 @@ rolwriter::Voice with_instrument(const char* name) {
 rolwriter::Voice canon_voice(int entry, const char* closing) {
   rolwriter::Voice voice = with_instrument("STRINGS");
   if (entry > 0) voice.notes.push_back({0, static_cast<int16_t>(entry * cycle_ticks)});
-  for (int c = 0; c < cycles - entry; ++c) append_notes(voice.notes, canon_cycles[c % canon_length]);
+  for (int c = 0; c < cycles - entry; ++c)
+    append_notes(voice.notes, canon_cycles[c % canon_length]);
   append_notes(voice.notes, closing);
   return voice;
 }

@@ -2,7 +2,7 @@
 // Rates run 0 (slowest) to 15 (fastest); sustain and total level are
 // attenuations, 0 loudest. A sustaining envelope (eg_type 1) holds until
 // the note is keyed off; a decaying one (eg_type 0) fades on its own.
-#include "notation.h"
+#include "examples/notation.h"
 
 namespace examples {
 
@@ -21,29 +21,32 @@ struct Design {
 // One line per operator:      ksl mul  ar  dr  sl  rr  tl  eg  am vib ksr wave
 const Design designs[] = {
     // Struck, bright onset mellowing as it decays; feedback adds hammer.
-    {"PIANO",   {1,  1, 15,  4,  5,  5, 28,  0,  0,  0,  1,  0},
-                {1,  1, 15,  2,  4,  4,  0,  0,  0,  0,  1,  0}, 3, 1},
+    {"PIANO", {1, 1, 15, 4, 5, 5, 28, 0, 0, 0, 1, 0}, {1, 1, 15, 2, 4, 4, 0, 0, 0, 0, 1, 0}, 3, 1},
     // Bowed: slow swell, sustained, light vibrato; harmonics from mult 1:1.
-    {"STRINGS", {0,  1,  7,  2,  2,  6, 23,  1,  0,  1,  0,  0},
-                {0,  1,  6,  1,  1,  6,  0,  1,  0,  1,  0,  0}, 4, 1},
+    {"STRINGS", {0, 1, 7, 2, 2, 6, 23, 1, 0, 1, 0, 0}, {0, 1, 6, 1, 1, 6, 0, 1, 0, 1, 0, 0}, 4, 1},
     // Near-sine tone with a breathy feedback edge.
-    {"FLUTE",   {0,  2,  8,  3,  3,  7, 42,  1,  0,  0,  0,  0},
-                {0,  1,  7,  2,  1,  7,  0,  1,  0,  1,  0,  0}, 6, 1},
+    {"FLUTE", {0, 2, 8, 3, 3, 7, 42, 1, 0, 0, 0, 0}, {0, 1, 7, 2, 1, 7, 0, 1, 0, 1, 0, 0}, 6, 1},
     // Round plucked bass: quick attack, the modulation decays to a hum.
-    {"BASS",    {0,  1, 15,  5,  6,  7, 18,  0,  0,  0,  0,  0},
-                {0,  1, 15,  3,  3,  7,  0,  1,  0,  0,  0,  0}, 5, 1},
+    {"BASS", {0, 1, 15, 5, 6, 7, 18, 0, 0, 0, 0, 0}, {0, 1, 15, 3, 3, 7, 0, 1, 0, 0, 0, 0}, 5, 1},
     // Percussion. The bass drum uses both operators; the others only the
     // modulator fields (their carrier fields are ignored in rhythm mode).
-    {"BDRUM",   {0,  1, 15,  7, 15,  7, 14,  0,  0,  0,  0,  0},
-                {0,  1, 15,  6, 15,  6,  0,  0,  0,  0,  0,  0}, 6, 1},
-    {"SNARE",   {0,  1, 15,  7, 15,  7,  0,  0,  0,  0,  0,  0},
-                {0,  1, 15,  7, 15,  7,  0,  0,  0,  0,  0,  0}, 0, 1},
-    {"TOMTOM",  {0,  1, 15,  6, 15,  6,  0,  0,  0,  0,  0,  0},
-                {0,  1, 15,  6, 15,  6,  0,  0,  0,  0,  0,  0}, 0, 1},
-    {"CYMBAL",  {0,  1, 15,  3, 15,  3,  2,  0,  0,  0,  0,  0},
-                {0,  1, 15,  3, 15,  3,  2,  0,  0,  0,  0,  0}, 0, 1},
-    {"HIHAT",   {0,  1, 15,  9, 15,  9,  3,  0,  0,  0,  0,  0},
-                {0,  1, 15,  9, 15,  9,  3,  0,  0,  0,  0,  0}, 0, 1},
+    {"BDRUM",
+     {0, 1, 15, 7, 15, 7, 14, 0, 0, 0, 0, 0},
+     {0, 1, 15, 6, 15, 6, 0, 0, 0, 0, 0, 0},
+     6,
+     1},
+    {"SNARE", {0, 1, 15, 7, 15, 7, 0, 0, 0, 0, 0, 0}, {0, 1, 15, 7, 15, 7, 0, 0, 0, 0, 0, 0}, 0, 1},
+    {"TOMTOM",
+     {0, 1, 15, 6, 15, 6, 0, 0, 0, 0, 0, 0},
+     {0, 1, 15, 6, 15, 6, 0, 0, 0, 0, 0, 0},
+     0,
+     1},
+    {"CYMBAL",
+     {0, 1, 15, 3, 15, 3, 2, 0, 0, 0, 0, 0},
+     {0, 1, 15, 3, 15, 3, 2, 0, 0, 0, 0, 0},
+     0,
+     1},
+    {"HIHAT", {0, 1, 15, 9, 15, 9, 3, 0, 0, 0, 0, 0}, {0, 1, 15, 9, 15, 9, 3, 0, 0, 0, 0, 0}, 0, 1},
 };
 
 InstrumentRecord record_of(const Design& d) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "notation.h"
+#include "examples/notation.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -11,9 +11,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = argv[1];
-  bool ok = rolwriter::save_file(dir + "/canon.rol", rolwriter::write_score(examples::canon_score())) &&
-            rolwriter::save_file(dir + "/rhythm.rol", rolwriter::write_score(examples::rhythm_score())) &&
-            rolwriter::save_file(dir + "/example.bnk", rolwriter::write_bank(examples::example_bank()));
+  bool ok =
+      rolwriter::save_file(dir + "/canon.rol", rolwriter::write_score(examples::canon_score())) &&
+      rolwriter::save_file(dir + "/rhythm.rol", rolwriter::write_score(examples::rhythm_score())) &&
+      rolwriter::save_file(dir + "/example.bnk", rolwriter::write_bank(examples::example_bank()));
   if (!ok) {
     std::fprintf(stderr, "cannot write the examples into %s\n", dir.c_str());
     return 1;

@@ -1,5 +1,5 @@
 // Parser of the example scores' note notation.
-#include "notation.h"
+#include "examples/notation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +22,10 @@ int parse_pitch(const std::string& token, const std::string& pitch) {
   if (pitch.size() < 2 || pitch[0] < 'a' || pitch[0] > 'g') bad_token(token);
   int n = letter_offset[pitch[0] - 'a'];
   size_t i = 1;
-  if (pitch[i] == '#') n += 1, ++i;
-  else if (pitch[i] == 'b') n -= 1, ++i;
+  if (pitch[i] == '#')
+    n += 1, ++i;
+  else if (pitch[i] == 'b')
+    n -= 1, ++i;
   if (i + 1 != pitch.size() || pitch[i] < '0' || pitch[i] > '8') bad_token(token);
   return 12 * (pitch[i] - '0' + 1) + n;
 }
@@ -50,8 +52,10 @@ void append_pattern(std::vector<rolwriter::Note>& notes, int note, const std::st
       notes.push_back({static_cast<int16_t>(note), 1});
     } else if (step == '.') {
       // Rests run together, so a pattern writes one record per gap.
-      if (!notes.empty() && notes.back().note == 0) ++notes.back().duration;
-      else notes.push_back({0, 1});
+      if (!notes.empty() && notes.back().note == 0)
+        ++notes.back().duration;
+      else
+        notes.push_back({0, 1});
     } else if (step != '|' && step != ' ') {
       bad_token(std::string(1, step));
     }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rolwriter.h"
+#include "tools/rolwriter/rolwriter.h"
 
 namespace examples {
 

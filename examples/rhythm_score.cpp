@@ -3,7 +3,7 @@
 // percussion voices (6 bass drum, 7 snare drum, 8 tom-tom, 9 cymbal,
 // 10 hi-hat). One tick is a sixteenth note; a bar is 16 ticks.
 // Chords, one a bar: Am F C G, twice, then Am to close.
-#include "notation.h"
+#include "examples/notation.h"
 
 namespace examples {
 
@@ -12,13 +12,17 @@ namespace {
 const char* const bass_line =
     "a2:6 a2:2 e3:4 a2:4 | f2:6 f2:2 c3:4 f2:4 | c3:6 c3:2 g2:4 c3:4 | g2:6 g2:2 d3:4 g2:4";
 // Chord stabs on beats two and four.
-const char* const piano_high = "r:4 e4:4 r:4 e4:4 | r:4 c4:4 r:4 c4:4 | r:4 g4:4 r:4 g4:4 | r:4 d4:4 r:4 d4:4";
-const char* const piano_low = "r:4 c4:4 r:4 c4:4 | r:4 a3:4 r:4 a3:4 | r:4 e4:4 r:4 e4:4 | r:4 b3:4 r:4 b3:4";
+const char* const piano_high =
+    "r:4 e4:4 r:4 e4:4 | r:4 c4:4 r:4 c4:4 | r:4 g4:4 r:4 g4:4 | r:4 d4:4 r:4 d4:4";
+const char* const piano_low =
+    "r:4 c4:4 r:4 c4:4 | r:4 a3:4 r:4 a3:4 | r:4 e4:4 r:4 e4:4 | r:4 b3:4 r:4 b3:4";
 const char* const pad_root = "a3:16 | f3:16 | c4:16 | g3:16";
 const char* const pad_fifth = "e4:16 | c4:16 | g4:16 | d4:16";
 const char* const lead_line =
-    "e5:4 c5:2 e5:2 a5:6 g5:2 | f5:4 e5:2 d5:2 c5:8 | e5:4 g5:2 e5:2 c5:4 d5:4 | b4:4 d5:2 g5:2 d5:8 | "
-    "a5:4 g5:2 e5:2 c5:4 e5:4 | f5:2 e5:2 f5:2 a5:2 c6:8 | g5:4 e5:4 c5:4 e5:4 | d5:4 b4:4 g4:2 a4:2 b4:4";
+    "e5:4 c5:2 e5:2 a5:6 g5:2 | f5:4 e5:2 d5:2 c5:8 | e5:4 g5:2 e5:2 c5:4 d5:4 | b4:4 d5:2 g5:2 "
+    "d5:8 | "
+    "a5:4 g5:2 e5:2 c5:4 e5:4 | f5:2 e5:2 f5:2 a5:2 c6:8 | g5:4 e5:4 c5:4 e5:4 | d5:4 b4:4 g4:2 "
+    "a4:2 b4:4";
 
 // Percussion pitches: the bass drum and the tom-tom sound at their note;
 // the snare drum, cymbal and hi-hat take the chip's fixed rhythm pitches,
@@ -87,7 +91,8 @@ rolwriter::Score rhythm_score() {
       append_pattern(snare.notes, fixed_note, snare_bar);
       append_pattern(tom.notes, 0, silent_bar);
     }
-    append_pattern(cymbal.notes, fixed_note, bar == 0 || bar == 4 ? "x..............." : silent_bar);
+    append_pattern(cymbal.notes, fixed_note,
+                   bar == 0 || bar == 4 ? "x..............." : silent_bar);
   }
   append_pattern(kick.notes, kick_note, "x");
   append_pattern(cymbal.notes, fixed_note, "x");

@@ -1,8 +1,8 @@
 // OPL2 register access: one register write with the chip's fixed waits,
 // the status read, a busy wait on the BIOS tick count, and detection of the
 // chip by letting its timer 1 run out.
-#include "fm_driver.h"
-#include "platform.h"
+#include "fmdriver/fm_driver.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -10,11 +10,11 @@ namespace {
 enum : uint8_t {
   REG_TIMER1 = 0x02,
   REG_TIMER_CONTROL = 0x04,
-  TIMER1_FIRST_STEP = 0xFF,     // runs out on its first 80 us step
-  TIMERS_MASKED = 0x60,         // both masked and stopped
-  TIMERS_RESET_FLAGS = 0x80,    // clears the status flags
-  TIMER1_START = 0x21,          // timer 2 masked, timer 1 started
-  DETECT_WAIT_TICKS = 80,       // BIOS ticks, about 4.4 s
+  TIMER1_FIRST_STEP = 0xFF,   // runs out on its first 80 us step
+  TIMERS_MASKED = 0x60,       // both masked and stopped
+  TIMERS_RESET_FLAGS = 0x80,  // clears the status flags
+  TIMER1_START = 0x21,        // timer 2 masked, timer 1 started
+  DETECT_WAIT_TICKS = 80,     // BIOS ticks, about 4.4 s
 };
 
 // Status flags before and after timer 1 has run out, for a chip that works.

@@ -17,7 +17,7 @@
 
 #include <stdint.h>
 
-#include "song_format.h"
+#include "songdata/song_format.h"
 
 // Status byte, read from 0x388:
 //   x------- interrupt request (a timer has run out)

@@ -1,7 +1,7 @@
 // The voice layer of the FM driver: chip reset, rhythm mode, and the voice
 // operations (instrument, note on, note off, level) over the OPL2's 9
 // channels and 18 operators.
-#include "fm_driver.h"
+#include "fmdriver/fm_driver.h"
 
 // Operator slot -> register offset: three groups of six, with gaps at 6-7
 // and 14-15 where the chip has no operator.
@@ -68,7 +68,10 @@ struct RegisterValue {
   uint8_t value;
 };
 const RegisterValue rhythm_pitches[] = {
-    {0xA7, 0x34}, {0xB7, 0x07}, {0xA8, 0xB4}, {0xB8, 0x0E},
+    {0xA7, 0x34},
+    {0xB7, 0x07},
+    {0xA8, 0xB4},
+    {0xB8, 0x0E},
 };
 
 // voice_slot entries 7 and 8 in each mode.
@@ -91,12 +94,11 @@ uint8_t percussion_key(int16_t voice) {
 
 // The five operator registers of one operator, from one side's fields.
 // Fields are added unmasked, as wide as they come.
-void write_operator(uint16_t offset, uint16_t am, uint16_t vibrato, uint16_t eg_type,
-                    uint16_t ksr, uint16_t multiple, uint16_t ksl, uint16_t level,
-                    uint16_t attack, uint16_t decay, uint16_t sustain, uint16_t release,
-                    uint16_t wave) {
+void write_operator(uint16_t offset, uint16_t am, uint16_t vibrato, uint16_t eg_type, uint16_t ksr,
+                    uint16_t multiple, uint16_t ksl, uint16_t level, uint16_t attack,
+                    uint16_t decay, uint16_t sustain, uint16_t release, uint16_t wave) {
   fm_write(REG_CHARACTER + offset, am * AM_WEIGHT + vibrato * VIBRATO_WEIGHT +
-                                          eg_type * EG_TYPE_WEIGHT + ksr * KSR_WEIGHT + multiple);
+                                       eg_type * EG_TYPE_WEIGHT + ksr * KSR_WEIGHT + multiple);
   fm_write(REG_LEVEL + offset, ksl * KSL_WEIGHT + level);
   fm_write(REG_ATTACK_DECAY + offset, attack * HIGH_NIBBLE_WEIGHT + decay);
   fm_write(REG_SUSTAIN_RELEASE + offset, sustain * HIGH_NIBBLE_WEIGHT + release);

@@ -1,5 +1,5 @@
 // libFuzzer entry: the OPL2 emulator on arbitrary register writes
 // interleaved with sample generation.
-#include "fuzz_entry.h"
+#include "fuzz/fuzz_entry.h"
 
 FUZZ_ENTRY(fuzz::run_chip)

@@ -1,5 +1,5 @@
 // libFuzzer entry: the whole conversion in memory, on one input split into
 // a score and a bank.
-#include "fuzz_entry.h"
+#include "fuzz/fuzz_entry.h"
 
 FUZZ_ENTRY(fuzz::run_converter)

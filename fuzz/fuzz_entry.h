@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fuzz_inputs.h"
+#include "fuzz/inputs/fuzz_inputs.h"
 
-#define FUZZ_ENTRY(run)                                                      \
+#define FUZZ_ENTRY(run)                                                     \
   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
     if (const char* broken = run(data, size)) {                             \
-      std::fprintf(stderr, "property broken: %s\n", broken);               \
-      std::abort();                                                          \
-    }                                                                        \
-    return 0;                                                                \
+      std::fprintf(stderr, "property broken: %s\n", broken);                \
+      std::abort();                                                         \
+    }                                                                       \
+    return 0;                                                               \
   }
 
 #endif

@@ -8,10 +8,10 @@
 // writes are counted, status reads answer 0, nothing else happens. The
 // regression test runs the same inputs over the bus with a counting
 // device: slower, the same checks.
-#include "fuzz_entry.h"
-#include "platform.h"
-#include "player_ports.h"
-#include "port_bus.h"
+#include "fuzz/fuzz_entry.h"
+#include "fuzz/inputs/player_ports.h"
+#include "platform/host/port_bus.h"
+#include "platform/platform.h"
 
 namespace {
 

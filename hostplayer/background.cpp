@@ -1,5 +1,5 @@
 // fork, new session, pipe hand-shake and the child's life as a player.
-#include "background.h"
+#include "hostplayer/background.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "end_signals.h"
-#include "player_control.h"
+#include "hostplayer/end_signals.h"
+#include "hostplayer/player_control.h"
 
 namespace hostplayer {
 
@@ -66,7 +66,7 @@ void close_inherited(int report) {
 }
 
 // Paths the signal handler may remove; they live as long as the process.
-player_control::Paths paths;
+hostplayer::player_control::Paths paths;
 std::string id_copy;
 
 void remove_files() {
@@ -85,28 +85,28 @@ void remove_files() {
 // (stopping the player before it, opening the device): an ending signal
 // ends it at once.
 void start_playing(const BackgroundSound& sound) {
-  end_signals::AtOnce starting;
+  hostplayer::end_signals::AtOnce starting;
   std::string error;
   char folder[PATH_MAX];
   if (!::getcwd(folder, sizeof folder)) {
     refuse(std::string("cannot tell the song's folder: ") + std::strerror(errno));
   }
-  if (!player_control::control_paths(paths, error)) refuse(error);
-  if (player_control::take_lock(paths, error) < 0) refuse(error);
-  end_signals::remove_at_once(0, paths.lock.c_str());
+  if (!hostplayer::player_control::control_paths(paths, error)) refuse(error);
+  if (hostplayer::player_control::take_lock(paths, error) < 0) refuse(error);
+  hostplayer::end_signals::remove_at_once(0, paths.lock.c_str());
   if (!sound.start(error)) {
     remove_files();
     refuse(error);
   }
-  end_signals::remove_at_once(1, paths.pid.c_str());
+  hostplayer::end_signals::remove_at_once(1, paths.pid.c_str());
   const char* copy = std::getenv(PID_FILE_VARIABLE);
   if (copy && *copy) {
     id_copy = copy;
-    end_signals::remove_at_once(2, id_copy.c_str());
+    hostplayer::end_signals::remove_at_once(2, id_copy.c_str());
   }
   const pid_t self = ::getpid();
-  if (!player_control::write_pid_file(paths.pid, self, folder, error) ||
-      (!id_copy.empty() && !player_control::write_id_file(id_copy, self, error))) {
+  if (!hostplayer::player_control::write_pid_file(paths.pid, self, folder, error) ||
+      (!id_copy.empty() && !hostplayer::player_control::write_id_file(id_copy, self, error))) {
     sound.stop();
     remove_files();
     refuse(error);
@@ -118,16 +118,16 @@ void start_playing(const BackgroundSound& sound) {
 [[noreturn]] void child(int report, const BackgroundSound& sound) {
   ::setsid();
   close_inherited(report);
-  if (!end_signals::install()) refuse(std::strerror(errno));
+  if (!hostplayer::end_signals::install()) refuse(std::strerror(errno));
   start_playing(sound);
   if (::chdir("/") != 0) {
     // Staying in the start folder does no harm to the sound.
   }
   sound.keep();
-  end_signals::end_within(STOP_MS);
+  hostplayer::end_signals::end_within(STOP_MS);
   sound.stop();
   remove_files();
-  end_signals::end_by_signal();
+  hostplayer::end_signals::end_by_signal();
 }
 
 // Waits for `child` to end; after `ms` it is killed.

@@ -1,5 +1,5 @@
 // Handlers for the signals that end a player; see end_signals.h.
-#include "end_signals.h"
+#include "hostplayer/end_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-namespace end_signals {
+namespace hostplayer::end_signals {
 
 namespace {
 
@@ -109,4 +109,4 @@ AtOnce::AtOnce(Earlier earlier) {
 
 AtOnce::~AtOnce() { at_once.fetch_sub(1); }
 
-}  // namespace end_signals
+}  // namespace hostplayer::end_signals

@@ -9,7 +9,7 @@
 #ifndef HOSTPLAYER_END_SIGNALS_H
 #define HOSTPLAYER_END_SIGNALS_H
 
-namespace end_signals {
+namespace hostplayer::end_signals {
 
 // Installs the handlers (no SA_RESTART, so a blocking call returns EINTR
 // on the thread that takes the signal) and ignores SIGPIPE. False if the
@@ -49,6 +49,6 @@ class AtOnce {
   AtOnce& operator=(const AtOnce&) = delete;
 };
 
-}  // namespace end_signals
+}  // namespace hostplayer::end_signals
 
 #endif

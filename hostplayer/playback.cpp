@@ -1,12 +1,12 @@
 // The sound device looked after while a player waits.
-#include "playback.h"
+#include "hostplayer/playback.h"
 
 #include <poll.h>
 
 #include <algorithm>
 
-#include "end_signals.h"
-#include "interrupt_lock.h"
+#include "audio/interrupt_lock.h"
+#include "hostplayer/end_signals.h"
 
 namespace hostplayer {
 
@@ -16,7 +16,7 @@ Playback::Playback(audio::AudioDevice& device, audio::AudioDevice::Source source
 Playback::~Playback() { stop(); }
 
 bool Playback::open_and_start(std::string& error) {
-  end_signals::AtOnce may_wait_for_ever;
+  hostplayer::end_signals::AtOnce may_wait_for_ever;
   if (!device_.open(source_, error)) return false;
   audio::lock_interrupts_with(&device_);
   device_.start();
@@ -27,7 +27,7 @@ bool Playback::start(std::string& error) { return open_and_start(error); }
 
 void Playback::stop() {
   if (!device_.is_open()) return;
-  end_signals::AtOnce may_wait_for_ever(end_signals::AtOnce::CARRY_ON);
+  hostplayer::end_signals::AtOnce may_wait_for_ever(hostplayer::end_signals::AtOnce::CARRY_ON);
   audio::lock_interrupts_with(nullptr);
   device_.close();
 }
@@ -50,14 +50,14 @@ void Playback::look_after() {
 
 bool Playback::keep_until(Clock::time_point until) {
   for (;;) {
-    if (end_signals::received() != 0) return false;
+    if (hostplayer::end_signals::received() != 0) return false;
     look_after();
     const auto now = Clock::now();
     if (now >= until) return true;
     auto next = std::min(until, now + LOOK_EVERY);
     if (!device_.is_open()) next = std::min(next, retry_at_);
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
-    pollfd wake{end_signals::wake_fd(), POLLIN, 0};
+    pollfd wake{hostplayer::end_signals::wake_fd(), POLLIN, 0};
     poll(&wake, 1, int(std::max<long long>(wait, 0)));
   }
 }

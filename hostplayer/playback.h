@@ -15,7 +15,7 @@
 #include <chrono>
 #include <string>
 
-#include "audio_device.h"
+#include "audio/audio_device.h"
 
 namespace hostplayer {
 

@@ -1,6 +1,6 @@
 // The background player's lock and PID file: where they are, who holds
 // them, stopping the holder.
-#include "player_control.h"
+#include "hostplayer/player_control.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-namespace player_control {
+namespace hostplayer::player_control {
 
 namespace {
 
@@ -208,4 +208,4 @@ bool write_id_file(const std::string& path, pid_t pid, std::string& error) {
   return write_whole(path, std::to_string(pid) + "\n", error);
 }
 
-}  // namespace player_control
+}  // namespace hostplayer::player_control

@@ -27,7 +27,7 @@
 
 #include <string>
 
-namespace player_control {
+namespace hostplayer::player_control {
 
 struct Paths {
   std::string folder;
@@ -74,6 +74,6 @@ bool write_pid_file(const std::string& path, pid_t pid, const std::string& song_
 // The single-line form, for the copy of the id the user asked for.
 bool write_id_file(const std::string& path, pid_t pid, std::string& error);
 
-}  // namespace player_control
+}  // namespace hostplayer::player_control
 
 #endif

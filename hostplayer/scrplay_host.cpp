@@ -5,12 +5,12 @@
 // loops, until the process is ended by a signal or by the next scrplay.
 #include <string>
 
-#include "audio_device.h"
-#include "background.h"
-#include "host_platform.h"
-#include "playback.h"
-#include "song_machine.h"
-#include "startup.h"
+#include "audio/audio_device.h"
+#include "hostplayer/background.h"
+#include "hostplayer/playback.h"
+#include "machine/song_machine.h"
+#include "platform/host/host_platform.h"
+#include "player/startup.h"
 
 namespace {
 

@@ -1,19 +1,18 @@
 // The host machine that plays a song, paced by the chip's samples.
-#include "song_machine.h"
+#include "machine/song_machine.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "fm_driver.h"
-#include "host_platform.h"
-#include "sequencer.h"
-#include "startup.h"
-#include "timer_hook.h"
+#include "fmdriver/fm_driver.h"
+#include "platform/host/host_platform.h"
+#include "player/sequencer.h"
+#include "player/startup.h"
+#include "player/timer_hook.h"
 
 namespace machine {
 
-SongMachine::SongMachine(bool with_chip)
-    : port_(with_chip) {
+SongMachine::SongMachine(bool with_chip) : port_(with_chip) {
   host::reset();
   host::bus_attach(&port_);
 }
@@ -52,7 +51,8 @@ void SongMachine::skip_to_sample(uint64_t samples) {
     return;
   }
   std::vector<int16_t> scratch(4096);
-  while (samples_ < samples) render(scratch.data(), std::min<uint64_t>(scratch.size(), samples - samples_));
+  while (samples_ < samples)
+    render(scratch.data(), std::min<uint64_t>(scratch.size(), samples - samples_));
 }
 
 void SongMachine::run_to_cycle(uint64_t cycles) {

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "opl2_port.h"
+#include "platform/host/opl2_port.h"
 
 namespace machine {
 

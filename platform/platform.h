@@ -12,7 +12,7 @@
 
 #include <stdint.h>
 
-#include "platform_memory.h"
+#include "platform/platform_memory.h"
 
 // The OPL2's ports: register address (write) and status (read) at the
 // first, register data at the second.

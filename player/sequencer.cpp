@@ -1,10 +1,10 @@
 // The sequencer: song start, the per-call tick with its note countdown and
 // event reading, and song stop.
-#include "sequencer.h"
+#include "player/sequencer.h"
 
-#include "fm_driver.h"
-#include "platform.h"
-#include "song_reader.h"
+#include "fmdriver/fm_driver.h"
+#include "platform/platform.h"
+#include "songdata/song_reader.h"
 
 const uint8_t* song_ptr;
 const uint8_t* event_ptr;
@@ -84,14 +84,11 @@ bool perform_event() {
         fm_set_instrument(e.voice, song_instrument(song_ptr, e.value));
       }
       return true;
-    case SONG_EVENT_WAIT:
-      wait_count = static_cast<int16_t>(e.word);
-      return true;
+    case SONG_EVENT_WAIT: wait_count = static_cast<int16_t>(e.word); return true;
     case SONG_EVENT_UNKNOWN:
       // Its size is unknown: the stream stays on it.
       return false;
-    default:
-      return end_of_stream();
+    default: return end_of_stream();
   }
 }
 

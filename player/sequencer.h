@@ -28,7 +28,7 @@
 
 #include <stdint.h>
 
-#include "song_format.h"
+#include "songdata/song_format.h"
 
 // The most events that one timer call performs, the end aside: all that
 // one tick of a converted song can hold, an instrument change and a note
@@ -56,17 +56,17 @@ uint16_t song_playing();
 extern const uint16_t pitch_table[SONG_NOTES];
 
 // Sequencer state, written only here.
-extern const uint8_t* song_ptr;     // the image, or null when not sequencing
-extern const uint8_t* event_ptr;    // the next event to read
-extern const uint8_t* stream_ptr;   // first event of the stream
-extern const uint8_t* song_end;     // one past the image's last byte
-extern uint16_t instrument_count;   // records the image really holds
-extern int16_t wait_count;          // ticks until the next events are read
-extern int16_t tempo_divisor;       // timer calls per sequencer tick
-extern int16_t tempo_count;         // timer calls until the next tick
-extern int16_t loop_gap;            // ticks between end and restart; 0 = once
+extern const uint8_t* song_ptr;         // the image, or null when not sequencing
+extern const uint8_t* event_ptr;        // the next event to read
+extern const uint8_t* stream_ptr;       // first event of the stream
+extern const uint8_t* song_end;         // one past the image's last byte
+extern uint16_t instrument_count;       // records the image really holds
+extern int16_t wait_count;              // ticks until the next events are read
+extern int16_t tempo_divisor;           // timer calls per sequencer tick
+extern int16_t tempo_count;             // timer calls until the next tick
+extern int16_t loop_gap;                // ticks between end and restart; 0 = once
 extern int16_t note_left[SONG_VOICES];  // ticks until the voice is released
-extern uint16_t playing;            // 1 from song_start until idle
-extern uint16_t tick_unfinished;    // 1 while a tick's events go on at the next call
+extern uint16_t playing;                // 1 from song_start until idle
+extern uint16_t tick_unfinished;        // 1 while a tick's events go on at the next call
 
 #endif

@@ -1,7 +1,7 @@
 // Loading the song file whole into one heap buffer, used in place for as
 // long as the program stays resident.
-#include "platform.h"
-#include "startup.h"
+#include "platform/platform.h"
+#include "player/startup.h"
 
 namespace {
 // The longest file a 16-bit length can describe.

@@ -1,10 +1,10 @@
 // The program entry of scrplay: load, then either hand the song to the
 // copy that stays resident, or hook, start and stay resident.
-#include "startup.h"
+#include "player/startup.h"
 
-#include "platform.h"
-#include "sequencer.h"
-#include "timer_hook.h"
+#include "platform/platform.h"
+#include "player/sequencer.h"
+#include "player/timer_hook.h"
 
 namespace {
 

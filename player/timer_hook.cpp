@@ -1,8 +1,8 @@
 // The timer hook: installing and removing the INT 1Ch hook, the timer
 // rate, and the per-interrupt work with its chaining count.
-#include "timer_hook.h"
+#include "player/timer_hook.h"
 
-#include "sequencer.h"
+#include "player/sequencer.h"
 
 int16_t timer_speed;
 int16_t chain_count;

@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // The factor by which the interrupt rate is raised; 1 = the BIOS rate.
 extern int16_t timer_speed;

@@ -1,7 +1,7 @@
 // The file is opened before it is looked at, so what is checked is what is
 // read: O_NONBLOCK keeps the open of a FIFO from waiting for a writer, and
 // once fstat has shown a regular file the flag is cleared again.
-#include "regular_file.h"
+#include "regularfile/regular_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // One walk over a song's event stream that gives the length of a pass.
-#include "song_length.h"
+#include "rendering/song_length.h"
 
-#include "song_reader.h"
+#include "songdata/song_reader.h"
 
 namespace rendering {
 

@@ -1,19 +1,19 @@
 // scrtool render's work: length, machine, conversion and file output.
-#include "song_render.h"
+#include "rendering/song_render.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "chip_rate.h"
-#include "platform_memory.h"
-#include "resampler.h"
-#include "song_length.h"
-#include "song_machine.h"
-#include "sound_file.h"
-#include "startup.h"
-#include "vgm_writer.h"
+#include "audio/resampler.h"
+#include "chip/chip_rate.h"
+#include "machine/song_machine.h"
+#include "platform/platform_memory.h"
+#include "player/startup.h"
+#include "rendering/song_length.h"
+#include "soundfiles/sound_file.h"
+#include "soundfiles/vgm_writer.h"
 
 namespace rendering {
 
@@ -21,8 +21,8 @@ using audio::Resampler;
 using machine::interrupt_time;
 using machine::MachineState;
 using machine::SongMachine;
-using soundfiles::OutputFile;
 using soundfiles::output_kind;
+using soundfiles::OutputFile;
 using soundfiles::OutputKind;
 using soundfiles::SoundFileWriter;
 using soundfiles::VGM_RATE;
@@ -92,7 +92,7 @@ struct SoundShape {
 SoundShape sound_shape(const RenderSettings& settings, uint64_t end) {
   SoundShape shape;
   shape.native = settings.rate == 0 || is_native_rate(settings.rate);
-  shape.rate = shape.native ? int(std::lround(opl2::SAMPLE_RATE)) : settings.rate;
+  shape.rate = shape.native ? int(std::lround(chip::SAMPLE_RATE)) : settings.rate;
   shape.frames =
       shape.native ? end / host::OPL_SAMPLE_CYCLES : end * uint64_t(shape.rate) / host::MASTER_HZ;
   return shape;
@@ -115,7 +115,7 @@ RenderOutcome render_sound(const RenderSettings& settings, OutputKind kind, uint
     return failure(RenderFailure::output, file.error());
   std::unique_ptr<Resampler> resampler;
   if (!native) {
-    resampler = std::make_unique<Resampler>(opl2::SAMPLE_RATE, rate);
+    resampler = std::make_unique<Resampler>(chip::SAMPLE_RATE, rate);
     if (!resampler->ok())
       return failure(RenderFailure::settings, "cannot convert to " + std::to_string(rate) + " Hz");
   }
@@ -224,7 +224,9 @@ RenderOutcome render_vgm(const RenderSettings& settings, uint64_t end, uint64_t 
 
 }  // namespace
 
-bool is_native_rate(int rate) { return std::fabs(double(rate) - opl2::SAMPLE_RATE) <= opl2::SAMPLE_RATE * 1e-4; }
+bool is_native_rate(int rate) {
+  return std::fabs(double(rate) - chip::SAMPLE_RATE) <= chip::SAMPLE_RATE * 1e-4;
+}
 
 RenderOutcome render_song(const RenderSettings& settings) {
   const OutputKind kind =

@@ -33,19 +33,20 @@
 #include <functional>
 #include <string>
 
-#include "sound_file.h"
+#include "soundfiles/sound_file.h"
 
 namespace rendering {
 
 struct RenderSettings {
   std::string song_path;
-  std::string out_path;                   // "-": standard output
-  soundfiles::OutputKind kind = soundfiles::OutputKind::unknown;  // unknown: by out_path's extension
-  double seconds = 0;                     // above 0: the length
-  unsigned loops = 0;                     // above 0: the number of passes
-  double fade = 0;                        // WAV/FLAC: seconds of fade-out at the end
-  int rate = 44100;                       // WAV/FLAC; 0: the chip's own rate
-  std::string title;  // empty: the song file's name, without folder and extension
+  std::string out_path;  // "-": standard output
+  soundfiles::OutputKind kind =
+      soundfiles::OutputKind::unknown;  // unknown: by out_path's extension
+  double seconds = 0;                   // above 0: the length
+  unsigned loops = 0;                   // above 0: the number of passes
+  double fade = 0;                      // WAV/FLAC: seconds of fade-out at the end
+  int rate = 44100;                     // WAV/FLAC; 0: the chip's own rate
+  std::string title;                    // empty: the song file's name, without folder and extension
   // Called now and then with the seconds rendered so far and the
   // seconds the rendering will cover, for a progress display.
   std::function<void(double done, double total)> progress;

@@ -36,9 +36,9 @@ enum : uint16_t {
 
 // Voices, notes and waits as the player takes them.
 enum : uint16_t {
-  SONG_VOICES = 11,         // voices 0-10; 6-10 are percussion in rhythm mode
-  SONG_MELODIC_VOICES = 9,  // voices 0-8 in melodic mode
-  SONG_NOTES = 108,         // notes 0-107, the entries of the pitch table
+  SONG_VOICES = 11,           // voices 0-10; 6-10 are percussion in rhythm mode
+  SONG_MELODIC_VOICES = 9,    // voices 0-8 in melodic mode
+  SONG_NOTES = 108,           // notes 0-107, the entries of the pitch table
   SONG_LONGEST_WAIT = 32767,  // the longest wait a signed count holds
 };
 

@@ -1,5 +1,5 @@
 // The song reader: header, event decoding and the walk with its ticks.
-#include "song_reader.h"
+#include "songdata/song_reader.h"
 
 namespace {
 
@@ -68,9 +68,7 @@ void song_read_event(const uint8_t* at, const uint8_t* end, SongEvent* event) {
       event->word = word_at(at + 1);
       event->size = size;
       return;
-    default:
-      event->kind = SONG_EVENT_END;
-      return;
+    default: event->kind = SONG_EVENT_END; return;
   }
 }
 

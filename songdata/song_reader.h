@@ -19,7 +19,7 @@
 
 #include <stdint.h>
 
-#include "song_format.h"
+#include "songdata/song_format.h"
 
 // What the header says, as far as the image holds it: an image too short
 // for its own instrument table has no instruments and an empty stream.
@@ -73,9 +73,7 @@ inline uint16_t song_wait_ticks(uint16_t ticks) {
 
 // Ticks between the end of the stream and its restart for a loop gap;
 // 0 means the stream is never read again.
-inline uint16_t song_gap_ticks(int16_t gap) {
-  return gap < 0 ? 1 : static_cast<uint16_t>(gap);
-}
+inline uint16_t song_gap_ticks(int16_t gap) { return gap < 0 ? 1 : static_cast<uint16_t>(gap); }
 
 // A walk over the stream that keeps the tick at which the player reads each
 // event: 0 for the stream's first events.

@@ -1,5 +1,5 @@
 // Writes the song file format of song_format.h byte by byte.
-#include "song_writer.h"
+#include "songdata/song_writer.h"
 
 #include <cstring>
 
@@ -7,9 +7,13 @@ std::vector<uint8_t> ev_note(uint8_t voice, uint8_t note, uint16_t duration) {
   return {EV_NOTE, voice, note, uint8_t(duration), uint8_t(duration >> 8)};
 }
 
-std::vector<uint8_t> ev_instrument(uint8_t voice, uint8_t index) { return {EV_INSTRUMENT, voice, index}; }
+std::vector<uint8_t> ev_instrument(uint8_t voice, uint8_t index) {
+  return {EV_INSTRUMENT, voice, index};
+}
 
-std::vector<uint8_t> ev_wait(uint16_t ticks) { return {EV_WAIT, uint8_t(ticks), uint8_t(ticks >> 8)}; }
+std::vector<uint8_t> ev_wait(uint16_t ticks) {
+  return {EV_WAIT, uint8_t(ticks), uint8_t(ticks >> 8)};
+}
 
 std::vector<uint8_t> ev_end() { return {EV_END}; }
 
@@ -43,6 +47,7 @@ std::vector<uint8_t> song_header(uint8_t rhythm, const std::vector<InstrumentRec
 std::vector<uint8_t> song_image(uint8_t rhythm, const std::vector<InstrumentRecord>& instruments,
                                 const std::vector<std::vector<uint8_t>>& events) {
   std::vector<uint8_t> image = song_header(rhythm, instruments);
-  for (const std::vector<uint8_t>& event : events) image.insert(image.end(), event.begin(), event.end());
+  for (const std::vector<uint8_t>& event : events)
+    image.insert(image.end(), event.begin(), event.end());
   return image;
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "song_format.h"
+#include "songdata/song_format.h"
 
 std::vector<uint8_t> ev_note(uint8_t voice, uint8_t note, uint16_t duration);
 std::vector<uint8_t> ev_instrument(uint8_t voice, uint8_t index);

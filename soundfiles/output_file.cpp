@@ -1,5 +1,5 @@
 // Output files with positioning, and the spool for unpositionable output.
-#include "output_file.h"
+#include "soundfiles/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // libsndfile output of 16-bit mono WAV, RF64 and FLAC through our own I/O.
-#include "sound_file.h"
+#include "soundfiles/sound_file.h"
 
 #include <sndfile.h>
 
@@ -50,14 +50,10 @@ OutputKind output_kind(const std::string& path) {
 
 const char* output_kind_name(OutputKind kind) {
   switch (kind) {
-    case OutputKind::wav:
-      return "WAV";
-    case OutputKind::flac:
-      return "FLAC";
-    case OutputKind::vgm:
-      return "VGM";
-    default:
-      return "unknown";
+    case OutputKind::wav: return "WAV";
+    case OutputKind::flac: return "FLAC";
+    case OutputKind::vgm: return "VGM";
+    default: return "unknown";
   }
 }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "output_file.h"
+#include "soundfiles/output_file.h"
 
 struct sf_private_tag;
 

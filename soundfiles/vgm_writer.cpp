@@ -1,10 +1,10 @@
 // VGM file assembly: header, YM3812 command stream, waits, loop point, tag.
-#include "vgm_writer.h"
+#include "soundfiles/vgm_writer.h"
 
 #include <algorithm>
 
-#include "chip_rate.h"
-#include "port_bus.h"
+#include "chip/chip_rate.h"
+#include "platform/host/port_bus.h"
 
 namespace soundfiles {
 
@@ -152,7 +152,7 @@ bool VgmWriter::finish(uint64_t when, const VgmTag& tag) {
     put32(header + 0x20, uint32_t(sample_ - loop_sample_));
   }
   put32(header + 0x34, VGM_HEADER_SIZE - 0x34);
-  put32(header + 0x50, uint32_t{opl2::CHIP_CLOCK_HZ});
+  put32(header + 0x50, uint32_t{chip::CHIP_CLOCK_HZ});
   if (!out_.write_at(0, header, sizeof header)) {
     error_ = out_.error();
     return false;

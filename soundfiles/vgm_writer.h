@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "output_file.h"
+#include "soundfiles/output_file.h"
 
 namespace soundfiles {
 

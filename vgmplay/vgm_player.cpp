@@ -1,5 +1,5 @@
 // The chip driven by a VGM stream, and its rendering to a sound file.
-#include "vgm_player.h"
+#include "vgmplay/vgm_player.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "chip_rate.h"
-#include "opl2.h"
-#include "resampler.h"
-#include "output_file.h"
-#include "sound_file.h"
-#include "vgm_writer.h"
+#include "audio/resampler.h"
+#include "chip/chip_rate.h"
+#include "chip/opl2.h"
+#include "soundfiles/output_file.h"
+#include "soundfiles/sound_file.h"
+#include "soundfiles/vgm_writer.h"
 
 namespace vgmplay {
 
@@ -23,14 +23,14 @@ constexpr size_t BLOCK = 4096;
 constexpr int MIN_RATE = 1000;
 constexpr int MAX_RATE = 384000;
 // The rate written into a file at the chip's own rate.
-constexpr int CHIP_RATE_IN_FILE = static_cast<int>(opl2::SAMPLE_RATE + 0.5);
+constexpr int CHIP_RATE_IN_FILE = static_cast<int>(chip::SAMPLE_RATE + 0.5);
 
 uint64_t loop_length(const VgmStream& s) { return s.looped ? s.length - s.loop_sample : 0; }
 
 // Generates chip samples up to (not including) `until`, block by block.
 class Output {
  public:
-  Output(opl2::Chip& chip, const std::function<bool(const int16_t*, size_t)>& sink)
+  Output(chip::Chip& chip, const std::function<bool(const int16_t*, size_t)>& sink)
       : chip_(chip), sink_(sink) {}
   bool run_to(uint64_t until) {
     while (done_ < until) {
@@ -43,7 +43,7 @@ class Output {
   }
 
  private:
-  opl2::Chip& chip_;
+  chip::Chip& chip_;
   const std::function<bool(const int16_t*, size_t)>& sink_;
   int16_t block_[BLOCK];
   uint64_t done_ = 0;
@@ -58,7 +58,7 @@ uint64_t played_length(const VgmStream& stream, unsigned loops) {
 
 void play_vgm(const VgmStream& stream, unsigned loops,
               const std::function<bool(const int16_t*, size_t)>& sink, bool dac_rounding) {
-  opl2::Chip chip;
+  chip::Chip chip;
   chip.set_dac_rounding(dac_rounding);
   Output out(chip, sink);
   const unsigned passes = stream.looped && loops > 1 ? loops : 1;
@@ -82,8 +82,8 @@ VgmRenderOutcome render_vgm_file(const VgmRenderSettings& settings) {
     return outcome;
   };
   const soundfiles::OutputKind kind = settings.kind != soundfiles::OutputKind::unknown
-                                     ? settings.kind
-                                     : soundfiles::output_kind(settings.out_path);
+                                          ? settings.kind
+                                          : soundfiles::output_kind(settings.out_path);
   if (kind != soundfiles::OutputKind::wav && kind != soundfiles::OutputKind::flac) {
     return failure("a VGM file renders to .wav or .flac only: " + settings.out_path);
   }
@@ -116,17 +116,18 @@ VgmRenderOutcome render_vgm_file(const VgmRenderSettings& settings) {
   const int file_rate = native ? CHIP_RATE_IN_FILE : settings.rate;
   const uint64_t chip_samples = played_length(stream, settings.loops);
   const uint64_t frames =
-      native ? chip_samples : uint64_t(double(chip_samples) * settings.rate / opl2::SAMPLE_RATE);
+      native ? chip_samples : uint64_t(double(chip_samples) * settings.rate / chip::SAMPLE_RATE);
   std::unique_ptr<audio::Resampler> resampler;
   if (!native) {
-    resampler = std::make_unique<audio::Resampler>(opl2::SAMPLE_RATE, settings.rate);
+    resampler = std::make_unique<audio::Resampler>(chip::SAMPLE_RATE, settings.rate);
     if (!resampler->ok())
       return failure("cannot convert to " + std::to_string(settings.rate) + " Hz");
   }
   soundfiles::OutputFile out;
   if (!out.open(settings.out_path)) return failure(out.error());
   soundfiles::SoundFileWriter file;
-  if (!file.open(out, kind, file_rate, frames, std::filesystem::path(settings.vgm_path).stem().string())) {
+  if (!file.open(out, kind, file_rate, frames,
+                 std::filesystem::path(settings.vgm_path).stem().string())) {
     return failure(file.error());
   }
   uint64_t written = 0;

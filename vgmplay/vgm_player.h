@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "sound_file.h"
-#include "vgm_reader.h"
+#include "soundfiles/sound_file.h"
+#include "vgmplay/vgm_reader.h"
 
 namespace vgmplay {
 
@@ -34,8 +34,8 @@ struct VgmRenderSettings {
   std::string out_path;  // "-" for standard output
   // WAV or FLAC; unknown: by the extension of out_path.
   soundfiles::OutputKind kind = soundfiles::OutputKind::unknown;
-  int rate = 44100;      // 1,000-384,000 Hz, or NATIVE_RATE
-  unsigned loops = 1;    // passes of the looped part, 1 or more
+  int rate = 44100;    // 1,000-384,000 Hz, or NATIVE_RATE
+  unsigned loops = 1;  // passes of the looped part, 1 or more
   bool dac_rounding = false;
 };
 

@@ -1,10 +1,10 @@
 // The VGM header and command stream, checked against the file's bounds.
-#include "vgm_reader.h"
+#include "vgmplay/vgm_reader.h"
 
 #include <cstdio>
 
-#include "chip_rate.h"
-#include "vgm_writer.h"
+#include "chip/chip_rate.h"
+#include "soundfiles/vgm_writer.h"
 
 namespace vgmplay {
 
@@ -16,7 +16,7 @@ enum : uint8_t {
   CMD_WAIT_PAL = 0x63,   // 882 samples, a 50 Hz frame
 };
 constexpr uint64_t VGM_SAMPLE_RATE = soundfiles::VGM_RATE;
-constexpr uint32_t YM3812_CLOCK = opl2::CHIP_CLOCK_HZ;
+constexpr uint32_t YM3812_CLOCK = chip::CHIP_CLOCK_HZ;
 
 constexpr size_t OFFSET_EOF = 0x04, OFFSET_VERSION = 0x08, OFFSET_LOOP = 0x1C, OFFSET_DATA = 0x34,
                  OFFSET_YM3812 = 0x50;
@@ -43,8 +43,8 @@ bool fail(std::string& error, const std::string& why) {
 }  // namespace
 
 uint64_t chip_sample_of(uint64_t v) {
-  const uint64_t den = VGM_SAMPLE_RATE * opl2::CLOCKS_PER_SAMPLE;
-  return (v * opl2::CHIP_CLOCK_HZ + den - 1) / den;
+  const uint64_t den = VGM_SAMPLE_RATE * chip::CLOCKS_PER_SAMPLE;
+  return (v * chip::CHIP_CLOCK_HZ + den - 1) / den;
 }
 
 bool read_vgm(const uint8_t* data, size_t size, VgmStream& stream, std::string& error) {

@@ -1,9 +1,9 @@
 // Benchmark baseline: the chip core as it was before it was made
 // sample-exact, kept unchanged apart from its namespace.
 // Timer counting, register 0x04 and the status byte of the OPL2.
-#include "chip_timers.h"
+#include "bench/chip_baseline/chip_timers.h"
 
-#include "opl2_registers.h"
+#include "bench/chip_baseline/opl2_registers.h"
 
 namespace opl2_baseline {
 

@@ -1,9 +1,9 @@
 // Benchmark baseline: the chip core as it was before it was made
 // sample-exact, kept unchanged apart from its namespace.
 // Envelope arithmetic of the OPL2: rates, key scaling, the four stages.
-#include "envelope_generator.h"
+#include "bench/chip_baseline/envelope_generator.h"
 
-#include "operator_tables.h"
+#include "bench/chip_baseline/operator_tables.h"
 
 namespace opl2_baseline {
 

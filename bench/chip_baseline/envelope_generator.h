@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "operator_state.h"
-#include "operator_tables.h"
+#include "bench/chip_baseline/operator_state.h"
+#include "bench/chip_baseline/operator_tables.h"
 
 namespace opl2_baseline {
 

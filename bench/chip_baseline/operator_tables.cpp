@@ -2,7 +2,7 @@
 // sample-exact, kept unchanged apart from its namespace.
 // Builds the operator ROMs from their formulas: the quarter log-sine, the
 // exponent mantissas, and the four waveforms that address them.
-#include "operator_tables.h"
+#include "bench/chip_baseline/operator_tables.h"
 
 #include <cmath>
 

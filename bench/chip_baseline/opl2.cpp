@@ -2,14 +2,14 @@
 // sample-exact, kept unchanged apart from its namespace.
 // The OPL2 chip device: port decoding, the register file, key handling,
 // the per-sample loop and the output queue.
-#include "opl2.h"
+#include "bench/chip_baseline/opl2.h"
 
 #include <algorithm>
 
-#include "envelope_generator.h"
-#include "opl2_registers.h"
-#include "phase_generator.h"
-#include "rhythm.h"
+#include "bench/chip_baseline/envelope_generator.h"
+#include "bench/chip_baseline/opl2_registers.h"
+#include "bench/chip_baseline/phase_generator.h"
+#include "bench/chip_baseline/rhythm.h"
 
 namespace opl2_baseline {
 namespace {

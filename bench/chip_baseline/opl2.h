@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "chip_timers.h"
-#include "operator_state.h"
-#include "operator_tables.h"
-#include "baseline_bus.h"
+#include "bench/chip_baseline/chip_timers.h"
+#include "bench/chip_baseline/operator_state.h"
+#include "bench/chip_baseline/operator_tables.h"
+#include "bench/chip_baseline/baseline_bus.h"
 
 namespace opl2_baseline {
 

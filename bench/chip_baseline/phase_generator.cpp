@@ -1,7 +1,7 @@
 // Benchmark baseline: the chip core as it was before it was made
 // sample-exact, kept unchanged apart from its namespace.
 // Phase increments and vibrato of the OPL2 phase generator.
-#include "phase_generator.h"
+#include "bench/chip_baseline/phase_generator.h"
 
 namespace opl2_baseline {
 

@@ -3,9 +3,9 @@
 // The five percussion instruments of rhythm mode: the bass drum on
 // channel 6, and the hi-hat, snare drum, tom-tom and top cymbal on the
 // single operators of channels 7 and 8.
-#include "rhythm.h"
+#include "bench/chip_baseline/rhythm.h"
 
-#include "opl2.h"
+#include "bench/chip_baseline/opl2.h"
 
 namespace opl2_baseline {
 

@@ -8,11 +8,11 @@
 // must account for every sample it renders, keeps or drops.
 #include <cstdlib>
 
-#include "fuzz_inputs.h"
-#include "opl2.h"
-#include "opl2_port.h"
-#include "opl2_registers.h"
-#include "platform.h"
+#include "chip/opl2.h"
+#include "chip/opl2_registers.h"
+#include "fuzz/inputs/fuzz_inputs.h"
+#include "platform/host/opl2_port.h"
+#include "platform/platform.h"
 
 namespace fuzz {
 
@@ -54,14 +54,14 @@ constexpr uint64_t SAMPLE_BUDGET = 1 << 13;
 // negative: the one's complement of 4084) and the attenuation in envelope
 // steps from which an operator's magnitude is 0 (it may still add -1).
 constexpr int32_t OPERATOR_PEAK = 4085;
-constexpr unsigned SILENT_STEPS = opl2::SILENT_LEVEL;
+constexpr unsigned SILENT_STEPS = chip::SILENT_LEVEL;
 // The most the deep tremolo attenuates, in envelope steps.
 constexpr unsigned TREMOLO_DEPTH = 26;
 // Rhythm-mode slots, whose outputs enter the mix at twice the weight of a
 // melodic channel.
 constexpr unsigned FIRST_RHYTHM_SLOT = 12;
 constexpr int32_t RHYTHM_WEIGHT = 2;
-constexpr unsigned SLOTS = opl2::SLOTS;
+constexpr unsigned SLOTS = chip::SLOTS;
 
 // The checks themselves carry no coverage instrumentation: their branches
 // say nothing about the chip, and they run on every sample.
@@ -76,8 +76,8 @@ constexpr unsigned SLOTS = opl2::SLOTS;
 // mix. A sample sounds the state
 // before it, and two carriers reach the sum a sample late, so a sample's
 // bound takes the larger of the last two states' figures.
-FUZZ_CHECK_FUNCTION void operator_bounds(const opl2::Chip& chip, int32_t* bound) {
-  const bool rhythm = opl2::rhythm_mode(chip.register_value(opl2::REG_RHYTHM));
+FUZZ_CHECK_FUNCTION void operator_bounds(const chip::Chip& chip, int32_t* bound) {
+  const bool rhythm = chip::rhythm_mode(chip.register_value(chip::REG_RHYTHM));
   for (unsigned s = 0; s < SLOTS; ++s) {
     const int32_t weight = (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT : 1;
     const unsigned attenuation = chip.op(s).attenuation;
@@ -86,13 +86,13 @@ FUZZ_CHECK_FUNCTION void operator_bounds(const opl2::Chip& chip, int32_t* bound)
   }
 }
 
-FUZZ_CHECK_FUNCTION const char* check_fields(const opl2::Chip& chip) {
+FUZZ_CHECK_FUNCTION const char* check_fields(const chip::Chip& chip) {
   for (unsigned s = 0; s < SLOTS; ++s) {
-    const opl2::OperatorView op = chip.op(s);
-    if (op.envelope > opl2::ENVELOPE_MAX || op.attenuation > opl2::ENVELOPE_MAX) {
+    const chip::OperatorView op = chip.op(s);
+    if (op.envelope > chip::ENVELOPE_MAX || op.attenuation > chip::ENVELOPE_MAX) {
       return "an envelope beyond its 9 bits";
     }
-    if (unsigned(op.stage) > unsigned(opl2::EnvelopeStage::release))
+    if (unsigned(op.stage) > unsigned(chip::EnvelopeStage::release))
       return "an envelope stage out of range";
     if (op.phase >> 19) return "a phase beyond its 19 bits";
   }
@@ -100,12 +100,12 @@ FUZZ_CHECK_FUNCTION const char* check_fields(const opl2::Chip& chip) {
 }
 
 FUZZ_CHECK_FUNCTION const char* check_status(uint8_t status) {
-  if ((status & ~(opl2::STATUS_IRQ | opl2::STATUS_TIMER1 | opl2::STATUS_TIMER2)) !=
-      opl2::STATUS_FIXED_BITS) {
+  if ((status & ~(chip::STATUS_IRQ | chip::STATUS_TIMER1 | chip::STATUS_TIMER2)) !=
+      chip::STATUS_FIXED_BITS) {
     return "the status byte lost its fixed bits";
   }
-  const bool flags = status & (opl2::STATUS_TIMER1 | opl2::STATUS_TIMER2);
-  const bool irq = status & opl2::STATUS_IRQ;
+  const bool flags = status & (chip::STATUS_TIMER1 | chip::STATUS_TIMER2);
+  const bool irq = status & chip::STATUS_IRQ;
   if (flags != irq) return "the interrupt request does not follow the timer flags";
   return nullptr;
 }
@@ -114,7 +114,7 @@ FUZZ_CHECK_FUNCTION const char* check_status(uint8_t status) {
 
 const char* run_chip(const uint8_t* data, size_t size) {
   host::Opl2Port port(true, QUEUE_CAPACITY);
-  const opl2::Chip& chip = port.chip();
+  const chip::Chip& chip = port.chip();
   uint64_t now = 0;
   uint64_t rendered = 0;
   int16_t samples[QUEUE_CAPACITY];
@@ -191,7 +191,7 @@ const char* run_chip(const uint8_t* data, size_t size) {
             port.reset();
             if (port.queued() != 0) return "reset kept queued samples";
             for (unsigned s = 0; s < SLOTS; ++s) {
-              if (chip.op(s).envelope != opl2::ENVELOPE_MAX) return "reset left an envelope open";
+              if (chip.op(s).envelope != chip::ENVELOPE_MAX) return "reset left an envelope open";
             }
             break;
           case OTHER_DIRECT_WRITE: {

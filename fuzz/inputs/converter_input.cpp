@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "converter_core.h"
-#include "fuzz_inputs.h"
-#include "messages.h"
-#include "song_check.h"
-#include "song_format.h"
+#include "converter/converter_core.h"
+#include "converter/messages.h"
+#include "fuzz/inputs/fuzz_inputs.h"
+#include "songdata/song_format.h"
+#include "tools/scrtool/song_check.h"
 
 namespace fuzz {
 
@@ -30,7 +30,8 @@ const std::string NOT_FOUND_END = " not found in bank file.\n";
 
 // Failure lines that can follow no lookup: the score cannot be loaded or
 // indexed, or it names more instruments than the table holds.
-const char* const SCORE_FAILURES[] = {MSG_NO_MEMORY, MSG_ERROR_READING_ROL, MSG_TOO_MANY_INSTRUMENTS};
+const char* const SCORE_FAILURES[] = {MSG_NO_MEMORY, MSG_ERROR_READING_ROL,
+                                      MSG_TOO_MANY_INSTRUMENTS};
 // Bytes in the song file when the names are found to be too many: the
 // rhythm flag alone, since the count follows the table.
 constexpr size_t RHYTHM_FLAG_ONLY = 1;
@@ -117,14 +118,17 @@ const char* run_converter(const uint8_t* data, size_t size) {
     }
     if (const char* broken = check_names(printed)) return broken;
     if (!run.output_created) return "a successful run created no song file";
-    const song_check::Result check = song_check::check(run.song.data(), run.song.size());
+    const scrtool::song_check::Result check =
+        scrtool::song_check::check(run.song.data(), run.song.size());
     if (!check.valid) return "a successful run wrote a song file that breaks the format's rules";
     const uint8_t rhythm = score[MODE_BYTE] == 0 ? 1 : 0;
-    if (run.song[SONG_RHYTHM_FLAG] != rhythm) return "the rhythm flag does not follow the mode byte";
+    if (run.song[SONG_RHYTHM_FLAG] != rhythm)
+      return "the rhythm flag does not follow the mode byte";
     if (run.song[SONG_INSTRUMENT_COUNT] != printed.names.size()) {
       return "the instrument count differs from the names looked up";
     }
-    if (size_t(run.bank_opens) != printed.names.size()) return "the bank was opened other than once per name";
+    if (size_t(run.bank_opens) != printed.names.size())
+      return "the bank was opened other than once per name";
     return nullptr;
   }
   if (run.status != STATUS_FAILED) return "the exit status is neither 0 nor 255";

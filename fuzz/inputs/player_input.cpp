@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "fm_driver.h"
-#include "fuzz_inputs.h"
-#include "host_platform.h"
-#include "platform.h"
-#include "player_ports.h"
-#include "sequencer.h"
-#include "song_format.h"
-#include "song_reader.h"
+#include "fmdriver/fm_driver.h"
+#include "fuzz/inputs/fuzz_inputs.h"
+#include "fuzz/inputs/player_ports.h"
+#include "platform/host/host_platform.h"
+#include "platform/platform.h"
+#include "player/sequencer.h"
+#include "songdata/song_format.h"
+#include "songdata/song_reader.h"
 
 namespace fuzz {
 
@@ -134,7 +134,7 @@ const char* run_player(const uint8_t* data, size_t size) {
   const std::vector<bool> starts = event_starts(image, image_size);
   song_start(image, uint16_t(image_size), divisor, gap);
   const char* broken = host::interrupts_enabled() ? check_pointers(image, image_size, starts)
-                                      : "song_start left interrupts disabled";
+                                                  : "song_start left interrupts disabled";
   // The timer interrupt calls song_tick with interrupts disabled, and
   // nothing else runs between its calls here.
   platform_disable_interrupts();

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_inputs.h"
-#include "host_platform.h"
-#include "platform.h"
-#include "startup.h"
+#include "fuzz/inputs/fuzz_inputs.h"
+#include "platform/host/host_platform.h"
+#include "platform/platform.h"
+#include "player/startup.h"
 
 namespace fuzz {
 
@@ -42,8 +42,7 @@ const MemoryFile& memory_file() {
   return file;
 }
 
-bool write_file(const MemoryFile& f, const uint8_t* content, size_t content_size,
-                uint32_t length) {
+bool write_file(const MemoryFile& f, const uint8_t* content, size_t content_size, uint32_t length) {
   if (ftruncate(f.fd, 0) != 0) return false;
   const size_t n = content_size < length ? content_size : length;
   if (n && pwrite(f.fd, content, n, 0) != ssize_t(n)) return false;

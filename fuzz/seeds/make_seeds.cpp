@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "access_recorder.h"
-#include "converter_core.h"
-#include "fixtures.h"
-#include "host_platform.h"
-#include "notation.h"
-#include "rolwriter.h"
-#include "sequencer.h"
-#include "song_image.h"
+#include "converter/converter_core.h"
+#include "examples/notation.h"
+#include "platform/host/access_recorder.h"
+#include "platform/host/host_platform.h"
+#include "player/sequencer.h"
+#include "tests/converter/fixtures.h"
+#include "tests/player/song_image.h"
+#include "tools/rolwriter/rolwriter.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +46,8 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 // The player target's input: divisor, gap, options, image.
 Bytes player_input(int8_t divisor, int16_t gap, uint8_t options, const Bytes& image) {
-  return concat({Bytes{uint8_t(divisor), uint8_t(gap), uint8_t(uint16_t(gap) >> 8), options}, image});
+  return concat(
+      {Bytes{uint8_t(divisor), uint8_t(gap), uint8_t(uint16_t(gap) >> 8), options}, image});
 }
 
 // The song_load target's input: options, length (3 bytes), heap taken
@@ -79,23 +80,27 @@ Bytes converted(const rolwriter::Score& score) {
 std::vector<SongSeed> songs() {
   const InstrumentRecord a = numbered_record(1), b = numbered_record(40);
   return {
-      {"worked_example", song_image(0, {a}, {ev_instrument(0, 0), ev_note(0, 60, 4), ev_wait(2),
-                                              ev_note(1, 67, 6), ev_wait(2), ev_note(0, 62, 4),
-                                              ev_end()})},
+      {"worked_example", song_image(0, {a},
+                                    {ev_instrument(0, 0), ev_note(0, 60, 4), ev_wait(2),
+                                     ev_note(1, 67, 6), ev_wait(2), ev_note(0, 62, 4), ev_end()})},
       {"end_only", song_image(1, {}, {ev_end()})},
-      {"rhythm_kit", song_image(1, {a, b}, {ev_instrument(6, 0), ev_instrument(7, 1), ev_instrument(8, 0),
-                                            ev_instrument(9, 1), ev_instrument(10, 0), ev_note(6, 40, 1),
-                                            ev_note(7, 50, 1), ev_note(8, 60, 2), ev_note(9, 70, 1),
-                                            ev_note(10, 80, 3), ev_wait(3), ev_note(6, 40, 1), ev_end()})},
+      {"rhythm_kit", song_image(1, {a, b},
+                                {ev_instrument(6, 0), ev_instrument(7, 1), ev_instrument(8, 0),
+                                 ev_instrument(9, 1), ev_instrument(10, 0), ev_note(6, 40, 1),
+                                 ev_note(7, 50, 1), ev_note(8, 60, 2), ev_note(9, 70, 1),
+                                 ev_note(10, 80, 3), ev_wait(3), ev_note(6, 40, 1), ev_end()})},
       {"chords", song_image(0, {a, b, numbered_record(80)},
-                            {ev_instrument(0, 0), ev_instrument(1, 1), ev_instrument(2, 2), ev_note(0, 19, 2),
-                             ev_note(1, 69, 2), ev_note(2, 107, 2), ev_wait(2), ev_note(8, 30, 0),
-                             ev_wait(32767), ev_note(0, 31, 32768), ev_end()})},
-      {"zero_and_negative_waits", song_image(0, {a}, {ev_note(0, 60, 1), ev_wait(0), ev_note(1, 61, 1),
-                                                       ev_wait(0x8000), ev_note(2, 62, 65535), ev_end()})},
-      {"out_of_table", song_image(0, {a}, {ev_note(11, 60, 5), ev_note(0, 108, 5), ev_instrument(0, 1),
-                                            ev_instrument(9, 0), ev_wait(1), ev_end()})},
-      {"unknown_code", song_image(0, {}, {ev_note(0, 60, 3), Bytes{7}, ev_note(1, 60, 0), ev_end()})},
+                            {ev_instrument(0, 0), ev_instrument(1, 1), ev_instrument(2, 2),
+                             ev_note(0, 19, 2), ev_note(1, 69, 2), ev_note(2, 107, 2), ev_wait(2),
+                             ev_note(8, 30, 0), ev_wait(32767), ev_note(0, 31, 32768), ev_end()})},
+      {"zero_and_negative_waits", song_image(0, {a},
+                                             {ev_note(0, 60, 1), ev_wait(0), ev_note(1, 61, 1),
+                                              ev_wait(0x8000), ev_note(2, 62, 65535), ev_end()})},
+      {"out_of_table", song_image(0, {a},
+                                  {ev_note(11, 60, 5), ev_note(0, 108, 5), ev_instrument(0, 1),
+                                   ev_instrument(9, 0), ev_wait(1), ev_end()})},
+      {"unknown_code",
+       song_image(0, {}, {ev_note(0, 60, 3), Bytes{7}, ev_note(1, 60, 0), ev_end()})},
       {"no_end", song_image(0, {a}, {ev_instrument(0, 0), ev_note(0, 60, 1)})},
       {"cut_in_event", Bytes{0, 0, EV_NOTE, 0, 60}},
       {"short_table", Bytes{0, 3, 1, 2, 3}},
@@ -149,25 +154,29 @@ void player_and_load_seeds() {
   write_seed("song_load", "length_10000", load_input(1, 0x10000, 0, song));
   write_seed("song_load", "length_10001", load_input(1, 0x10001, 0, song));
   write_seed("song_load", "heap_nearly_full", load_input(3, uint32_t(song.size()), 29990, song));
-  write_seed("song_load", "heap_exactly_enough",
-             load_input(3, uint32_t(song.size()), uint16_t(PLATFORM_HEAP_SIZE - song.size()), song));
+  write_seed(
+      "song_load", "heap_exactly_enough",
+      load_input(3, uint32_t(song.size()), uint16_t(PLATFORM_HEAP_SIZE - song.size()), song));
 }
 
 void chip_seeds() {
   for (const SongSeed& s : songs()) {
-    if (s.image.size() > 8) write_seed("chip", std::string("played_") + s.name, chip_stream(s.image, 12));
+    if (s.image.size() > 8)
+      write_seed("chip", std::string("played_") + s.name, chip_stream(s.image, 12));
   }
   // Timers: preset, start both, let time pass, read the status, reset the
   // flags.
-  write_seed("chip", "timers", Bytes{0x00, 0x02, 0xFE, 0x00, 0x03, 0xFF, 0x00, 0x04, 0x03, 0x7F, 0xC0,
-                                      0x00, 0x04, 0x80, 0xC1, 0xC3, 0xC2});
+  write_seed("chip", "timers",
+             Bytes{0x00, 0x02, 0xFE, 0x00, 0x03, 0xFF, 0x00, 0x04, 0x03, 0x7F, 0xC0, 0x00, 0x04,
+                   0x80, 0xC1, 0xC3, 0xC2});
   // One sustained tone with vibrato and tremolo at the deep depths, then
   // rhythm mode with every percussion key, then key-off and release.
   write_seed("chip", "tone_and_rhythm",
-             Bytes{0x00, 0x01, 0x20, 0x00, 0x20, 0xE1, 0x00, 0x23, 0xE1, 0x00, 0x40, 0x00, 0x00, 0x43, 0x00,
-                   0x00, 0x60, 0xF0, 0x00, 0x63, 0xF0, 0x00, 0x80, 0x0F, 0x00, 0x83, 0x0F, 0x00, 0xC0, 0x0F,
-                   0x00, 0xE0, 0x03, 0x00, 0xE3, 0x02, 0x00, 0xA0, 0x44, 0x00, 0xB0, 0x32, 0x7F, 0x00, 0xBD,
-                   0xFF, 0x7F, 0x00, 0xB0, 0x12, 0x00, 0xBD, 0x20, 0x7F, 0xBF, 0xC4, 0x08, 0x40, 0x7F});
+             Bytes{0x00, 0x01, 0x20, 0x00, 0x20, 0xE1, 0x00, 0x23, 0xE1, 0x00, 0x40, 0x00,
+                   0x00, 0x43, 0x00, 0x00, 0x60, 0xF0, 0x00, 0x63, 0xF0, 0x00, 0x80, 0x0F,
+                   0x00, 0x83, 0x0F, 0x00, 0xC0, 0x0F, 0x00, 0xE0, 0x03, 0x00, 0xE3, 0x02,
+                   0x00, 0xA0, 0x44, 0x00, 0xB0, 0x32, 0x7F, 0x00, 0xBD, 0xFF, 0x7F, 0x00,
+                   0xB0, 0x12, 0x00, 0xBD, 0x20, 0x7F, 0xBF, 0xC4, 0x08, 0x40, 0x7F});
 }
 
 // The converter target's input: the score's length, then score and bank.
@@ -193,11 +202,13 @@ rolwriter::Voice voice(std::vector<rolwriter::Note> notes, std::optional<int16_t
 
 void converter_seeds() {
   const Bytes bank = test_bank_bytes();
-  write_seed("converter", "worked_example", converter_input(bytes_of(worked_example_score()), bank));
+  write_seed("converter", "worked_example",
+             converter_input(bytes_of(worked_example_score()), bank));
   for (const auto& [name, score] : {std::pair{"canon", examples::canon_score()},
                                     std::pair{"rhythm", examples::rhythm_score()}}) {
     write_seed("converter", std::string("example_") + name,
-               converter_input(rolwriter::write_score(score), rolwriter::write_bank(examples::example_bank())));
+               converter_input(rolwriter::write_score(score),
+                               rolwriter::write_bank(examples::example_bank())));
   }
 
   // Rhythm mode, every voice playing, names in mixed case, volume and
@@ -207,7 +218,8 @@ void converter_seeds() {
   kit.tempo_events = 3;
   for (int v = 0; v < 11; ++v) {
     kit.voices[v].notes = {{int16_t(40 + v), 3}, {0, 1}, {int16_t(50 + v), 8}};
-    kit.voices[v].instruments = {{0, v % 2 ? "Flute" : "piano"}, {4, v < 6 ? "FLUTE" : "bass"}, {9, "organ"}};
+    kit.voices[v].instruments = {
+        {0, v % 2 ? "Flute" : "piano"}, {4, v < 6 ? "FLUTE" : "bass"}, {9, "organ"}};
     kit.voices[v].volume_events = int16_t(v % 3);
     kit.voices[v].pitch_events = int16_t(v % 2);
   }
@@ -246,7 +258,8 @@ void converter_seeds() {
     if (i < 255) crowded_bank.entries.push_back(entry(name, uint8_t(i)));
   }
   crowded.voices[0].notes = {{60, 300}};
-  write_seed("converter", "256_names", converter_input(bytes_of(crowded), rolwriter::write_bank(crowded_bank)));
+  write_seed("converter", "256_names",
+             converter_input(bytes_of(crowded), rolwriter::write_bank(crowded_bank)));
   // Nothing but rests: a three-byte song.
   rolwriter::Score rests;
   rests.voices[4].notes = {{0, 6}};

@@ -8,7 +8,10 @@ namespace {
 void write_stdout(const char* text, uint16_t count) {
   if (count == 0) return;
   uint16_t ax = 0x4000;
-  asm volatile("int $0x21" : "+a"(ax) : "b"(static_cast<uint16_t>(1)), "c"(count), "d"(text) : "cc", "memory");
+  asm volatile("int $0x21"
+               : "+a"(ax)
+               : "b"(static_cast<uint16_t>(1)), "c"(count), "d"(text)
+               : "cc", "memory");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ void platform_stay_resident(uint8_t status) {
   asm volatile("int $0x21" : "=b"(psp) : "a"(static_cast<uint16_t>(0x6200)) : "memory");
   asm("movw %%ss, %0" : "=r"(stack_segment));
   uint16_t paragraphs = static_cast<uint16_t>(stack_segment - psp + dos_main_entry_sp / 16);
-  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x3100 | status)), "d"(paragraphs) : "memory");
+  asm volatile("int $0x21"
+               :
+               : "a"(static_cast<uint16_t>(0x3100 | status)), "d"(paragraphs)
+               : "memory");
   __builtin_unreachable();
 }

@@ -3,14 +3,14 @@
  *
  * The later run calls it far, with interrupts disabled and CX = the length
  * of the song it has just copied into the buffer. Like the timer entry, it
- * runs the compiled receiver in the program's own segment (entry_frame.h),
+ * runs the compiled receiver in the program's own segment (entry_frame.inc),
  * on the stack that start-up used (its top in dos_song_entry_stack):
  * once the program stays resident, the memory below main's frame is kept
  * and nothing else uses it. The timer entry has a stack of its own, so an
  * interrupt that the receiver lets in (it enables interrupts between
  * stopping one song and starting the next) leaves this one alone.
  */
-#include "platform/dos/entry_frame.h"
+#include "platform/dos/entry_frame.inc"
 
         .code16
 

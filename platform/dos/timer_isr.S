@@ -17,9 +17,9 @@
  * enable them: nothing here is in use by then.
  *
  * Interrupted stack while the handler runs: ip, cs and flags pushed by
- * INT at sp+40, above the frame of entry_frame.h.
+ * INT at sp+40, above the frame of entry_frame.inc.
  */
-#include "platform/dos/entry_frame.h"
+#include "platform/dos/entry_frame.inc"
 #include "platform/platform_memory.h"
 
         .code16

@@ -1,6 +1,6 @@
 // The access recorder: port log, register-write pairing and the scripted
 // status byte.
-#include "access_recorder.h"
+#include "platform/host/access_recorder.h"
 
 #include <algorithm>
 #include <utility>

@@ -15,9 +15,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform.h"
-#include "port_bus.h"
-#include "register_write.h"
+#include "platform/host/port_bus.h"
+#include "platform/host/register_write.h"
+#include "platform/platform.h"
 
 namespace host {
 
@@ -31,7 +31,6 @@ struct PortAccess {
 
 class AccessRecorder final : public PortDevice {
  public:
-
   explicit AccessRecorder(std::vector<uint16_t> ports = {OPL_ADDRESS_PORT, OPL_DATA_PORT},
                           PortDevice* forward = nullptr);
 

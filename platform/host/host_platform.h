@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform.h"
-#include "port_bus.h"
+#include "platform/host/port_bus.h"
+#include "platform/platform.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 // issues INT 1Ch.
 #include <vector>
 
-#include "machine.h"
+#include "platform/host/simulated_pc.h"
 
 namespace host {
 
@@ -32,7 +32,7 @@ Handler handler_at(FarVector vector) {
 // An interrupt entry: flags saved, interrupts disabled, the handler run,
 // flags restored by its return.
 void enter_interrupt(FarVector vector) {
-  Machine& m = machine();
+  SimulatedPc& m = pc();
   const bool saved = m.interrupt_flag;
   m.interrupt_flag = false;
   if (Handler handler = handler_at(vector)) {
@@ -41,23 +41,23 @@ void enter_interrupt(FarVector vector) {
   set_interrupt_flag(saved);
 }
 
-void take_irq0() { enter_interrupt(machine().vectors[IRQ0_VECTOR]); }
+void take_irq0() { enter_interrupt(pc().vectors[IRQ0_VECTOR]); }
 
 // The BIOS's timer interrupt: count the tick, then INT 1Ch.
 void bios_irq0() {
-  Machine& m = machine();
+  SimulatedPc& m = pc();
   ++m.bios_ticks;
   enter_interrupt(m.vectors[USER_TICK_VECTOR]);
 }
 
 // The BIOS's own INT 1Ch handler returns at once.
-void bios_user_tick() { ++machine().user_tick_calls; }
+void bios_user_tick() { ++pc().user_tick_calls; }
 
 void bios_iret() {}
 
 }  // namespace
 
-Machine::Machine() {
+SimulatedPc::SimulatedPc() {
   const FarVector iret = handler_vector(bios_iret);
   for (FarVector& v : vectors) {
     v = iret;
@@ -66,13 +66,13 @@ Machine::Machine() {
   vectors[USER_TICK_VECTOR] = handler_vector(bios_user_tick);
 }
 
-Machine& machine() {
-  static Machine m;
+SimulatedPc& pc() {
+  static SimulatedPc m;
   return m;
 }
 
 void raise_irq0() {
-  Machine& m = machine();
+  SimulatedPc& m = pc();
   if (!m.interrupt_flag) {
     m.irq0_held = true;
     return;
@@ -81,7 +81,7 @@ void raise_irq0() {
 }
 
 void set_interrupt_flag(bool enabled) {
-  Machine& m = machine();
+  SimulatedPc& m = pc();
   m.interrupt_flag = enabled;
   while (m.interrupt_flag && m.irq0_held) {
     m.irq0_held = false;
@@ -91,7 +91,7 @@ void set_interrupt_flag(bool enabled) {
 
 }  // namespace detail
 
-using detail::machine;
+using detail::pc;
 
 namespace {
 // The interrupt lock hooks, and whether the foreground holds the lock.
@@ -115,8 +115,8 @@ void unlock_for_foreground() {
 }  // namespace
 
 void reset() {
-  detail::Machine& m = machine();
-  m = detail::Machine();
+  detail::SimulatedPc& m = pc();
+  m = detail::SimulatedPc();
   m.pit.reset(0);
   detail::reset_services();
   set_interrupt_lock_hooks(nullptr, nullptr);
@@ -128,8 +128,8 @@ void set_interrupt_lock_hooks(Handler lock, Handler unlock) {
   lock_held = false;
 }
 
-bool interrupts_enabled() { return machine().interrupt_flag; }
-bool interrupt_pending() { return machine().irq0_held; }
+bool interrupts_enabled() { return pc().interrupt_flag; }
+bool interrupt_pending() { return pc().irq0_held; }
 
 FarVector handler_vector(Handler handler) {
   auto& table = detail::handlers();
@@ -145,20 +145,20 @@ FarVector handler_vector(Handler handler) {
 void call_as_interrupt(FarVector vector) {
   // pushf and a far call leave the interrupt flag as it is; the handler's
   // interrupt return restores it.
-  const bool saved = machine().interrupt_flag;
+  const bool saved = pc().interrupt_flag;
   if (Handler handler = detail::handler_at(vector)) {
     handler();
   }
   detail::set_interrupt_flag(saved);
 }
 
-int32_t bios_ticks() { return machine().bios_ticks; }
-uint32_t bios_user_tick_calls() { return machine().user_tick_calls; }
+int32_t bios_ticks() { return pc().bios_ticks; }
+uint32_t bios_user_tick_calls() { return pc().user_tick_calls; }
 FarVector bios_irq0_vector() { return handler_vector(detail::bios_irq0); }
 FarVector bios_user_tick_vector() { return handler_vector(detail::bios_user_tick); }
-uint32_t timer_divisor() { return machine().pit.divisor(); }
-uint64_t timer_next_due() { return machine().pit.next_due(); }
-PortDevice& timer_device() { return machine().pit; }
+uint32_t timer_divisor() { return pc().pit.divisor(); }
+uint64_t timer_next_due() { return pc().pit.next_due(); }
+PortDevice& timer_device() { return pc().pit; }
 
 }  // namespace host
 
@@ -174,11 +174,11 @@ void platform_enable_interrupts() {
 
 int32_t platform_clock() {
   host::bus_advance_to(host::bus_now() + host::CLOCK_READ_CYCLES);
-  return host::machine().bios_ticks;
+  return host::pc().bios_ticks;
 }
 
-FarVector platform_get_vector(uint8_t interrupt) { return host::machine().vectors[interrupt]; }
+FarVector platform_get_vector(uint8_t interrupt) { return host::pc().vectors[interrupt]; }
 
 void platform_set_vector(uint8_t interrupt, FarVector handler) {
-  host::machine().vectors[interrupt] = handler;
+  host::pc().vectors[interrupt] = handler;
 }

@@ -1,9 +1,9 @@
 // The OPL2's port decoding, sample timing, output queue and register log.
-#include "opl2_port.h"
+#include "platform/host/opl2_port.h"
 
 #include <algorithm>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace host {
 

@@ -16,16 +16,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "opl2.h"
-#include "port_bus.h"
-#include "register_write.h"
+#include "chip/opl2.h"
+#include "platform/host/port_bus.h"
+#include "platform/host/register_write.h"
 
 namespace host {
 
 // Master cycles per chip sample: the chip's clock is the master crystal
 // divided by 4, and a sample takes 72 of its clocks.
-inline constexpr uint64_t OPL_SAMPLE_CYCLES = 4 * opl2::CLOCKS_PER_SAMPLE;
-static_assert(MASTER_HZ == 4 * opl2::CHIP_CLOCK_HZ, "the chip's clock is the crystal / 4");
+inline constexpr uint64_t OPL_SAMPLE_CYCLES = 4 * chip::CLOCKS_PER_SAMPLE;
+static_assert(MASTER_HZ == 4 * chip::CHIP_CLOCK_HZ, "the chip's clock is the crystal / 4");
 
 class Opl2Port final : public PortDevice {
  public:
@@ -58,7 +58,7 @@ class Opl2Port final : public PortDevice {
   // cleared. The sample clock goes on from where it is.
   void reset();
 
-  const opl2::Chip& chip() const { return chip_; }
+  const chip::Chip& chip() const { return chip_; }
   // The chip's output through its DAC's rounding instead of the linear sum.
   void set_dac_rounding(bool on) { chip_.set_dac_rounding(on); }
   bool sounding() const { return sounding_; }
@@ -71,7 +71,7 @@ class Opl2Port final : public PortDevice {
   void clear_register_writes() { register_writes_.clear(); }
 
  private:
-  opl2::Chip chip_;
+  chip::Chip chip_;
   bool sounding_;
   uint8_t address_ = 0;
   std::array<uint8_t, 256> registers_{};

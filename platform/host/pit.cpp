@@ -1,6 +1,6 @@
 // Simulated 8253/8254 channel 0: divisor programming and the interrupt
 // schedule.
-#include "pit.h"
+#include "platform/host/pit.h"
 
 namespace host {
 

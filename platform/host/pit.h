@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "port_bus.h"
+#include "platform/host/port_bus.h"
 
 namespace host {
 

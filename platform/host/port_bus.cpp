@@ -3,25 +3,25 @@
 // access its bus time, and raises the timer's interrupts as time passes.
 #include <algorithm>
 
-#include "machine.h"
+#include "platform/host/simulated_pc.h"
 
 namespace host {
 
-using detail::machine;
+using detail::pc;
 
-void bus_attach(PortDevice* device) { machine().devices.push_back(device); }
+void bus_attach(PortDevice* device) { pc().devices.push_back(device); }
 
 void bus_detach(PortDevice* device) {
-  auto& devices = machine().devices;
+  auto& devices = pc().devices;
   devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end());
 }
 
-void bus_detach_all() { machine().devices.clear(); }
+void bus_detach_all() { pc().devices.clear(); }
 
-uint64_t bus_now() { return machine().now; }
+uint64_t bus_now() { return pc().now; }
 
 void bus_advance_to(uint64_t when) {
-  detail::Machine& m = machine();
+  detail::SimulatedPc& m = pc();
   while (m.pit.next_due() <= when) {
     // A handler that overruns the period makes the next interrupt late;
     // time never runs backwards.
@@ -38,7 +38,7 @@ DirectPortOut direct_out = nullptr;
 DirectPortIn direct_in = nullptr;
 
 PortDevice* device_for(uint16_t port) {
-  detail::Machine& m = machine();
+  detail::SimulatedPc& m = pc();
   for (PortDevice* device : m.devices) {
     if (device->claims(port)) {
       return device;

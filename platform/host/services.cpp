@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine.h"
-#include "regular_file.h"
+#include "platform/host/simulated_pc.h"
+#include "regularfile/regular_file.h"
 
 namespace host {
 
@@ -114,6 +114,4 @@ void platform_print(const char* text) {
 
 void platform_exit(uint8_t status) { host::end_process(host::exit_hook, status); }
 
-void platform_stay_resident(uint8_t status) {
-  host::end_process(host::stay_resident_hook, status);
-}
+void platform_stay_resident(uint8_t status) { host::end_process(host::stay_resident_hook, status); }

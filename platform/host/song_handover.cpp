@@ -4,7 +4,7 @@
 // the resident copy put there, or the song is not passed on.
 #include <cstring>
 
-#include "machine.h"
+#include "platform/host/simulated_pc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that saves registers and loads the data segment; here the simulated
 // machine calls it as an INT 1Ch handler, and it calls the registered
 // handler, then the handler to chain to when that says so.
-#include "host_platform.h"
+#include "platform/host/host_platform.h"
 
 namespace {
 

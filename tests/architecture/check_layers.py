@@ -58,7 +58,7 @@ def repeated_libraries(build):
 
 def foreign_includes(folder):
     """Quoted includes in `folder` that name no file of the folder itself."""
-    own = {p.name for p in folder.iterdir()}
+    own = {f"{folder.name}/{p.name}" for p in folder.iterdir()}
     found = []
     for source in sorted(folder.glob("*.[ch]*")):
         for name in re.findall(r'^\s*#\s*include\s+"([^"]+)"', source.read_text(), re.M):

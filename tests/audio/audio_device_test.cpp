@@ -1,7 +1,7 @@
 // The real-time path in one process, on SDL's disk driver: the device's
 // callback runs the machine (and so the timer interrupt), and while the
 // foreground has interrupts disabled the callback cannot run at all.
-#include "audio_device.h"
+#include "audio/audio_device.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "interrupt_lock.h"
-#include "platform.h"
-#include "sequencer.h"
-#include "song_machine.h"
-#include "test_songs.h"
+#include "audio/interrupt_lock.h"
+#include "machine/song_machine.h"
+#include "platform/platform.h"
+#include "player/sequencer.h"
+#include "tests/audio/test_songs.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ TEST(AudioDevice, DisabledInterruptsHoldTheCallbackOff) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", dir.file("sound.raw").c_str(), 1);
   write_bytes(dir.file("canon2.scr"),
-              song_image(0, {sine_instrument()}, {ev_instrument(0, 0), ev_note(0, 69, 4), ev_wait(5), ev_end()}));
+              song_image(0, {sine_instrument()},
+                         {ev_instrument(0, 0), ev_note(0, 69, 4), ev_wait(5), ev_end()}));
 
   machine::SongMachine machine(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));

@@ -3,7 +3,7 @@
 // Where the files go, what find_player sees, how stop_player and a new
 // player's take_lock end a running one, and scrtool stop and status on
 // the command line.
-#include "player_control.h"
+#include "hostplayer/player_control.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,10 +15,10 @@
 #include <filesystem>
 #include <string>
 
-#include "background_process.h"
-#include "case_name.h"
-#include "run_program.h"
-#include "test_songs.h"
+#include "tests/audio/background_process.h"
+#include "tests/audio/test_songs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class ControlTest : public ::testing::Test {
   void SetUp() override {
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     std::string error;
-    ASSERT_TRUE(player_control::control_paths(paths_, error)) << error;
+    ASSERT_TRUE(hostplayer::player_control::control_paths(paths_, error)) << error;
   }
   void TearDown() override { end_children(); }
 
@@ -42,12 +42,14 @@ class ControlTest : public ::testing::Test {
     if (pid == 0) {
       if (stubborn) signal(SIGTERM, SIG_IGN);
       std::string error;
-      if (player_control::take_lock(paths_, error) < 0) _exit(1);
-      if (!starting && !player_control::write_pid_file(paths_.pid, getpid(), "/songs", error))
+      if (hostplayer::player_control::take_lock(paths_, error) < 0) _exit(1);
+      if (!starting &&
+          !hostplayer::player_control::write_pid_file(paths_.pid, getpid(), "/songs", error))
         _exit(1);
       for (;;) pause();
     }
-    EXPECT_TRUE(eventually([&] { return player_control::find_player(paths_).pid == pid; }, 5s));
+    EXPECT_TRUE(
+        eventually([&] { return hostplayer::player_control::find_player(paths_).pid == pid; }, 5s));
     if (!starting) {
       EXPECT_TRUE(eventually([&] { return exists(paths_.pid); }, 5s));
     }
@@ -55,7 +57,7 @@ class ControlTest : public ::testing::Test {
   }
 
   TempDir runtime_;
-  player_control::Paths paths_;
+  hostplayer::player_control::Paths paths_;
 };
 
 TEST_F(ControlTest, FilesAreInTheRuntimeFolder) {
@@ -68,32 +70,33 @@ TEST_F(ControlTest, WithoutRuntimeFolderAPrivateOneUnderTheTemporaryFolder) {
   TempDir tmp;
   unsetenv("XDG_RUNTIME_DIR");
   setenv("TMPDIR", tmp.path().c_str(), 1);
-  player_control::Paths paths;
+  hostplayer::player_control::Paths paths;
   std::string error;
-  ASSERT_TRUE(player_control::control_paths(paths, error)) << error;
+  ASSERT_TRUE(hostplayer::player_control::control_paths(paths, error)) << error;
   EXPECT_EQ(paths.folder, tmp.file("scrplay-" + std::to_string(getuid())));
   struct stat st {};
   ASSERT_EQ(stat(paths.folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // One that others may enter is refused.
   chmod(paths.folder.c_str(), 0755);
-  EXPECT_FALSE(player_control::control_paths(paths, error));
+  EXPECT_FALSE(hostplayer::player_control::control_paths(paths, error));
   EXPECT_NE(error.find("not a private folder"), std::string::npos) << error;
   unsetenv("TMPDIR");
 }
 
 TEST_F(ControlTest, FindsThePlayerAndWhetherItHasSound) {
-  EXPECT_EQ(player_control::find_player(paths_).pid, 0);
+  EXPECT_EQ(hostplayer::player_control::find_player(paths_).pid, 0);
   const pid_t starting = stand_in(true);
-  player_control::Player p = player_control::find_player(paths_);
+  hostplayer::player_control::Player p = hostplayer::player_control::find_player(paths_);
   EXPECT_EQ(p.pid, starting);
   EXPECT_FALSE(p.sounding);
   kill(starting, SIGKILL);
   EXPECT_TRUE(wait_for(starting, 5s).ended);
-  EXPECT_EQ(player_control::find_player(paths_).pid, 0) << "a killed player's lock is gone with it";
+  EXPECT_EQ(hostplayer::player_control::find_player(paths_).pid, 0)
+      << "a killed player's lock is gone with it";
 
   const pid_t playing = stand_in();
-  p = player_control::find_player(paths_);
+  p = hostplayer::player_control::find_player(paths_);
   EXPECT_EQ(p.pid, playing);
   EXPECT_TRUE(p.sounding);
   EXPECT_EQ(p.song_folder, "/songs");
@@ -102,20 +105,24 @@ TEST_F(ControlTest, FindsThePlayerAndWhetherItHasSound) {
 TEST_F(ControlTest, StopEndsThePlayerAndClearsWhatItLeft) {
   const pid_t pid = stand_in();
   pid_t who = 0;
-  EXPECT_EQ(player_control::stop_player(paths_, who), player_control::Stop::stopped);
+  EXPECT_EQ(hostplayer::player_control::stop_player(paths_, who),
+            hostplayer::player_control::Stop::stopped);
   EXPECT_EQ(who, pid);
   EXPECT_EQ(wait_for(pid, 1s).signal, SIGTERM);
   EXPECT_FALSE(exists(paths_.pid));
   EXPECT_FALSE(exists(paths_.lock));
-  EXPECT_EQ(player_control::stop_player(paths_, who), player_control::Stop::none);
+  EXPECT_EQ(hostplayer::player_control::stop_player(paths_, who),
+            hostplayer::player_control::Stop::none);
 }
 
 TEST_F(ControlTest, StopKillsAPlayerThatIgnoresSigterm) {
   const pid_t pid = stand_in(false, true);
   pid_t who = 0;
   const auto started = Clock::now();
-  EXPECT_EQ(player_control::stop_player(paths_, who), player_control::Stop::stopped);
-  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(player_control::STOP_GRACE_MS));
+  EXPECT_EQ(hostplayer::player_control::stop_player(paths_, who),
+            hostplayer::player_control::Stop::stopped);
+  EXPECT_GE(Clock::now() - started,
+            std::chrono::milliseconds(hostplayer::player_control::STOP_GRACE_MS));
   EXPECT_EQ(wait_for(pid, 1s).signal, SIGKILL);
 }
 
@@ -123,7 +130,7 @@ TEST_F(ControlTest, ANewPlayerStopsTheRunningOne) {
   const pid_t first = stand_in();
   const pid_t second = stand_in();
   EXPECT_EQ(wait_for(first, 1s).signal, SIGTERM);
-  EXPECT_EQ(player_control::find_player(paths_).pid, second);
+  EXPECT_EQ(hostplayer::player_control::find_player(paths_).pid, second);
 }
 
 struct CommandCase {

@@ -28,11 +28,11 @@
 #include <thread>
 #include <vector>
 
-#include "background_process.h"
-#include "run_program.h"
-#include "song_render.h"
-#include "spectrum.h"
-#include "test_songs.h"
+#include "rendering/song_render.h"
+#include "tests/audio/background_process.h"
+#include "tests/audio/test_songs.h"
+#include "tests/support/run_program.h"
+#include "tests/support/spectrum.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "port_bus.h"
-#include "song_machine.h"
-#include "song_render.h"
-#include "sound_file.h"
-#include "sound_reader.h"
-#include "test_songs.h"
-#include "vgm_writer.h"
+#include "machine/song_machine.h"
+#include "platform/host/port_bus.h"
+#include "rendering/song_render.h"
+#include "soundfiles/sound_file.h"
+#include "soundfiles/vgm_writer.h"
+#include "tests/audio/sound_reader.h"
+#include "tests/audio/test_songs.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ using namespace audio_test;
 uint64_t pass_time(uint64_t n) {
   return machine::interrupt_time(1 + 3 * MELODY_PASS_TICKS * (n - 1));
 }
-
 
 rendering::RenderSettings settings_for(const TempDir& dir, const std::string& out) {
   write_bytes(dir.file("melody.scr"), melody());

@@ -9,15 +9,15 @@
 #include <ostream>
 #include <vector>
 
-#include "case_name.h"
-#include "port_bus.h"
-#include "sequencer.h"
-#include "song_machine.h"
-#include "song_render.h"
-#include "spectrum.h"
-#include "sound_reader.h"
-#include "test_songs.h"
-#include "vgm_writer.h"
+#include "machine/song_machine.h"
+#include "platform/host/port_bus.h"
+#include "player/sequencer.h"
+#include "rendering/song_render.h"
+#include "soundfiles/vgm_writer.h"
+#include "tests/audio/sound_reader.h"
+#include "tests/audio/test_songs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/spectrum.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ using namespace audio_test;
 // Bus time of sequencer tick `tick` (1 = the first) at divisor 3.
 uint64_t tick_time(uint64_t tick) { return machine::interrupt_time(1 + 3 * (tick - 1)); }
 
-
 double rms(const int16_t* x, size_t n) {
   double sum = 0;
   for (size_t i = 0; i < n; ++i) sum += double(x[i]) * x[i];
@@ -34,7 +33,7 @@ double rms(const int16_t* x, size_t n) {
 }
 
 rendering::RenderOutcome render(const std::string& song, const std::string& out, double seconds = 0,
-                            int rate = 44100) {
+                                int rate = 44100) {
   rendering::RenderSettings settings;
   settings.song_path = song;
   settings.out_path = out;
@@ -86,7 +85,6 @@ TEST(RenderPitch, NotesSoundAtTheirPitchTableFrequency) {
     }
   }
 }
-
 
 struct FileCase {
   const char* name;
@@ -239,7 +237,8 @@ TEST(RenderVgm, StalledStreamGetsOnePassAndNoLoop) {
 TEST(RenderVgm, FixedLengthHasNoLoop) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), melody());
-  const rendering::RenderOutcome outcome = render(dir.file("song.scr"), dir.file("song.vgm"), 100.0);
+  const rendering::RenderOutcome outcome =
+      render(dir.file("song.scr"), dir.file("song.vgm"), 100.0);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   const Bytes f = read_bytes(dir.file("song.vgm"));
   uint64_t total = 0;

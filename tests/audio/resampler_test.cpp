@@ -1,16 +1,15 @@
 // Rate conversion from the chip's rate: pitch, length and timing survive.
-#include "case_name.h"
-#include "resampler.h"
+#include "audio/resampler.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
+#include <ostream>
 #include <vector>
 
-#include "chip_rate.h"
-#include "spectrum.h"
+#include "chip/chip_rate.h"
+#include "tests/support/case_name.h"
+#include "tests/support/spectrum.h"
 
 namespace {
 
@@ -26,23 +25,28 @@ TEST_P(ResamplerTest, KeepsPitchLengthAndTiming) {
   const RateCase c = GetParam();
   // Four seconds of tone, a second of silence, then a click: the click's
   // position after conversion shows the converter adds no delay.
-  const size_t tone = size_t(4 * opl2::SAMPLE_RATE);
-  const size_t click = tone + size_t(opl2::SAMPLE_RATE);
-  const size_t total = click + size_t(opl2::SAMPLE_RATE);
+  const size_t tone = size_t(4 * chip::SAMPLE_RATE);
+  const size_t click = tone + size_t(chip::SAMPLE_RATE);
+  const size_t total = click + size_t(chip::SAMPLE_RATE);
   std::vector<int16_t> in(total, 0);
-  for (size_t i = 0; i < tone; ++i) in[i] = int16_t(12000 * std::sin(2 * M_PI * c.tone_hz * double(i) / opl2::SAMPLE_RATE));
+  for (size_t i = 0; i < tone; ++i)
+    in[i] = int16_t(12000 * std::sin(2 * M_PI * c.tone_hz * double(i) / chip::SAMPLE_RATE));
   in[click] = 30000;
 
-  audio::Resampler resampler(opl2::SAMPLE_RATE, c.out_rate);
+  audio::Resampler resampler(chip::SAMPLE_RATE, c.out_rate);
   ASSERT_TRUE(resampler.ok());
   std::vector<int16_t> out;
-  for (size_t at = 0; at < total; at += 1000) resampler.process(in.data() + at, std::min<size_t>(1000, total - at), out);
+  for (size_t at = 0; at < total; at += 1000)
+    resampler.process(in.data() + at, std::min<size_t>(1000, total - at), out);
   resampler.flush(out);
 
-  const double ratio = c.out_rate / opl2::SAMPLE_RATE;
+  const double ratio = c.out_rate / chip::SAMPLE_RATE;
   EXPECT_NEAR(double(out.size()), double(total) * ratio, 2.0);
   const size_t measured = size_t(double(tone) * ratio * 0.9);
-  EXPECT_NEAR(test_spectrum::cents(test_spectrum::peak_frequency(out.data(), measured, c.out_rate, 50, 5000, 8 * measured), c.tone_hz), 0.0, 0.05);
+  EXPECT_NEAR(test_spectrum::cents(test_spectrum::peak_frequency(out.data(), measured, c.out_rate,
+                                                                 50, 5000, 8 * measured),
+                                   c.tone_hz),
+              0.0, 0.05);
 
   size_t loudest = size_t(double(tone) * ratio) + 100;
   for (size_t i = loudest; i < out.size(); ++i)

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "background_process.h"
-#include "case_name.h"
-#include "run_program.h"
-#include "test_songs.h"
+#include "tests/audio/background_process.h"
+#include "tests/audio/test_songs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "run_program.h"
-#include "test_songs.h"
+#include "tests/audio/test_songs.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"missing_song", {"none.scr", "out.wav"}, 2, "cannot open none.scr"},
         ArgumentCase{"song_is_a_folder", {".", "out.wav"}, 2, "cannot open .: Is a directory"},
         ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, 1, "empty.scr is empty"},
-        ArgumentCase{"out_is_the_song", {SONG, "./song.scr", "--type=wav"}, 2,
+        ArgumentCase{"out_is_the_song",
+                     {SONG, "./song.scr", "--type=wav"},
+                     2,
                      "OUT ./song.scr is FILE itself"},
         ArgumentCase{"folder_missing",
                      {SONG, "no/such/out.wav"},

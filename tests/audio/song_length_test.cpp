@@ -1,18 +1,17 @@
 // Length of a pass worked out from the song image, against the sequencer's
 // reading rules.
-#include "case_name.h"
-#include "song_length.h"
+#include "rendering/song_length.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
-#include "host_platform.h"
-#include "sequencer.h"
-#include "song_format.h"
+#include "platform/host/host_platform.h"
+#include "player/sequencer.h"
+#include "songdata/song_format.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -38,7 +37,8 @@ class SongLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(SongLengthTest, MatchesReadingRules) {
   const LengthCase& c = GetParam();
-  const rendering::SongLength length = rendering::song_length(c.image.data(), c.image.size(), c.gap);
+  const rendering::SongLength length =
+      rendering::song_length(c.image.data(), c.image.size(), c.gap);
   EXPECT_EQ(length.end_tick, c.end_tick);
   EXPECT_EQ(length.reaches_end, c.reaches_end);
   EXPECT_EQ(length.pass_ticks, c.pass_ticks);
@@ -49,21 +49,65 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LengthCase{"only_end", song({EV_END}), 30, 1, true, 30},
         LengthCase{"only_end_play_once", song({EV_END}), 0, 1, true, 0},
-        LengthCase{"waits_add_up", song({EV_WAIT, 5, 0, EV_WAIT, 0, 1, EV_END}), 30, 262, true, 291},
-        LengthCase{"zero_wait_does_not_stop", song({EV_WAIT, 0, 0, EV_NOTE, 0, 69, 4, 0, EV_END}), 30, 1, true, 30},
-        LengthCase{"negative_wait_is_one_tick", song({EV_WAIT, 0, 0x80, EV_WAIT, 0xFF, 0xFF, EV_END}), 30, 3, true, 32},
+        LengthCase{"waits_add_up", song({EV_WAIT, 5, 0, EV_WAIT, 0, 1, EV_END}), 30, 262, true,
+                   291},
+        LengthCase{"zero_wait_does_not_stop", song({EV_WAIT, 0, 0, EV_NOTE, 0, 69, 4, 0, EV_END}),
+                   30, 1, true, 30},
+        LengthCase{"negative_wait_is_one_tick",
+                   song({EV_WAIT, 0, 0x80, EV_WAIT, 0xFF, 0xFF, EV_END}), 30, 3, true, 32},
         LengthCase{"largest_wait", song({EV_WAIT, 0xFF, 0x7F, EV_END}), 30, 32768, true, 32797},
-        LengthCase{"negative_gap_restarts_next_tick", song({EV_WAIT, 2, 0, EV_END}), -5, 3, true, 3},
+        LengthCase{"negative_gap_restarts_next_tick", song({EV_WAIT, 2, 0, EV_END}), -5, 3, true,
+                   3},
         LengthCase{"notes_and_instruments_take_no_time",
-                   Bytes{0, 1, /* record */ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         EV_INSTRUMENT, 0, 0, EV_NOTE, 0, 60, 9, 0, EV_WAIT, 9, 0, EV_END},
+                   Bytes{0,
+                         1,
+                         /* record */ 0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         0,
+                         EV_INSTRUMENT,
+                         0,
+                         0,
+                         EV_NOTE,
+                         0,
+                         60,
+                         9,
+                         0,
+                         EV_WAIT,
+                         9,
+                         0,
+                         EV_END},
                    30, 10, true, 39},
         LengthCase{"missing_end_is_end", song({EV_WAIT, 4, 0}), 30, 5, true, 34},
         LengthCase{"cut_off_wait_is_end", song({EV_WAIT, 4, 0, EV_WAIT, 7}), 30, 5, true, 34},
         LengthCase{"unknown_code_stalls", song({EV_WAIT, 6, 0, 0x09, EV_END}), 30, 7, false, 36},
         LengthCase{"table_past_image_is_empty_song", Bytes{0, 3, EV_WAIT, 9, 0}, 30, 1, true, 30},
-        LengthCase{"no_header", Bytes{}, 30, 1, true, 30}), test_support::CaseName());
+        LengthCase{"no_header", Bytes{}, 30, 1, true, 30}),
+    test_support::CaseName());
 
 // The real sequencer, ticked once per call (divisor 1): the first tick
 // that leaves it at the stream's start with the gap to wait is the one that

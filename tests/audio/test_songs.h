@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "song_writer.h"
-#include "temp_dir.h"
+#include "songdata/song_writer.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace audio_test {
 

@@ -5,19 +5,18 @@
 // whole time, on the chip's output itself.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
-#include "case_name.h"
-#include "fm_driver.h"
-#include "host_platform.h"
-#include "chip_rate.h"
-#include "resampler.h"
-#include "song_machine.h"
-#include "test_songs.h"
+#include "audio/resampler.h"
+#include "chip/chip_rate.h"
+#include "fmdriver/fm_driver.h"
+#include "machine/song_machine.h"
+#include "platform/host/host_platform.h"
+#include "tests/audio/test_songs.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -58,7 +57,8 @@ struct KeyOn {
 std::vector<KeyOn> key_ons(const std::vector<host::RegisterWrite>& log) {
   std::vector<KeyOn> out;
   for (const host::RegisterWrite& w : log)
-    if (w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20)) out.push_back({w.time, uint8_t(w.reg - 0xB0)});
+    if (w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20))
+      out.push_back({w.time, uint8_t(w.reg - 0xB0)});
   return out;
 }
 
@@ -102,7 +102,7 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
   machine.chip().keep_register_writes(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));
   const uint64_t minutes = 11;
-  const uint64_t total = uint64_t(double(minutes * 60) * opl2::SAMPLE_RATE);
+  const uint64_t total = uint64_t(double(minutes * 60) * chip::SAMPLE_RATE);
   OnsetFinder finder;
   std::vector<int16_t> block(8192);
   while (machine.samples() < total) {
@@ -132,7 +132,8 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
     const uint64_t at = tick_time(expected[i].tick);
     ASSERT_EQ(heard[i].voice, expected[i].voice) << i;
     ASSERT_GE(heard[i].when, at) << "onset " << i << " at tick " << expected[i].tick;
-    ASSERT_LT(heard[i].when, at + HANDLER_SLACK) << "onset " << i << " at tick " << expected[i].tick;
+    ASSERT_LT(heard[i].when, at + HANDLER_SLACK)
+        << "onset " << i << " at tick " << expected[i].tick;
   }
   // The second pass's first note: 30 ticks after the end event's tick.
   EXPECT_EQ(expected[onsets.size()].tick, end_tick + 30);
@@ -168,7 +169,9 @@ TEST_P(FmDetectTest, AnswersOnlyWithTheChip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, FmDetectTest,
-                         ::testing::Values(DetectCase{"empty_bus", 0, 0}, DetectCase{"tap_without_chip", 1, 0},
-                                           DetectCase{"chip", 2, 1}), test_support::CaseName());
+                         ::testing::Values(DetectCase{"empty_bus", 0, 0},
+                                           DetectCase{"tap_without_chip", 1, 0},
+                                           DetectCase{"chip", 2, 1}),
+                         test_support::CaseName());
 
 }  // namespace

@@ -1,6 +1,6 @@
 // VGM files: header fields, the command stream and its waits, the loop
 // point, and sample positions that do not drift over a long stream.
-#include "vgm_writer.h"
+#include "soundfiles/vgm_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "port_bus.h"
-#include "temp_dir.h"
+#include "platform/host/port_bus.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ class VgmFile {
   // A folder of its own: ctest runs the cases of this file side by side.
   VgmFile() : path_(dir_.file("out.vgm")) { out_.open(path_); }
   soundfiles::OutputFile& out() { return out_; }
-  std::vector<uint8_t> finish(soundfiles::VgmWriter& vgm, uint64_t when, const soundfiles::VgmTag& tag = {}) {
+  std::vector<uint8_t> finish(soundfiles::VgmWriter& vgm, uint64_t when,
+                              const soundfiles::VgmTag& tag = {}) {
     EXPECT_TRUE(vgm.finish(when, tag)) << vgm.error();
     EXPECT_TRUE(out_.close());
     std::ifstream in(path_, std::ios::binary);
@@ -70,11 +71,11 @@ TEST(VgmWriter, HeaderAndCommandStream) {
   EXPECT_EQ(word(f, 0x50), 3579545u);
   for (size_t at : {0x0C, 0x10, 0x2C, 0x30, 0x54, 0x58, 0x5C}) EXPECT_EQ(word(f, at), 0u) << at;
 
-  const std::vector<uint8_t> expected{
-      0x5A, 0x01, 0x20, 0x70, 0x5A, 0xA0, 0x44, 0x7F, 0x5A, 0xB0, 0x32, 0x5A, 0xBD, 0x20,
-      0x61, 0xE8, 0x03, 0x5A, 0xB0, 0x12, 0x61, 0xFF, 0xFF, 0x61, 0x71, 0x11,  // 70000 = 65535 +
-                                                                               // 4465
-      0x66};
+  const std::vector<uint8_t> expected{0x5A, 0x01, 0x20, 0x70, 0x5A, 0xA0, 0x44, 0x7F, 0x5A, 0xB0,
+                                      0x32, 0x5A, 0xBD, 0x20, 0x61, 0xE8, 0x03, 0x5A, 0xB0, 0x12,
+                                      0x61, 0xFF, 0xFF, 0x61, 0x71, 0x11,  // 70000 = 65535 +
+                                                                           // 4465
+                                      0x66};
   EXPECT_EQ(commands(f), expected);
 }
 

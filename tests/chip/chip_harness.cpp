@@ -1,5 +1,5 @@
 // Voice programming, rendering and spectral measurement for the chip tests.
-#include "chip_harness.h"
+#include "tests/chip/chip_harness.h"
 
 #include <fftw3.h>
 
@@ -8,7 +8,7 @@
 
 namespace chip_test {
 
-void write_operator(opl2::Chip& chip, uint8_t offset, const OperatorRegs& r) {
+void write_operator(chip::Chip& chip, uint8_t offset, const OperatorRegs& r) {
   chip.write_register(0x20 + offset, r.character);
   chip.write_register(0x40 + offset, r.level);
   chip.write_register(0x60 + offset, r.attack_decay);
@@ -29,27 +29,27 @@ OperatorRegs steady_operator(unsigned multiple) {
   return r;
 }
 
-void program_channel(opl2::Chip& chip, unsigned ch, const OperatorRegs& m,
+void program_channel(chip::Chip& chip, unsigned ch, const OperatorRegs& m,
                      const OperatorRegs& c, uint8_t feedback_connection) {
   write_operator(chip, MODULATOR_OFFSET[ch], m);
   write_operator(chip, static_cast<uint8_t>(MODULATOR_OFFSET[ch] + 3), c);
   chip.write_register(static_cast<uint8_t>(0xC0 + ch), feedback_connection);
 }
 
-void key_on(opl2::Chip& chip, unsigned ch, unsigned fnum, unsigned block) {
+void key_on(chip::Chip& chip, unsigned ch, unsigned fnum, unsigned block) {
   chip.write_register(static_cast<uint8_t>(0xA0 + ch), fnum & 0xFF);
   chip.write_register(static_cast<uint8_t>(0xB0 + ch),
                       static_cast<uint8_t>(0x20 | (block << 2) | (fnum >> 8)));
 }
 
-void key_off(opl2::Chip& chip, unsigned ch) {
+void key_off(chip::Chip& chip, unsigned ch) {
   const uint8_t reg = static_cast<uint8_t>(0xB0 + ch);
   chip.write_register(reg, chip.register_value(reg) & 0xDF);
 }
 
-void enable_waves(opl2::Chip& chip) { chip.write_register(0x01, 0x20); }
+void enable_waves(chip::Chip& chip) { chip.write_register(0x01, 0x20); }
 
-std::vector<int16_t> render(opl2::Chip& chip, size_t n) {
+std::vector<int16_t> render(chip::Chip& chip, size_t n) {
   std::vector<int16_t> out(n);
   chip.generate(out.data(), n);
   return out;
@@ -97,14 +97,14 @@ double peak_frequency(const std::vector<int16_t>& s, size_t first, size_t count)
   const double b = std::log(mag[k] + 1e-300);
   const double c = std::log(mag[k + 1] + 1e-300);
   const double offset = 0.5 * (a - c) / (a - 2 * b + c);
-  return (k + offset) * opl2::SAMPLE_RATE / static_cast<double>(n);
+  return (k + offset) * chip::SAMPLE_RATE / static_cast<double>(n);
 }
 
 Spectrum spectrum(const std::vector<int16_t>& s) {
   size_t n = 0;
   Spectrum sp;
   sp.mag = magnitudes(s, 0, s.size(), n);
-  sp.bin_hz = opl2::SAMPLE_RATE / static_cast<double>(n);
+  sp.bin_hz = chip::SAMPLE_RATE / static_cast<double>(n);
   return sp;
 }
 
@@ -140,7 +140,7 @@ double cents(double f, double ref) { return 1200.0 * std::log2(f / ref); }
 
 double tone_hz(unsigned fnum, unsigned block, unsigned multiple) {
   static const double MULTIPLE[16] = {0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 12, 12, 15, 15};
-  return fnum * opl2::SAMPLE_RATE * MULTIPLE[multiple] / std::ldexp(1.0, 20 - block);
+  return fnum * chip::SAMPLE_RATE * MULTIPLE[multiple] / std::ldexp(1.0, 20 - block);
 }
 
 }  // namespace chip_test

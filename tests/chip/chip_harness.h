@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "opl2.h"
+#include "chip/opl2.h"
 
 namespace chip_test {
 
@@ -27,22 +27,22 @@ struct OperatorRegs {
 inline constexpr uint8_t MODULATOR_OFFSET[9] = {0x00, 0x01, 0x02, 0x08, 0x09,
                                           0x0A, 0x10, 0x11, 0x12};
 
-void write_operator(opl2::Chip& chip, uint8_t offset, const OperatorRegs& r);
+void write_operator(chip::Chip& chip, uint8_t offset, const OperatorRegs& r);
 // A modulator that never sounds: attack rate 0 keeps it fully attenuated.
 OperatorRegs silent_operator();
 // A sine of full level with instant attack that holds while keyed.
 OperatorRegs steady_operator(unsigned multiple = 1);
 
 // Programs a channel with modulator `m`, carrier `c` and register 0xC0.
-void program_channel(opl2::Chip& chip, unsigned ch, const OperatorRegs& m,
+void program_channel(chip::Chip& chip, unsigned ch, const OperatorRegs& m,
                      const OperatorRegs& c, uint8_t feedback_connection = 0);
-void key_on(opl2::Chip& chip, unsigned ch, unsigned fnum, unsigned block);
-void key_off(opl2::Chip& chip, unsigned ch);
+void key_on(chip::Chip& chip, unsigned ch, unsigned fnum, unsigned block);
+void key_off(chip::Chip& chip, unsigned ch);
 
 // A chip with waveform selection on.
-void enable_waves(opl2::Chip& chip);
+void enable_waves(chip::Chip& chip);
 
-std::vector<int16_t> render(opl2::Chip& chip, size_t n);
+std::vector<int16_t> render(chip::Chip& chip, size_t n);
 
 // Frequency of the strongest spectral line, in Hz at the chip's rate:
 // Gaussian window, zero padding, and a parabola through the log

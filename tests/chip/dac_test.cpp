@@ -1,13 +1,13 @@
 // The DAC's floating-point rounding of the output sum, and what it does
 // to a song: the difference from the linear output.
-#include "dac.h"
+#include "chip/dac.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "chip_harness.h"
+#include "tests/chip/chip_harness.h"
 
 namespace {
 
@@ -23,16 +23,16 @@ TEST(Dac, FloorsToTheStepOfItsExponentAndSaturates) {
       {32704, 32704},   {32767, 32704},   {100000, 32704},  // saturates
       {-32768, -32768}, {-32769, -32768}, {-100000, -32768},
   };
-  for (const auto& c : cases) EXPECT_EQ(opl2::dac_round(c.sum), c.out) << c.sum;
+  for (const auto& c : cases) EXPECT_EQ(chip::dac_round(c.sum), c.out) << c.sum;
 }
 
 // Nine loud voices through both outputs: the rounding error is small
 // against the sound (about -57 dB), and the rounded samples are the
 // linear ones passed through dac_round.
 TEST(Dac, OutputOptionRoundsTheSameSamples) {
-  opl2::Chip linear, rounded;
+  chip::Chip linear, rounded;
   rounded.set_dac_rounding(true);
-  for (opl2::Chip* chip : {&linear, &rounded}) {
+  for (chip::Chip* chip : {&linear, &rounded}) {
     chip_test::enable_waves(*chip);
     for (unsigned ch = 0; ch < 9; ++ch) {
       chip_test::OperatorRegs mod = chip_test::steady_operator(1 + ch % 3);
@@ -45,7 +45,7 @@ TEST(Dac, OutputOptionRoundsTheSameSamples) {
   const std::vector<int16_t> b = chip_test::render(rounded, 1 << 16);
   double signal = 0, error = 0;
   for (size_t i = 0; i < a.size(); ++i) {
-    ASSERT_EQ(b[i], opl2::dac_round(a[i])) << i;
+    ASSERT_EQ(b[i], chip::dac_round(a[i])) << i;
     signal += double(a[i]) * a[i];
     error += double(a[i] - b[i]) * (a[i] - b[i]);
   }

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "chip_harness.h"
+#include "tests/chip/chip_harness.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using namespace chip_test;
 constexpr unsigned CARRIER0 = 3;  // operator slot of channel 0's carrier
 
 // Samples rendered until `done` holds for the carrier of channel 0.
-size_t samples_until(opl2::Chip& chip, const std::function<bool(const opl2::OperatorView&)>& done,
+size_t samples_until(chip::Chip& chip, const std::function<bool(const chip::OperatorView&)>& done,
                      size_t limit) {
   int16_t s;
   for (size_t n = 0; n < limit; ++n) {
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(FallTime, MatchesRateStep) {
   const RateCase& c = GetParam();
   const bool decay = std::string(c.stage) == "decay";
-  opl2::Chip chip;
+  chip::Chip chip;
   OperatorRegs car = steady_operator();
   if (c.ksr) car.character |= 0x10;
   if (decay) {
@@ -84,7 +84,7 @@ TEST_P(FallTime, MatchesRateStep) {
   if (!decay) key_off(chip, 0);
   const double expected = c.ms_to_90db * SAMPLES_PER_MS;
   const size_t n = samples_until(
-      chip, [](const opl2::OperatorView& op) { return op.envelope >= 480; },
+      chip, [](const chip::OperatorView& op) { return op.envelope >= 480; },
       static_cast<size_t>(expected * 2));
   EXPECT_NEAR(n, expected, expected * 0.02 + 4);
 }
@@ -106,14 +106,14 @@ INSTANTIATE_TEST_SUITE_P(RateSteps, AttackTime,
 
 TEST_P(AttackTime, MatchesRateStep) {
   const AttackCase& c = GetParam();
-  opl2::Chip chip;
+  chip::Chip chip;
   OperatorRegs car = steady_operator();
   car.attack_decay = static_cast<uint8_t>(c.rate << 4);
   program_channel(chip, 0, silent_operator(), car);
   key_on(chip, 0, 0x100, 0);
   const double expected = c.ms * SAMPLES_PER_MS;
   const size_t n = samples_until(
-      chip, [](const opl2::OperatorView& op) { return op.envelope == 0; },
+      chip, [](const chip::OperatorView& op) { return op.envelope == 0; },
       static_cast<size_t>(expected * 2));
   EXPECT_NEAR(n, expected, expected * 0.03 + 2);
 }
@@ -121,20 +121,20 @@ TEST_P(AttackTime, MatchesRateStep) {
 // Rates 60-63 reach level 0 in the key-on sample's update; the key-on
 // sample itself still sounds the state before it.
 TEST(Attack, RateFifteenIsInstant) {
-  opl2::Chip chip;
+  chip::Chip chip;
   program_channel(chip, 0, silent_operator(), steady_operator());
   key_on(chip, 0, 0x200, 4);
   EXPECT_EQ(chip.op(CARRIER0).envelope, 511);
   EXPECT_EQ(render(chip, 1)[0], 0);
   EXPECT_EQ(chip.op(CARRIER0).envelope, 0);
-  EXPECT_EQ(chip.op(CARRIER0).stage, opl2::EnvelopeStage::attack);
+  EXPECT_EQ(chip.op(CARRIER0).stage, chip::EnvelopeStage::attack);
 }
 
 // An attack of rate 0 stays at 511: the operator is in its attack, so it
 // is not off, but its magnitude is 0 and its negative half the one's
 // complement of 0.
 TEST(Attack, RateZeroNeverStarts) {
-  opl2::Chip chip;
+  chip::Chip chip;
   OperatorRegs car = steady_operator();
   car.attack_decay = 0x0F;
   program_channel(chip, 0, silent_operator(), car, 0x01);
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(SustainingOrPercussive, EnvelopeType, ::testing::Bool()
 
 TEST_P(EnvelopeType, HoldsAtSustainLevelOnlyWhenSustaining) {
   const bool sustaining = GetParam();
-  opl2::Chip chip;
+  chip::Chip chip;
   OperatorRegs car;
   car.character = sustaining ? 0x21 : 0x01;
   car.attack_decay = 0xFC;     // fast decay
@@ -178,7 +178,7 @@ TEST_P(EnvelopeType, HoldsAtSustainLevelOnlyWhenSustaining) {
 
 double level_db(uint8_t level_reg, unsigned fnum, unsigned block) {
   auto measure = [&](uint8_t reg) {
-    opl2::Chip chip;
+    chip::Chip chip;
     OperatorRegs car = steady_operator();
     car.level = reg;
     program_channel(chip, 0, silent_operator(), car);

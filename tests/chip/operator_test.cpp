@@ -6,7 +6,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "chip_harness.h"
+#include "tests/chip/chip_harness.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr unsigned UNIT_FNUM = 0x200, UNIT_BLOCK = 1;
 // additive so that the silent modulator (which adds 0 or -1) does not
 // move the carrier's phase.
 std::vector<int16_t> one_period(unsigned wave, bool wave_select) {
-  opl2::Chip chip;
+  chip::Chip chip;
   if (wave_select) enable_waves(chip);
   OperatorRegs car = steady_operator();
   car.wave = static_cast<uint8_t>(wave);
@@ -82,17 +82,17 @@ TEST_P(Waveform, FollowsTheSineTable) {
 // 0 or -1 may differ for one more sample). A key-off needs a sample of its
 // own to be seen.
 TEST(Phase, KeyOnRestartsFromZero) {
-  opl2::Chip fresh, rekeyed, unseen;
-  for (opl2::Chip* chip : {&fresh, &rekeyed, &unseen}) {
+  chip::Chip fresh, rekeyed, unseen;
+  for (chip::Chip* chip : {&fresh, &rekeyed, &unseen}) {
     program_channel(*chip, 0, silent_operator(), steady_operator());
   }
-  for (opl2::Chip* chip : {&rekeyed, &unseen}) {
+  for (chip::Chip* chip : {&rekeyed, &unseen}) {
     key_on(*chip, 0, 0x244, 4);
     render(*chip, 777);
     key_off(*chip, 0);
   }
   render(rekeyed, 1);
-  for (opl2::Chip* chip : {&fresh, &rekeyed, &unseen}) key_on(*chip, 0, 0x244, 4);
+  for (chip::Chip* chip : {&fresh, &rekeyed, &unseen}) key_on(*chip, 0, 0x244, 4);
   const auto want = render(fresh, 300);
   const auto got = render(rekeyed, 300);
   EXPECT_EQ(std::vector<int16_t>(got.begin() + 2, got.end()),
@@ -102,7 +102,7 @@ TEST(Phase, KeyOnRestartsFromZero) {
 
 // The modulator heard alone, with feedback `fb`, at 440 Hz.
 Spectrum feedback_spectrum(unsigned fb) {
-  opl2::Chip chip;
+  chip::Chip chip;
   program_channel(chip, 0, steady_operator(), silent_operator(), static_cast<uint8_t>(fb << 1 | 1));
   key_on(chip, 0, 0x244, 4);
   return spectrum(render(chip, 16384));
@@ -145,7 +145,7 @@ TEST(Feedback, DeviationDoublesEachStep) {
 TEST(Connection, AdditiveSumsFrequencyModulationMakesSidebands) {
   const double f = tone_hz(0x244, 4, 1);
   auto render_with = [](uint8_t connection) {
-    opl2::Chip chip;
+    chip::Chip chip;
     OperatorRegs mod = steady_operator(2);
     mod.level = 0x20;  // 24 dB down: a modulation index near 1.6
     program_channel(chip, 0, mod, steady_operator(1), connection);
@@ -164,7 +164,7 @@ TEST(Connection, AdditiveSumsFrequencyModulationMakesSidebands) {
 // A 3107 Hz tone has exactly 4 periods in each 64-sample step of the
 // tremolo, so each step's RMS is the level of that step.
 std::vector<double> tremolo_track(bool am, bool deep, size_t steps) {
-  opl2::Chip chip;
+  chip::Chip chip;
   chip.write_register(0xBD, deep ? 0x80 : 0x00);
   OperatorRegs car = steady_operator();
   if (am) car.character |= 0x80;
@@ -207,7 +207,7 @@ TEST_P(Tremolo, DepthAndRate) {
     sum /= static_cast<double>(track.size() - lag);
     if (sum > best) best = sum, best_lag = lag;
   }
-  EXPECT_NEAR(opl2::SAMPLE_RATE / (best_lag * 64.0), 3.7, 0.05);
+  EXPECT_NEAR(chip::SAMPLE_RATE / (best_lag * 64.0), 3.7, 0.05);
 }
 
 struct VibratoCase {
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, Vibrato,
 // 6.1 Hz): measure the pitch of each such stretch.
 TEST_P(Vibrato, DepthAndRate) {
   const VibratoCase& c = GetParam();
-  opl2::Chip chip;
+  chip::Chip chip;
   chip.write_register(0xBD, c.deep ? 0x40 : 0x00);
   OperatorRegs car = steady_operator();
   if (c.vib) car.character |= 0x40;

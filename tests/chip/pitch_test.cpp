@@ -4,14 +4,14 @@
 
 #include <ostream>
 
-#include "chip_harness.h"
+#include "tests/chip/chip_harness.h"
 
 namespace {
 
 using namespace chip_test;
 
 double measure(unsigned fnum, unsigned block, unsigned multiple, size_t n = 16384) {
-  opl2::Chip chip;
+  chip::Chip chip;
   program_channel(chip, 0, silent_operator(), steady_operator(multiple));
   key_on(chip, 0, fnum, block);
   return peak_frequency(render(chip, n));

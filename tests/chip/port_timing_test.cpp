@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-#include "chip_harness.h"
-#include "opl2_port.h"
+#include "tests/chip/chip_harness.h"
+#include "platform/host/opl2_port.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void sounding(host::Opl2Port& port) {
   programmed(port);
   poke(port, 0xB0, 0x32);
 }
-void sounding(opl2::Chip& chip) {
+void sounding(chip::Chip& chip) {
   enable_waves(chip);
   program_channel(chip, 0, silent_operator(), steady_operator());
   key_on(chip, 0, 0x244, 4);
@@ -154,7 +154,7 @@ TEST(Ports, LogsWritesOnlyWhenAsked) {
 }
 
 TEST(Queue, TakesInOrderAndDropsTheOldestWhenFull) {
-  opl2::Chip free_running;
+  chip::Chip free_running;
   host::Opl2Port queued(true, 100);
   sounding(free_running);
   sounding(queued);

@@ -1,13 +1,13 @@
 // Reading the reference streams (text writes, FLAC samples through
 // libsndfile) and playing them through the core.
-#include "reference_stream.h"
+#include "tests/chip/reference_stream.h"
 
 #include <sndfile.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "opl2.h"
+#include "chip/opl2.h"
 
 namespace chip_test {
 
@@ -60,7 +60,7 @@ ReferenceStream read_reference(const std::string& dir, const std::string& name) 
 }
 
 std::vector<int16_t> play_writes(const std::vector<TimedWrite>& writes, size_t count) {
-  opl2::Chip chip;
+  chip::Chip chip;
   std::vector<int16_t> out(count);
   size_t done = 0;
   for (const TimedWrite& w : writes) {

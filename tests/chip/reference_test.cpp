@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "case_name.h"
-#include "reference_stream.h"
+#include "tests/support/case_name.h"
+#include "tests/chip/reference_stream.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Rhythm mode: the five percussion instruments on channels 6-8, keyed by
 // the bits of register 0xBD, and the noise generator behind them.
-#include "rhythm.h"
+#include "chip/rhythm.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "chip_harness.h"
+#include "tests/chip/chip_harness.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using namespace chip_test;
 // A chip in rhythm mode with every percussion operator steady at full
 // level and the channel pitches the driver uses: channel 6 at 440 Hz,
 // channel 7 F-number 0x334 block 1, channel 8 F-number 0x2B4 block 3.
-void set_up_rhythm(opl2::Chip& chip) {
+void set_up_rhythm(chip::Chip& chip) {
   enable_waves(chip);
   const OperatorRegs steady = steady_operator();
   // Bass drum: channel 6, carrier alone (additive connection).
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(KeyBits, Percussion,
 
 TEST_P(Percussion, SoundsWithItsKeyAndStops) {
   const InstrumentCase& c = GetParam();
-  opl2::Chip chip;
+  chip::Chip chip;
   set_up_rhythm(chip);
   chip.write_register(0xBD, c.bd);
   const auto on = render(chip, 4096);
@@ -70,7 +70,7 @@ TEST_P(Percussion, SoundsWithItsKeyAndStops) {
 
 // Fraction of the energy within 30 Hz of the strongest line.
 double tonal_fraction(uint8_t bd) {
-  opl2::Chip chip;
+  chip::Chip chip;
   set_up_rhythm(chip);
   chip.write_register(0xBD, bd);
   const Spectrum sp = spectrum(render(chip, 16384));
@@ -80,7 +80,7 @@ double tonal_fraction(uint8_t bd) {
 }
 
 TEST(Percussion, TomTomAndBassDrumAreTonesOfTheirChannels) {
-  opl2::Chip chip;
+  chip::Chip chip;
   set_up_rhythm(chip);
   chip.write_register(0xBD, 0x24);
   EXPECT_NEAR(cents(peak_frequency(render(chip, 16384)), tone_hz(0x2B4, 3, 1)), 0.0, 1.0);
@@ -91,7 +91,7 @@ TEST(Percussion, TomTomAndBassDrumAreTonesOfTheirChannels) {
 
 // The percussion enters the mix at twice a melodic channel's weight.
 TEST(Percussion, BassDrumPeaksAtTwiceAMelodicCarrier) {
-  opl2::Chip chip;
+  chip::Chip chip;
   set_up_rhythm(chip);
   chip.write_register(0xBD, 0x30);
   const auto out = render(chip, 4096);
@@ -104,7 +104,7 @@ TEST(Percussion, BassDrumPeaksAtTwiceAMelodicCarrier) {
 TEST(Percussion, BassDrumConnection) {
   const double f = tone_hz(0x244, 4, 1);
   for (uint8_t connection : {0x01, 0x00}) {
-    opl2::Chip chip;
+    chip::Chip chip;
     set_up_rhythm(chip);
     OperatorRegs mod = steady_operator(2);
     mod.level = 0x20;
@@ -130,26 +130,26 @@ TEST(Percussion, HiHatAndSnareCarryNoise) {
 TEST(Noise, SampleOfShiftsAtOnce) {
   for (uint32_t s : {0x2EF78Bu, 0x000001u, 0x400000u, 0x7FFFFFu, 0x123456u, 0x000100u, 0u}) {
     uint32_t one_by_one = s;
-    for (unsigned i = 0; i < opl2::NOISE_SHIFTS_PER_SAMPLE; ++i)
-      one_by_one = opl2::noise_next(one_by_one);
-    EXPECT_EQ(opl2::noise_after_sample(s), one_by_one) << s;
-    EXPECT_EQ(opl2::noise_bit_after(s, 14), (s >> 8) & 1);
+    for (unsigned i = 0; i < chip::NOISE_SHIFTS_PER_SAMPLE; ++i)
+      one_by_one = chip::noise_next(one_by_one);
+    EXPECT_EQ(chip::noise_after_sample(s), one_by_one) << s;
+    EXPECT_EQ(chip::noise_bit_after(s, 14), (s >> 8) & 1);
   }
 }
 
 // Jumping ahead by whole samples, as rhythm mode's start does, lands where
 // sample after sample would.
 TEST(Noise, JumpsAheadBySamples) {
-  uint32_t s = opl2::NOISE_AT_RESET;
+  uint32_t s = chip::NOISE_AT_RESET;
   uint64_t done = 0;
   for (uint64_t n : {0ull, 1ull, 2ull, 7ull, 1000ull, 65537ull}) {
     while (done < n) {
-      s = opl2::noise_after_sample(s);
+      s = chip::noise_after_sample(s);
       ++done;
     }
-    EXPECT_EQ(opl2::noise_after_samples(opl2::NOISE_AT_RESET, n), s) << n;
+    EXPECT_EQ(chip::noise_after_samples(chip::NOISE_AT_RESET, n), s) << n;
   }
-  EXPECT_EQ(opl2::noise_after_samples(0, 1), opl2::noise_after_sample(0));
+  EXPECT_EQ(chip::noise_after_samples(0, 1), chip::noise_after_sample(0));
 }
 
 // The noise generator runs through every nonzero 23-bit state.
@@ -157,7 +157,7 @@ TEST(Noise, MaximalLengthShiftRegister) {
   uint32_t s = 1;
   uint64_t period = 0;
   do {
-    s = opl2::noise_next(s);
+    s = chip::noise_next(s);
     ++period;
   } while (s != 1 && period < (1u << 24));
   EXPECT_EQ(period, (1u << 23) - 1);

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "chip_harness.h"
-#include "opl2_port.h"
+#include "tests/chip/chip_harness.h"
+#include "platform/host/opl2_port.h"
 
 namespace {
 

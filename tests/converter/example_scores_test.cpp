@@ -3,10 +3,10 @@
 // within the song's mode, every note lasting at least a tick.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "converter_core.h"
-#include "notation.h"
-#include "song_format.h"
+#include "converter/converter_core.h"
+#include "examples/notation.h"
+#include "songdata/song_format.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -47,11 +47,8 @@ TEST_P(ExampleScore, ConvertsIntoAPlayableSong) {
         EXPECT_LT(e[1], voices) << "at " << p;
         p += EV_INSTRUMENT_SIZE;
         break;
-      case EV_WAIT:
-        p += EV_WAIT_SIZE;
-        break;
-      default:
-        FAIL() << "event code " << int{e[0]} << " at " << p;
+      case EV_WAIT: p += EV_WAIT_SIZE; break;
+      default: FAIL() << "event code " << int{e[0]} << " at " << p;
     }
   }
   EXPECT_EQ(p + 1, c.song.size()) << "EV_END closes the song";

@@ -1,5 +1,5 @@
 // Shared converter test fixtures.
-#include "fixtures.h"
+#include "tests/converter/fixtures.h"
 
 rolwriter::Bank test_bank() {
   rolwriter::Bank bank;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rolwriter.h"
+#include "tools/rolwriter/rolwriter.h"
 
 using Bytes = std::vector<uint8_t>;
 

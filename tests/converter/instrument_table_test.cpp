@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "case_name.h"
-#include "converter_core.h"
-#include "fixtures.h"
+#include "converter/converter_core.h"
+#include "tests/converter/fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST(NameTable, OrderIsFirstMeetingOverVoicesAndEachNameIsLookedUpOnce) {
   Score s = using_names({{0, "FLUTE"}, {0, "BASS"}, {1, "PIANO"}, {1, "FLUTE"}, {4, "BASS"}});
   memory_conversion c = convert(s, test_bank());
   EXPECT_EQ(c.status, 0);
-  EXPECT_EQ(c.printed, "Searching for FLUTE...\nSearching for BASS...\nSearching for PIANO...\nOkey dokey.\n");
+  EXPECT_EQ(c.printed,
+            "Searching for FLUTE...\nSearching for BASS...\nSearching for PIANO...\nOkey dokey.\n");
   EXPECT_EQ(c.bank_opens, 3);
   EXPECT_EQ(table_of(c), concat({record_bytes(1), record_bytes(2), record_bytes(0)}));
 }
@@ -60,19 +61,21 @@ TEST(NameTable, NamesDifferingInCaseShareTheEntrySpelledAsFirstMet) {
   s.voices[1].instruments = {{1, "PIANO"}, {3, "flute"}};
   memory_conversion c = convert(s, test_bank());
   EXPECT_EQ(c.printed, "Searching for pIaNo...\nSearching for FLUTE...\nOkey dokey.\n");
-  EXPECT_EQ(c.song, concat({{0x00, 0x02}, record_bytes(0), record_bytes(1),
-                            {0x02, 0x00, 0x00, 0x00, 0x00, 0x3C, 0x04, 0x00, 0x00, 0x01, 0x3D, 0x04, 0x00,
-                             0x03, 0x01, 0x00, 0x02, 0x01, 0x00, 0x03, 0x01, 0x00, 0x02, 0x00, 0x01,
-                             0x03, 0x01, 0x00, 0x02, 0x01, 0x01, 0x04}}));
+  EXPECT_EQ(c.song, concat({{0x00, 0x02},
+                            record_bytes(0),
+                            record_bytes(1),
+                            {0x02, 0x00, 0x00, 0x00, 0x00, 0x3C, 0x04, 0x00, 0x00, 0x01, 0x3D,
+                             0x04, 0x00, 0x03, 0x01, 0x00, 0x02, 0x01, 0x00, 0x03, 0x01, 0x00,
+                             0x02, 0x00, 0x01, 0x03, 0x01, 0x00, 0x02, 0x01, 0x01, 0x04}}));
 }
 
 // Bank name matching: which of a bank's name records a lookup takes.
 struct MatchCase {
   const char* name;
-  const char* wanted;                    // the score's name
+  const char* wanted;  // the score's name
   std::vector<rolwriter::BankEntry> entries;
   std::optional<int16_t> name_count;
-  int record;                            // test_record() expected, -1: not found
+  int record;  // test_record() expected, -1: not found
 };
 
 rolwriter::BankEntry entry(const char* name, int data_index, uint8_t in_use = 1) {
@@ -95,7 +98,8 @@ TEST_P(BankMatch, TakesTheRightRecord) {
   Bytes bytes = rolwriter::write_bank(bank);
   // Put the test bank's data records at the data area, whatever the
   // number of name records.
-  uint32_t data_area = rolwriter::BANK_NAME_LIST + BANK_NAME_RECORD_SIZE * uint32_t(t.entries.size());
+  uint32_t data_area =
+      rolwriter::BANK_NAME_LIST + BANK_NAME_RECORD_SIZE * uint32_t(t.entries.size());
   bytes.resize(data_area);
   for (const auto& d : data) bytes.insert(bytes.end(), d.data.begin(), d.data.end());
 
@@ -106,7 +110,8 @@ TEST_P(BankMatch, TakesTheRightRecord) {
   std::string searching = "Searching for " + std::string(t.wanted).substr(0, 8) + "...\n";
   if (t.record < 0) {
     EXPECT_EQ(c.status, 255);
-    EXPECT_EQ(c.printed, searching + "Instrument: " + std::string(t.wanted).substr(0, 8) + " not found in bank file.\n");
+    EXPECT_EQ(c.printed, searching + "Instrument: " + std::string(t.wanted).substr(0, 8) +
+                             " not found in bank file.\n");
     EXPECT_EQ(c.song, (Bytes{0x00, 0x01}));
   } else {
     EXPECT_EQ(c.status, 0) << c.printed;
@@ -122,7 +127,11 @@ const MatchCase match_cases[] = {
     {"FirstInUseMatchWins", "FLUTE", {entry("FLUTE", 1), entry("FLUTE", 2)}, {}, 1},
     {"RecordNotInUseIsSkipped", "FLUTE", {entry("FLUTE", 0, 0), entry("FLUTE", 2)}, {}, 2},
     {"OnlyRecordNotInUseIsNotFound", "FLUTE", {entry("FLUTE", 0, 0)}, {}, -1},
-    {"RecordsBeyondTheCountAreNotSearched", "ORGAN", {entry("PIANO", 0), entry("BASS", 2), entry("ORGAN", 3)}, 2, -1},
+    {"RecordsBeyondTheCountAreNotSearched",
+     "ORGAN",
+     {entry("PIANO", 0), entry("BASS", 2), entry("ORGAN", 3)},
+     2,
+     -1},
     {"ZeroCountSearchesNothing", "PIANO", {entry("PIANO", 0)}, 0, -1},
     {"NegativeCountSearchesNothing", "PIANO", {entry("PIANO", 0)}, -3, -1},
     {"UnterminatedScoreNameIsCutTo8", "ABCDEFGHI", {entry("abcdefgh", 1)}, {}, 1},
@@ -141,14 +150,19 @@ TEST(NameTable, UnterminatedNamesSharingTheirFirst8BytesShareOneEntry) {
   bank.entries[1].name = "ABCDEFGH";
   memory_conversion c = convert(s, bank);
   EXPECT_EQ(c.printed, "Searching for ABCDEFGH...\nOkey dokey.\n");
-  EXPECT_EQ(c.song, concat({{0x00, 0x01}, record_bytes(1),
-                            {0x02, 0x00, 0x00, 0x00, 0x00, 0x3C, 0x02, 0x00, 0x03, 0x01, 0x00, 0x02, 0x00, 0x00, 0x04}}));
+  EXPECT_EQ(c.song, concat({{0x00, 0x01},
+                            record_bytes(1),
+                            {0x02, 0x00, 0x00, 0x00, 0x00, 0x3C, 0x02, 0x00, 0x03, 0x01, 0x00, 0x02,
+                             0x00, 0x00, 0x04}}));
 }
 
 TEST(NameTable, MissingNameStopsAfterTheRecordsBeforeIt) {
-  memory_conversion c = convert(using_names({{0, "BASS"}, {1, "VIOLIN"}, {2, "PIANO"}}), test_bank());
+  memory_conversion c =
+      convert(using_names({{0, "BASS"}, {1, "VIOLIN"}, {2, "PIANO"}}), test_bank());
   EXPECT_EQ(c.status, 255);
-  EXPECT_EQ(c.printed, "Searching for BASS...\nSearching for VIOLIN...\nInstrument: VIOLIN not found in bank file.\n");
+  EXPECT_EQ(c.printed,
+            "Searching for BASS...\nSearching for VIOLIN...\nInstrument: VIOLIN not found in bank "
+            "file.\n");
   EXPECT_EQ(c.song, concat({{0x00, 0x03}, record_bytes(2)}));
 }
 
@@ -166,8 +180,9 @@ TEST(NameTable, MissingBankMattersOnlyWhenAnInstrumentIsUsed) {
   memory_conversion without = convert_in_memory(files);
   EXPECT_EQ(without.status, 0);
   EXPECT_EQ(without.printed, "Okey dokey.\n");
-  EXPECT_EQ(without.song, (Bytes{0x00, 0x00, 0x00, 0x00, 0x3C, 0x04, 0x00, 0x03, 0x02, 0x00, 0x00, 0x01, 0x43,
-                                 0x06, 0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x3E, 0x04, 0x00, 0x04}));
+  EXPECT_EQ(without.song,
+            (Bytes{0x00, 0x00, 0x00, 0x00, 0x3C, 0x04, 0x00, 0x03, 0x02, 0x00, 0x00, 0x01,
+                   0x43, 0x06, 0x00, 0x03, 0x02, 0x00, 0x00, 0x00, 0x3E, 0x04, 0x00, 0x04}));
 }
 
 // A score with n distinct names spread over the voices, and a bank of them.

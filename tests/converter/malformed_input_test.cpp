@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "case_name.h"
-#include "converter_core.h"
-#include "fixtures.h"
+#include "converter/converter_core.h"
+#include "tests/converter/fixtures.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ TEST(MalformedScore, EveryTruncationIsRefusedBeforeTheOutputIsOpened) {
   Bytes rol = bytes_of(busy_score());
   ASSERT_EQ(convert_score_bytes(rol).status, 0);
   for (size_t length = 1; length < rol.size(); ++length) {
-    memory_conversion c = convert_score_bytes(Bytes(rol.begin(), rol.begin() + static_cast<ptrdiff_t>(length)));
+    memory_conversion c =
+        convert_score_bytes(Bytes(rol.begin(), rol.begin() + static_cast<ptrdiff_t>(length)));
     ASSERT_EQ(c.status, 255) << "length " << length;
     ASSERT_EQ(c.printed, "Error reading .rol\n") << "length " << length;
     ASSERT_FALSE(c.output_created) << "length " << length;
@@ -79,8 +80,14 @@ const LayoutCase layout_cases[] = {
     {"NegativeVolumeCount", [](Score& s) { s.voices[5].volume_events = -2; }},
     {"NegativePitchCountOnTheLastVoice", [](Score& s) { s.voices[10].pitch_events = -1; }},
     // The last voice alone, so that only zero bytes follow its notes.
-    {"NoteTicksBeyondTheNotesRunOffTheEnd", [](Score& s) { s.voices[10] = only_notes({{40, 3}}, 32767); }},
-    {"NoteListOfZeroDurationsRunsOffTheEnd", [](Score& s) { s.voices[10] = only_notes({{60, 0}, {0, 0}}, 1); }},
+    {"NoteTicksBeyondTheNotesRunOffTheEnd",
+     [](Score& s) {
+       s.voices[10] = only_notes({{40, 3}}, 32767);
+     }},
+    {"NoteListOfZeroDurationsRunsOffTheEnd",
+     [](Score& s) {
+       s.voices[10] = only_notes({{60, 0}, {0, 0}}, 1);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenLayout, testing::ValuesIn(layout_cases),
@@ -99,7 +106,8 @@ TEST(NegativeDurations, TheLoopTakesNoMoreNotesThanTheIndexCounted) {
   std::fill(rol.begin() + after_list, rol.begin() + after_list + 15, 0x41);
   memory_conversion c = convert_score_bytes(rol);
   EXPECT_EQ(c.status, 0);
-  EXPECT_EQ(c.song, (Bytes{0x00, 0x00, 0x00, 0x00, 0x3C, 0xD0, 0x8A, 0x03, 0x01, 0x00, 0x00, 0x00, 0x3E, 0xD0, 0x8A, 0x04}));
+  EXPECT_EQ(c.song, (Bytes{0x00, 0x00, 0x00, 0x00, 0x3C, 0xD0, 0x8A, 0x03, 0x01, 0x00, 0x00, 0x00,
+                           0x3E, 0xD0, 0x8A, 0x04}));
 }
 
 TEST(MalformedBank, EveryTruncationGivesOneReadError) {
@@ -114,7 +122,8 @@ TEST(MalformedBank, EveryTruncationGivesOneReadError) {
     files.bank = Bytes(bank.begin(), bank.begin() + static_cast<ptrdiff_t>(length));
     memory_conversion c = convert_in_memory(files);
     ASSERT_EQ(c.status, 255) << "length " << length;
-    ASSERT_EQ(c.printed, "Searching for ORGAN...\nError reading bank file.\n") << "length " << length;
+    ASSERT_EQ(c.printed, "Searching for ORGAN...\nError reading bank file.\n")
+        << "length " << length;
     ASSERT_EQ(c.song, (Bytes{0x00, 0x01})) << "length " << length;
   }
 }
@@ -133,7 +142,8 @@ TEST_P(BankPosition, OutsideTheFileIsAReadError) {
   memory_files files;
   files.score = bytes_of(s);
   Bytes bank = test_bank_bytes();
-  std::copy(GetParam().value.begin(), GetParam().value.end(), bank.begin() + static_cast<ptrdiff_t>(GetParam().offset));
+  std::copy(GetParam().value.begin(), GetParam().value.end(),
+            bank.begin() + static_cast<ptrdiff_t>(GetParam().offset));
   files.bank = bank;
   memory_conversion c = convert_in_memory(files);
   EXPECT_EQ(c.status, 255);
@@ -160,9 +170,11 @@ TEST(WriteFailure, EveryFailedWriteIsReportedAndKeepsWhatWasWritten) {
     files.output_capacity = room;
     memory_conversion c = convert_in_memory(files);
     ASSERT_EQ(c.status, 255) << "room " << room;
-    ASSERT_EQ(c.printed, std::string(room < 2 ? "" : "Searching for PIANO...\n") + "Error writing output file.\n")
+    ASSERT_EQ(c.printed, std::string(room < 2 ? "" : "Searching for PIANO...\n") +
+                             "Error writing output file.\n")
         << "room " << room;
-    ASSERT_EQ(c.song, Bytes(song.begin(), song.begin() + static_cast<ptrdiff_t>(room))) << "room " << room;
+    ASSERT_EQ(c.song, Bytes(song.begin(), song.begin() + static_cast<ptrdiff_t>(room)))
+        << "room " << room;
   }
 }
 

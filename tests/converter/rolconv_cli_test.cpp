@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "files.h"
-#include "fixtures.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/converter/fixtures.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -56,11 +56,11 @@ const std::string usage =
 struct CliCase {
   const char* name;
   std::vector<std::string> args;
-  std::optional<Bytes> score;   // score.rol; nullopt: no such file
-  bool with_bank;               // bank.bnk from the test bank
+  std::optional<Bytes> score;  // score.rol; nullopt: no such file
+  bool with_bank;              // bank.bnk from the test bank
   std::string printed;
   int status;
-  std::string output;           // the file to check after the run
+  std::string output;            // the file to check after the run
   std::optional<Bytes> content;  // its expected content; nullopt: absent
 };
 
@@ -79,44 +79,84 @@ const std::vector<std::string> normal_args{"score.rol", "old.scr", "bank.bnk"};
 
 const CliCase cli_cases[] = {
     {"NoArguments", {}, bytes_of(worked_example_score()), true, usage, 255, "old.scr", old_content},
-    {"TwoArguments", {"score.rol", "new.scr"}, bytes_of(worked_example_score()), true, usage, 255, "new.scr", {}},
-    {"FourArguments", {"score.rol", "new.scr", "bank.bnk", "x"}, bytes_of(worked_example_score()), true, usage, 255,
-     "new.scr", {}},
-    {"Converts", normal_args, bytes_of(worked_example_score()), true, "Searching for PIANO...\nOkey dokey.\n", 0,
-     "old.scr", worked_example_song()},
-    {"CreatesTheOutput", {"score.rol", "new.scr", "bank.bnk"}, bytes_of(worked_example_score()), true,
-     "Searching for PIANO...\nOkey dokey.\n", 0, "new.scr", worked_example_song()},
+    {"TwoArguments",
+     {"score.rol", "new.scr"},
+     bytes_of(worked_example_score()),
+     true,
+     usage,
+     255,
+     "new.scr",
+     {}},
+    {"FourArguments",
+     {"score.rol", "new.scr", "bank.bnk", "x"},
+     bytes_of(worked_example_score()),
+     true,
+     usage,
+     255,
+     "new.scr",
+     {}},
+    {"Converts", normal_args, bytes_of(worked_example_score()), true,
+     "Searching for PIANO...\nOkey dokey.\n", 0, "old.scr", worked_example_song()},
+    {"CreatesTheOutput",
+     {"score.rol", "new.scr", "bank.bnk"},
+     bytes_of(worked_example_score()),
+     true,
+     "Searching for PIANO...\nOkey dokey.\n",
+     0,
+     "new.scr",
+     worked_example_song()},
     {"MissingScore", normal_args, {}, true, "Can't open .rol file.\n", 255, "old.scr", old_content},
-    {"EmptyScore", normal_args, Bytes{}, true, "Not enough memory. (or .rol file too big)\n", 255, "old.scr",
-     old_content},
+    {"EmptyScore", normal_args, Bytes{}, true, "Not enough memory. (or .rol file too big)\n", 255,
+     "old.scr", old_content},
     {"Score65535BytesLoads", normal_args, padded(bytes_of(worked_example_score()), 65535), true,
      "Searching for PIANO...\nOkey dokey.\n", 0, "old.scr", worked_example_song()},
     {"Score65536BytesIsTooBig", normal_args, padded(bytes_of(worked_example_score()), 65536), true,
      "Not enough memory. (or .rol file too big)\n", 255, "old.scr", old_content},
-    {"Score65537BytesIsAReadError", normal_args, padded(bytes_of(worked_example_score()), 65537), true,
-     "Error reading .rol\n", 255, "old.scr", old_content},
-    {"TruncatedScoreLeavesTheOutputAlone", normal_args, padded(bytes_of(worked_example_score()), 950), true,
-     "Error reading .rol\n", 255, "old.scr", old_content},
-    {"OutputNamedAsTheInputReplacesIt", {"score.rol", "score.rol", "bank.bnk"}, bytes_of(worked_example_score()),
-     true, "Searching for PIANO...\nOkey dokey.\n", 0, "score.rol", worked_example_song()},
-    {"OutputCannotBeOpened", {"score.rol", "no/such/folder.scr", "bank.bnk"}, bytes_of(worked_example_score()), true,
-     "Can't open output file.\n", 255, "old.scr", old_content},
+    {"Score65537BytesIsAReadError", normal_args, padded(bytes_of(worked_example_score()), 65537),
+     true, "Error reading .rol\n", 255, "old.scr", old_content},
+    {"TruncatedScoreLeavesTheOutputAlone", normal_args,
+     padded(bytes_of(worked_example_score()), 950), true, "Error reading .rol\n", 255, "old.scr",
+     old_content},
+    {"OutputNamedAsTheInputReplacesIt",
+     {"score.rol", "score.rol", "bank.bnk"},
+     bytes_of(worked_example_score()),
+     true,
+     "Searching for PIANO...\nOkey dokey.\n",
+     0,
+     "score.rol",
+     worked_example_song()},
+    {"OutputCannotBeOpened",
+     {"score.rol", "no/such/folder.scr", "bank.bnk"},
+     bytes_of(worked_example_score()),
+     true,
+     "Can't open output file.\n",
+     255,
+     "old.scr",
+     old_content},
     {"MissingBankWithInstruments", normal_args, bytes_of(worked_example_score()), false,
      "Searching for PIANO...\nCan't find bank file.\n", 255, "old.scr", Bytes{0x00, 0x01}},
     {"MissingBankWithoutInstruments", normal_args, rests_only, false, "Okey dokey.\n", 0, "old.scr",
      Bytes{0x00, 0x00, 0x04}},
     {"MissingInstrument", normal_args, score_using({"PIANO", "VIOLIN"}), true,
-     "Searching for PIANO...\nSearching for VIOLIN...\nInstrument: VIOLIN not found in bank file.\n", 255, "old.scr",
-     partial_with_piano()},
-    {"FailingWrite", {"score.rol", "/dev/full", "bank.bnk"}, bytes_of(worked_example_score()), true,
-     "Searching for PIANO...\nError writing output file.\n", 255, "old.scr", old_content},
+     "Searching for PIANO...\nSearching for VIOLIN...\nInstrument: VIOLIN not found in bank "
+     "file.\n",
+     255, "old.scr", partial_with_piano()},
+    {"FailingWrite",
+     {"score.rol", "/dev/full", "bank.bnk"},
+     bytes_of(worked_example_score()),
+     true,
+     "Searching for PIANO...\nError writing output file.\n",
+     255,
+     "old.scr",
+     old_content},
 };
 
 class Rolconv : public testing::TestWithParam<CliCase> {
  protected:
   std::vector<std::string> listing() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

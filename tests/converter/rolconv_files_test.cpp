@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "converter_core.h"
-#include "files.h"
-#include "fixtures.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "converter/converter_core.h"
+#include "tests/converter/fixtures.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

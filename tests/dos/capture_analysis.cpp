@@ -1,5 +1,5 @@
 // Onsets from a short-time level, pitch from an FFTW spectrum.
-#include "capture_analysis.h"
+#include "tests/dos/capture_analysis.h"
 
 #include <fftw3.h>
 #include <sndfile.h>
@@ -17,9 +17,11 @@ Capture load_raw_stereo(const std::filesystem::path& path, double rate) {
   capture.samples.resize(frames);
   for (size_t i = 0; i < frames; ++i) {
     auto word = [&](size_t at) {
-      return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+      return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                  static_cast<uint8_t>(bytes[at + 1]) << 8);
     };
-    capture.samples[i] = 0.5f * (static_cast<float>(word(4 * i)) + static_cast<float>(word(4 * i + 2)));
+    capture.samples[i] =
+        0.5f * (static_cast<float>(word(4 * i)) + static_cast<float>(word(4 * i + 2)));
   }
   return capture;
 }
@@ -36,7 +38,8 @@ Capture load_sound_file(const std::filesystem::path& path) {
   capture.samples.resize(static_cast<size_t>(got));
   for (size_t i = 0; i < capture.samples.size(); ++i) {
     float sum = 0;
-    for (int c = 0; c < info.channels; ++c) sum += frames[i * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
+    for (int c = 0; c < info.channels; ++c)
+      sum += frames[i * static_cast<size_t>(info.channels) + static_cast<size_t>(c)];
     // Full scale as in a 16-bit capture.
     capture.samples[i] = 32768.0f * sum / static_cast<float>(info.channels);
   }
@@ -139,8 +142,8 @@ double measure_pitch(const Capture& capture, double start, double length) {
   count = std::min(count, capture.samples.size() - first);
   // 2^20 points: 0.04 Hz a bin at 44,100 Hz. Above 100 Hz, so that
   // neither a DC offset nor a drone is taken for the note.
-  return test_spectrum::peak_frequency(capture.samples.data() + first, count, capture.rate, 100.0, capture.rate / 2,
-                                       size_t{1} << 20);
+  return test_spectrum::peak_frequency(capture.samples.data() + first, count, capture.rate, 100.0,
+                                       capture.rate / 2, size_t{1} << 20);
 }
 
 std::vector<double> find_dropouts(const Capture& capture) {
@@ -196,12 +199,16 @@ std::vector<double> piano_roll(const Capture& c, double start, double seconds) {
     double centre = start * c.rate + static_cast<double>(f * hop);
     for (size_t i = 0; i < size; ++i) {
       double at = centre - size / 2.0 + static_cast<double>(i);
-      double sample = at >= 0 && at < static_cast<double>(c.samples.size()) ? c.samples[static_cast<size_t>(at)] : 0.0;
+      double sample = at >= 0 && at < static_cast<double>(c.samples.size())
+                          ? c.samples[static_cast<size_t>(at)]
+                          : 0.0;
       in[i] = sample * (0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / (size - 1)));
     }
     fftw_execute(plan);
     for (size_t k = 1; k < bin_note.size(); ++k) {
-      if (bin_note[k] >= 0) roll[f * roll_notes + static_cast<size_t>(bin_note[k])] += out[k][0] * out[k][0] + out[k][1] * out[k][1];
+      if (bin_note[k] >= 0)
+        roll[f * roll_notes + static_cast<size_t>(bin_note[k])] +=
+            out[k][0] * out[k][0] + out[k][1] * out[k][1];
     }
   }
   fftw_destroy_plan(plan);
@@ -233,4 +240,3 @@ double note_correlation(const Capture& a, const Capture& b, double seconds) {
   }
   return sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
 }
-

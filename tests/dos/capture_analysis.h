@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "spectrum.h"
+#include "tests/support/spectrum.h"
 
 struct Capture {
   double rate = 44100;

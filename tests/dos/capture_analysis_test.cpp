@@ -1,6 +1,6 @@
 // The DOSBox tests' measuring instruments on sound made here with known
 // onsets, pitches and a lost block.
-#include "capture_analysis.h"
+#include "tests/dos/capture_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,15 @@
 namespace {
 
 struct Burst {
-  double start;      // seconds
+  double start;  // seconds
   double length;
   double frequency;  // Hz
 };
 
 // Tone bursts over a low drone that never stops, as the test songs have.
 const Burst bursts[] = {
-    {0.100, 0.33, 440.0},
-    {0.595, 0.16, 220.0},
-    {0.925, 0.49, 659.26},
-    {1.580, 0.33, 329.63},
-    {6.800, 0.16, 523.25},
+    {0.100, 0.33, 440.0},  {0.595, 0.16, 220.0},  {0.925, 0.49, 659.26},
+    {1.580, 0.33, 329.63}, {6.800, 0.16, 523.25},
 };
 
 // `late` delays every burst after the first.
@@ -33,7 +30,8 @@ Capture synthesize(double late = 0, double gain = 8000) {
     for (size_t n = 0; n < std::size(bursts); ++n) {
       Burst b = bursts[n];
       if (n > 0) b.start += late;
-      if (t >= b.start && t < b.start + b.length) s += gain * std::sin(2 * M_PI * b.frequency * (t - b.start));
+      if (t >= b.start && t < b.start + b.length)
+        s += gain * std::sin(2 * M_PI * b.frequency * (t - b.start));
     }
     c.samples[i] = static_cast<float>(std::round(s));
   }

@@ -1,18 +1,19 @@
 // Paths of the DOS build, ELF symbols and test program reports.
-#include "dos_programs.h"
+#include "tests/dos/dos_programs.h"
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "dosbox_session.h"
+#include "tests/dos/dosbox_session.h"
 
 #ifndef SCR_DOS_BUILD_DIR
 #define SCR_DOS_BUILD_DIR "dos"
 #endif
 
-void install_programs(const std::filesystem::path& drive_c, const std::vector<std::string>& test_programs) {
+void install_programs(const std::filesystem::path& drive_c,
+                      const std::vector<std::string>& test_programs) {
   std::filesystem::path build = SCR_DOS_BUILD_DIR;
   std::filesystem::copy_file(build / "SCRPLAY.COM", drive_c / "SCRPLAY.COM",
                              std::filesystem::copy_options::overwrite_existing);
@@ -32,16 +33,28 @@ std::map<std::string, uint32_t> scrplay_symbols() {
   // ELF32, little-endian: the section headers lead to .symtab and the
   // string table it names.
   std::string elf = read_text(std::filesystem::path(SCR_DOS_BUILD_DIR) / "SCRPLAY.elf");
-  auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, elf.data() + at, 2); return v; };
-  auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, elf.data() + at, 4); return v; };
+  auto u16 = [&](size_t at) {
+    uint16_t v;
+    std::memcpy(&v, elf.data() + at, 2);
+    return v;
+  };
+  auto u32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, elf.data() + at, 4);
+    return v;
+  };
   std::map<std::string, uint32_t> symbols;
-  if (elf.size() < 52 || elf.compare(0, 4, "\x7f" "ELF") != 0) return symbols;
+  if (elf.size() < 52 || elf.compare(0, 4,
+                                     "\x7f"
+                                     "ELF") != 0)
+    return symbols;
   uint32_t shoff = u32(32);
   uint16_t shentsize = u16(46), shnum = u16(48);
   for (uint16_t i = 0; i < shnum; ++i) {
     size_t sh = shoff + static_cast<size_t>(i) * shentsize;
     if (u32(sh + 4) != 2) continue;  // SHT_SYMTAB
-    uint32_t offset = u32(sh + 16), size = u32(sh + 20), link = u32(sh + 24), entsize = u32(sh + 36);
+    uint32_t offset = u32(sh + 16), size = u32(sh + 20), link = u32(sh + 24),
+             entsize = u32(sh + 36);
     size_t strtab = u32(shoff + static_cast<size_t>(link) * shentsize + 16);
     for (uint32_t at = offset; at + entsize <= offset + size; at += entsize) {
       std::string name = elf.c_str() + strtab + u32(at);
@@ -106,6 +119,7 @@ std::vector<long> report_numbers(const std::string& text, const std::string& key
 }
 
 std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
   return text;
 }

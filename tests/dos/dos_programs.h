@@ -12,7 +12,8 @@
 
 // Copies SCRPLAY.COM and the named test programs (MEMINFO, TICKWAIT, ...)
 // from the DOS build into `drive_c`.
-void install_programs(const std::filesystem::path& drive_c, const std::vector<std::string>& test_programs);
+void install_programs(const std::filesystem::path& drive_c,
+                      const std::vector<std::string>& test_programs);
 
 // Lines that run SCRPLAY (with `arguments`) in the folder `folder` of
 // drive C:, with its output in OUT.TXT and its exit status in EL.TXT

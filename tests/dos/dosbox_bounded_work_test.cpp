@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "capture_analysis.h"
-#include "dos_programs.h"
-#include "dosbox_session.h"
-#include "song_writer.h"
+#include "songdata/song_writer.h"
+#include "tests/dos/capture_analysis.h"
+#include "tests/dos/dos_programs.h"
+#include "tests/dos/dosbox_session.h"
 
 namespace {
 

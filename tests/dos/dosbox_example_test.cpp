@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "capture_analysis.h"
-#include "dos_programs.h"
-#include "dosbox_session.h"
+#include "tests/dos/capture_analysis.h"
+#include "tests/dos/dos_programs.h"
+#include "tests/dos/dosbox_session.h"
 
 #if defined(SCR_ROLCONV) && defined(SCR_EXAMPLES_DIR) && defined(SCR_SCRTOOL)
 namespace {
@@ -36,7 +36,8 @@ bool lost_blocks(const Capture& capture, const Capture& host) {
     double at = t - dosbox_onsets.front() + host_onsets.front();
     size_t first = static_cast<size_t>(std::max(0.0, at) * host.rate);
     float loudest = 0;
-    for (size_t i = first; i < first + static_cast<size_t>(0.010 * host.rate) && i < host.samples.size(); ++i) {
+    for (size_t i = first;
+         i < first + static_cast<size_t>(0.010 * host.rate) && i < host.samples.size(); ++i) {
       loudest = std::max(loudest, std::fabs(host.samples[i]));
     }
     if (loudest > 100) return true;
@@ -51,11 +52,12 @@ TEST_P(ScrplayExample, PlaysInTheBackgroundWithTheHostsNotes) {
   std::filesystem::path examples = SCR_EXAMPLES_DIR;
   std::filesystem::path staging = fresh_folder("example_" + name + "_host");
   std::filesystem::path song = staging / "canon2.scr";
-  ASSERT_EQ(run(quoted(SCR_ROLCONV) + " " + quoted(examples / GetParam()) + " " + quoted(song) + " " +
-                quoted(examples / "example.bnk")),
+  ASSERT_EQ(run(quoted(SCR_ROLCONV) + " " + quoted(examples / GetParam()) + " " + quoted(song) +
+                " " + quoted(examples / "example.bnk")),
             0);
   std::filesystem::path wav = staging / "host.wav";
-  ASSERT_EQ(run(quoted(SCR_SCRTOOL) + " render " + quoted(song) + " " + quoted(wav) + " --seconds 8"), 0);
+  ASSERT_EQ(
+      run(quoted(SCR_SCRTOOL) + " render " + quoted(song) + " " + quoted(wav) + " --seconds 8"), 0);
   Capture host = load_sound_file(wav);
 
   std::filesystem::path drive_c;
@@ -86,7 +88,9 @@ TEST_P(ScrplayExample, PlaysInTheBackgroundWithTheHostsNotes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ScrplayExample, ::testing::Values("canon.rol", "rhythm.rol"),
-                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
+                         [](const auto& info) {
+                           return std::filesystem::path(info.param).stem().string();
+                         });
 
 }  // namespace
 #endif

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "dos_programs.h"
-#include "dosbox_session.h"
-#include "song_format.h"
+#include "songdata/song_format.h"
+#include "tests/dos/dos_programs.h"
+#include "tests/dos/dosbox_session.h"
 
 namespace {
 
 struct LoadFailure {
-  const char* folder;    // the current directory SCRPLAY runs in
-  long song_size;        // bytes of canon2.scr; -1 for none
+  const char* folder;  // the current directory SCRPLAY runs in
+  long song_size;      // bytes of canon2.scr; -1 for none
   const char* arguments;
 };
 
@@ -23,8 +23,8 @@ struct LoadFailure {
 const LoadFailure load_failures[] = {
     {"NOSONG", -1, ""},
     {"EMPTY", 0, ""},
-    {"TOOBIG", 30001, ""},      // one byte more than the heap
-    {"HUGE", 65537, ""},        // its length does not fit 16 bits
+    {"TOOBIG", 30001, ""},  // one byte more than the heap
+    {"HUGE", 65537, ""},    // its length does not fit 16 bits
     {"ARGS", -1, " canon2.scr /x 42"},
 };
 
@@ -39,7 +39,8 @@ class ScrplayLoad : public ::testing::Test {
     for (const LoadFailure& f : load_failures) {
       std::filesystem::create_directory(drive_c_ / f.folder);
       if (f.song_size >= 0) {
-        write_bytes(drive_c_ / f.folder / "canon2.scr", std::vector<unsigned char>(f.song_size, EV_WAIT));
+        write_bytes(drive_c_ / f.folder / "canon2.scr",
+                    std::vector<unsigned char>(f.song_size, EV_WAIT));
       }
       for (const std::string& line : scrplay_in(f.folder, f.arguments)) commands.push_back(line);
     }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "capture_analysis.h"
-#include "dos_programs.h"
-#include "dosbox_session.h"
-#include "test_song.h"
+#include "tests/dos/capture_analysis.h"
+#include "tests/dos/dos_programs.h"
+#include "tests/dos/dosbox_session.h"
+#include "tests/dos/test_song.h"
 
 namespace {
 
@@ -96,7 +96,8 @@ TEST_F(ScrplayPlayback, TakesOverInt1ChAndNoOtherVector) {
     }
   }
   char expected[10];
-  std::snprintf(expected, sizeof expected, "%04X:%04X", block->owner, scrplay_symbols()["timer_isr"]);
+  std::snprintf(expected, sizeof expected, "%04X:%04X", block->owner,
+                scrplay_symbols()["timer_isr"]);
   EXPECT_EQ(after.vectors[0x1C], expected);
 }
 
@@ -173,8 +174,9 @@ namespace {
 // the same pitches.
 TEST_F(ScrplayPlayback, HostRenderingHasTheSameNotesAtTheSameTimes) {
   std::filesystem::path wav = drive_c_.parent_path() / "playback_host.wav";
-  std::string command = std::string("\"") + SCR_SCRTOOL + "\" render \"" + (drive_c_ / "canon2.scr").string() +
-                        "\" \"" + wav.string() + "\" --seconds 10 > /dev/null 2>&1";
+  std::string command = std::string("\"") + SCR_SCRTOOL + "\" render \"" +
+                        (drive_c_ / "canon2.scr").string() + "\" \"" + wav.string() +
+                        "\" --seconds 10 > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   Capture host = load_sound_file(wav);
   std::vector<double> host_onsets = find_onsets(host);

@@ -4,8 +4,8 @@
 // detection (FMDETECT).
 #include <gtest/gtest.h>
 
-#include "dos_programs.h"
-#include "dosbox_session.h"
+#include "tests/dos/dos_programs.h"
+#include "tests/dos/dosbox_session.h"
 
 namespace {
 
@@ -16,10 +16,11 @@ class DosRuntime : public ::testing::Test {
   static void SetUpTestSuite() {
     drive_c_ = fresh_folder("runtime");
     install_programs(drive_c_, {"ISRTEST", "FMDETECT"});
-    outcome_ = run_dosbox({drive_c_,
-                           {"ISRTEST " + std::to_string(probe_ticks) + " > ISR.TXT", "FMDETECT > DETECT.TXT"},
-                           drive_c_.parent_path() / "runtime.raw",
-                           60});
+    outcome_ = run_dosbox(
+        {drive_c_,
+         {"ISRTEST " + std::to_string(probe_ticks) + " > ISR.TXT", "FMDETECT > DETECT.TXT"},
+         drive_c_.parent_path() / "runtime.raw",
+         60});
   }
 
   void SetUp() override { ASSERT_TRUE(outcome_.finished) << outcome_.message; }

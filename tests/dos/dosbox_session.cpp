@@ -1,14 +1,13 @@
 // DOSBox as a test platform: writes a config, starts DOSBox with the SDL
 // dummy video and disk audio drivers, and guards the run with a time-out.
-#include "dosbox_session.h"
+#include "tests/dos/dosbox_session.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -52,7 +51,8 @@ void pace_capture(int fifo, const std::filesystem::path& capture, const std::ato
     bool draining = done.load();
     size_t allowed = buffer.size();
     if (started && !draining) {
-      double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       size_t due = static_cast<size_t>(elapsed * capture_bytes_per_second) & ~size_t{3};
       allowed = due > taken ? std::min(due - taken, buffer.size()) : 0;
     }
@@ -60,9 +60,10 @@ void pace_capture(int fifo, const std::filesystem::path& capture, const std::ato
     if (got > 0) {
       if (!started) {
         started = true;
-        start = std::chrono::steady_clock::now() -
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(static_cast<double>(got) / capture_bytes_per_second));
+        start =
+            std::chrono::steady_clock::now() -
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(static_cast<double>(got) / capture_bytes_per_second));
       }
       taken += static_cast<size_t>(got);
       out.write(buffer.data(), got);
@@ -89,7 +90,8 @@ std::vector<std::string> record_errorlevel(const std::string& file) {
 
 DosboxOutcome run_dosbox(const DosboxSession& session) {
   DosboxOutcome outcome;
-  std::filesystem::path config = session.drive_c.parent_path() / (session.drive_c.filename().string() + ".conf");
+  std::filesystem::path config =
+      session.drive_c.parent_path() / (session.drive_c.filename().string() + ".conf");
   {
     std::ofstream out(config);
     out << config_head << "mount c \"" << session.drive_c.string() << "\"\nc:\n";
@@ -102,7 +104,8 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
   if (session.paced_capture) {
     sound_path += ".fifo";
     std::filesystem::remove(sound_path);
-    if (mkfifo(sound_path.c_str(), 0600) != 0 || (fifo = open(sound_path.c_str(), O_RDONLY | O_NONBLOCK)) < 0) {
+    if (mkfifo(sound_path.c_str(), 0600) != 0 ||
+        (fifo = open(sound_path.c_str(), O_RDONLY | O_NONBLOCK)) < 0) {
       outcome.message = "cannot make the capture FIFO " + sound_path.string();
       return outcome;
     }
@@ -142,8 +145,8 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
   std::string conf_flag = "-conf";
   std::string conf_path = config.string();
   std::string no_console = "-noconsole";
-  char* argv[] = {program.data(), nice_flag.data(), nice_level.data(), dosbox.data(), conf_flag.data(),
-                  conf_path.data(), no_console.data(), nullptr};
+  char* argv[] = {program.data(),   nice_flag.data(), nice_level.data(), dosbox.data(),
+                  conf_flag.data(), conf_path.data(), no_console.data(), nullptr};
 
   // DOSBox's own chatter goes to a log beside the config.
   std::filesystem::path log = config;
@@ -170,7 +173,8 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
     if (fifo >= 0) close(fifo);
   };
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(session.timeout_seconds);
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(session.timeout_seconds);
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -179,7 +183,8 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       stop_pacer();
-      outcome.message = "DOSBox did not finish within " + std::to_string(session.timeout_seconds) + " s";
+      outcome.message =
+          "DOSBox did not finish within " + std::to_string(session.timeout_seconds) + " s";
       return outcome;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -187,7 +192,8 @@ DosboxOutcome run_dosbox(const DosboxSession& session) {
   stop_pacer();
   outcome.finished = true;
   outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (outcome.exit_code != 0) outcome.message = "DOSBox ended with status " + std::to_string(outcome.exit_code);
+  if (outcome.exit_code != 0)
+    outcome.message = "DOSBox ended with status " + std::to_string(outcome.exit_code);
   return outcome;
 }
 

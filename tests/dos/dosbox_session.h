@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "tests/support/files.h"
 
 struct DosboxSession {
   std::filesystem::path drive_c;      // mounted as C:, the current drive
@@ -25,7 +25,7 @@ struct DosboxSession {
 struct DosboxOutcome {
   bool finished = false;  // ended by itself, before the time-out
   int exit_code = -1;
-  std::string message;    // what went wrong, for the test's report
+  std::string message;  // what went wrong, for the test's report
 };
 
 // Starts DOSBox with a config that mounts the folder, runs the commands

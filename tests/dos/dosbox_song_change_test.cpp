@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "capture_analysis.h"
-#include "dos_programs.h"
-#include "dosbox_session.h"
-#include "test_song.h"
+#include "tests/dos/capture_analysis.h"
+#include "tests/dos/dos_programs.h"
+#include "tests/dos/dosbox_session.h"
+#include "tests/dos/test_song.h"
 
 namespace {
 

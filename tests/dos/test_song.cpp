@@ -1,7 +1,7 @@
 // The playback tests' song, built from tables.
-#include "test_song.h"
+#include "tests/dos/test_song.h"
 
-#include "song_writer.h"
+#include "songdata/song_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "song_image.h"
+#include "tests/dos/melodic_song.h"
 
 // One sequencer tick: 3 BIOS timer interrupts of 65,536 timer clocks.
 constexpr double tick_seconds = 3 * 65536 / 1193182.0;

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "access_recorder.h"
-#include "fm_driver.h"
-#include "host_platform.h"
+#include "fmdriver/fm_driver.h"
+#include "platform/host/access_recorder.h"
+#include "platform/host/host_platform.h"
 
 using RegValue = std::pair<int, int>;
 

@@ -2,8 +2,8 @@
 // the simulated bus and clock.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "driver_fixture.h"
+#include "tests/fmdriver/driver_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -64,14 +64,14 @@ TEST_P(DetectTest, JudgesTheTopThreeStatusBitsAfterAFullRun) {
   EXPECT_LE(second_tick - start_tick, 81);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, DetectTest,
-    ::testing::Values(DetectCase{"ChipAnswers", 0x00, 0xC0, 1},
-                      DetectCase{"LowBitsIgnored", 0x1F, 0xDF, 1},
-                      DetectCase{"Timer2AlsoSet", 0x00, 0xE0, 0},
-                      DetectCase{"NoInterruptRequest", 0x00, 0x40, 0},
-                      DetectCase{"FlagSetBeforeStart", 0x20, 0xC0, 0},
-                      DetectCase{"AllOnes", 0xFF, 0xFF, 0}), test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Statuses, DetectTest,
+                         ::testing::Values(DetectCase{"ChipAnswers", 0x00, 0xC0, 1},
+                                           DetectCase{"LowBitsIgnored", 0x1F, 0xDF, 1},
+                                           DetectCase{"Timer2AlsoSet", 0x00, 0xE0, 0},
+                                           DetectCase{"NoInterruptRequest", 0x00, 0x40, 0},
+                                           DetectCase{"FlagSetBeforeStart", 0x20, 0xC0, 0},
+                                           DetectCase{"AllOnes", 0xFF, 0xFF, 0}),
+                         test_support::CaseName());
 
 TEST_F(AccessTest, DetectFindsNothingOnAnEmptyBus) {
   host::bus_detach_all();

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "case_name.h"
-#include "driver_fixture.h"
+#include "tests/fmdriver/driver_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ InstrumentRecord record_of(std::array<uint8_t, 28> bytes) {
 
 // Every field different, so that a field in the wrong place shows.
 InstrumentRecord distinct_record() {
-  return record_of({3, 5, 9, 7, 1, 2, 4, 0x2A, 1, 0, 1,     // modulator
-                    2, 6, 0xEE, 11, 12, 0, 13, 14, 0x15, 0, 1, 1,  // carrier
-                    0, 2, 3, 6, 0xEE});
+  return record_of({3, 5, 9,    7,  1,   2, 4,  0x2A, 1,    0, 1,     // modulator
+                    2, 6, 0xEE, 11, 12,  0, 13, 14,   0x15, 0, 1, 1,  // carrier
+                    0, 2, 3,    6,  0xEE});
 }
 
 struct ResetCase {
@@ -51,12 +51,12 @@ TEST_P(ResetTest, ClearsEveryRegisterThenSetsTheMode) {
 
 const std::vector<RegValue> RHYTHM_ENDING = {{0x01, 0x20}, {0xBD, 0x20}, {0xA7, 0x34},
                                              {0xB7, 0x07}, {0xA8, 0xB4}, {0xB8, 0x0E}};
-INSTANTIATE_TEST_SUITE_P(Modes, ResetTest,
-                         ::testing::Values(ResetCase{"Melodic", 0, 247,
-                                                     {{0xF5, 0}, {0x01, 0x20}, {0xBD, 0}}},
-                                           ResetCase{"Rhythm", 1, 251, RHYTHM_ENDING},
-                                           ResetCase{"NegativeIsRhythm", -2, 251, RHYTHM_ENDING}),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ResetTest,
+    ::testing::Values(ResetCase{"Melodic", 0, 247, {{0xF5, 0}, {0x01, 0x20}, {0xBD, 0}}},
+                      ResetCase{"Rhythm", 1, 251, RHYTHM_ENDING},
+                      ResetCase{"NegativeIsRhythm", -2, 251, RHYTHM_ENDING}),
+    test_support::CaseName());
 
 TEST_F(VoiceTest, MelodicNoteOnSetsPitchAndKeyAndOffClearsOnlyTheKey) {
   fm_reset(0);
@@ -250,8 +250,8 @@ TEST_F(VoiceTest, MelodicResetAfterRhythmMakesVoice7TwoOperatorAgain) {
   fm_set_instrument(7, &r);
   std::vector<int> regs;
   for (const RegValue& w : writes()) regs.push_back(w.first);
-  EXPECT_EQ(regs, (std::vector<int>{0x31, 0x51, 0x71, 0x91, 0xF1, 0x34, 0x54, 0x74, 0x94, 0xF4,
-                                    0xC7}));
+  EXPECT_EQ(regs,
+            (std::vector<int>{0x31, 0x51, 0x71, 0x91, 0xF1, 0x34, 0x54, 0x74, 0x94, 0xF4, 0xC7}));
 }
 
 struct LevelCase {
@@ -313,14 +313,12 @@ TEST_P(BadVoiceTest, WritesNothingAndChangesNothing) {
   EXPECT_EQ(std::memcmp(slots.data(), voice_slot, sizeof voice_slot), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Voices, BadVoiceTest,
-                         ::testing::Values(BadVoiceCase{"Melodic9", 0, 9},
-                                           BadVoiceCase{"Melodic10", 0, 10},
-                                           BadVoiceCase{"MelodicMinus1", 0, -1},
-                                           BadVoiceCase{"Rhythm11", 1, 11},
-                                           BadVoiceCase{"RhythmMinus1", 1, -1},
-                                           BadVoiceCase{"Rhythm32767", 1, 32767},
-                                           BadVoiceCase{"MelodicMinus32768", 0, -32768}),
-                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Voices, BadVoiceTest,
+    ::testing::Values(BadVoiceCase{"Melodic9", 0, 9}, BadVoiceCase{"Melodic10", 0, 10},
+                      BadVoiceCase{"MelodicMinus1", 0, -1}, BadVoiceCase{"Rhythm11", 1, 11},
+                      BadVoiceCase{"RhythmMinus1", 1, -1}, BadVoiceCase{"Rhythm32767", 1, 32767},
+                      BadVoiceCase{"MelodicMinus32768", 0, -32768}),
+    test_support::CaseName());
 
 }  // namespace

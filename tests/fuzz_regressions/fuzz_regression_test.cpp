@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "fuzz_inputs.h"
+#include "fuzz/inputs/fuzz_inputs.h"
+#include "tests/support/case_name.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // access recorder's log, pairing and status script, and the vector table.
 #include <gtest/gtest.h>
 
-#include "access_recorder.h"
-#include "host_platform.h"
+#include "platform/host/access_recorder.h"
+#include "platform/host/host_platform.h"
 
 namespace {
 

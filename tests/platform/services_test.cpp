@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "files.h"
-#include "host_platform.h"
-#include "temp_dir.h"
+#include "platform/host/host_platform.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -81,7 +81,12 @@ TEST(ServicesDeathTest, ExitWithoutAHookEndsTheProcess) {
         platform_exit(7);
       },
       ::testing::ExitedWithCode(7), "");
-  EXPECT_EXIT({ host::reset(); platform_stay_resident(0); }, ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        host::reset();
+        platform_stay_resident(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

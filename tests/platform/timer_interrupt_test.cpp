@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "case_name.h"
-#include "host_platform.h"
+#include "platform/host/host_platform.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ TEST_P(RateTest, InterruptsComeAtTheInputClockOverTheDivisor) {
   const RateCase& c = GetParam();
   if (!c.control_and_counts.empty()) {
     platform_port_out(0x43, c.control_and_counts[0]);
-    for (size_t i = 1; i < c.control_and_counts.size(); ++i) platform_port_out(0x40, c.control_and_counts[i]);
+    for (size_t i = 1; i < c.control_and_counts.size(); ++i)
+      platform_port_out(0x40, c.control_and_counts[i]);
   }
   EXPECT_EQ(host::timer_divisor(), c.divisor);
   // Past the interrupt that was already due, time one second.
@@ -43,14 +44,14 @@ TEST_P(RateTest, InterruptsComeAtTheInputClockOverTheDivisor) {
   EXPECT_EQ(host::bios_ticks() - start, c.per_second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Divisors, RateTest,
-    ::testing::Values(RateCase{"Standard", {}, 65536, 18},
-                      RateCase{"ZeroIs65536", {0x36, 0, 0}, 65536, 18},
-                      RateCase{"Speed3", {0x36, 0x55, 0x55}, 21845, 54},
-                      RateCase{"Speed2", {0x36, 0x00, 0x80}, 32768, 36},
-                      RateCase{"LowByteOnly", {0x16, 100}, 100, 11931},
-                      RateCase{"HighByteOnly", {0x26, 0x10}, 4096, 291}), test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Divisors, RateTest,
+                         ::testing::Values(RateCase{"Standard", {}, 65536, 18},
+                                           RateCase{"ZeroIs65536", {0x36, 0, 0}, 65536, 18},
+                                           RateCase{"Speed3", {0x36, 0x55, 0x55}, 21845, 54},
+                                           RateCase{"Speed2", {0x36, 0x00, 0x80}, 32768, 36},
+                                           RateCase{"LowByteOnly", {0x16, 100}, 100, 11931},
+                                           RateCase{"HighByteOnly", {0x26, 0x10}, 4096, 291}),
+                         test_support::CaseName());
 
 TEST_F(TimerInterruptTest, EachInterruptRunsAtItsExactCycle) {
   user_tick_times.clear();

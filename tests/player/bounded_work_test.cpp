@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 
-#include "case_name.h"
-#include "converter_core.h"
-#include "player_fixture.h"
-#include "rolwriter.h"
-#include "song_reader.h"
+#include "converter/converter_core.h"
+#include "songdata/song_reader.h"
+#include "tests/player/player_fixture.h"
+#include "tests/support/case_name.h"
+#include "tools/rolwriter/rolwriter.h"
 
 namespace {
 

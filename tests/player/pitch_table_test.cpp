@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "sequencer.h"
+#include "player/sequencer.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "access_recorder.h"
-#include "fm_driver.h"
-#include "host_platform.h"
-#include "sequencer.h"
-#include "song_image.h"
-#include "timer_hook.h"
+#include "fmdriver/fm_driver.h"
+#include "platform/host/access_recorder.h"
+#include "platform/host/host_platform.h"
+#include "player/sequencer.h"
+#include "player/timer_hook.h"
+#include "tests/player/song_image.h"
 
 using RegValue = std::pair<int, int>;
 using Writes = std::vector<RegValue>;
@@ -26,9 +26,8 @@ class PlayerTest : public ::testing::Test {
     host::reset();
     host::bus_attach(&chip);
     chip.keep_accesses(false);
-    chip.on_register_write([this](const host::RegisterWrite& w) {
-      by_call[call].emplace_back(w.reg, w.value);
-    });
+    chip.on_register_write(
+        [this](const host::RegisterWrite& w) { by_call[call].emplace_back(w.reg, w.value); });
     song_ptr = nullptr;
     playing = 0;
     timer_speed = 0;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "player_fixture.h"
-#include "song_reader.h"
-#include "song_writer.h"
+#include "songdata/song_reader.h"
+#include "songdata/song_writer.h"
+#include "tests/player/player_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ struct AgreementCase {
   Bytes image;
 };
 
-class ReaderAgreement : public PlayerTest,
-                        public ::testing::WithParamInterface<AgreementCase> {};
+class ReaderAgreement : public PlayerTest, public ::testing::WithParamInterface<AgreementCase> {};
 
 std::vector<int> reader_note_calls(const Bytes& image) {
   SongHeader h;
@@ -40,7 +39,8 @@ TEST_P(ReaderAgreement, NotesKeyOnAtTheReadersTicks) {
   std::vector<int> key_on_calls;
   for (const auto& [c, writes] : by_call) {
     for (const RegValue& w : writes) {
-      if (c > 0 && w.first >= 0xB0 && w.first <= 0xB8 && (w.second & 0x20)) key_on_calls.push_back(c);
+      if (c > 0 && w.first >= 0xB0 && w.first <= 0xB8 && (w.second & 0x20))
+        key_on_calls.push_back(c);
     }
   }
   EXPECT_EQ(key_on_calls, reader_note_calls(image));
@@ -49,17 +49,20 @@ TEST_P(ReaderAgreement, NotesKeyOnAtTheReadersTicks) {
 INSTANTIATE_TEST_SUITE_P(
     Songs, ReaderAgreement,
     ::testing::Values(
-        AgreementCase{"wait_of_40000", {0x00, 0x00, 0x03, 0x40, 0x9C, 0x00, 0x00, 0x3C, 0x01, 0x00, 0x04}},
+        AgreementCase{"wait_of_40000",
+                      {0x00, 0x00, 0x03, 0x40, 0x9C, 0x00, 0x00, 0x3C, 0x01, 0x00, 0x04}},
         AgreementCase{"waits_of_0_1_and_7",
-                      song_image(0, {}, {ev_note(0, 60, 2), ev_wait(0), ev_note(1, 62, 2), ev_wait(1),
-                                         ev_note(2, 64, 2), ev_wait(7), ev_note(3, 65, 2), ev_end()})},
-        AgreementCase{"wait_of_32768",
-                      song_image(0, {}, {ev_wait(32768), ev_note(0, 60, 1), ev_wait(3),
-                                         ev_note(0, 61, 1), ev_end()})},
+                      song_image(0, {},
+                                 {ev_note(0, 60, 2), ev_wait(0), ev_note(1, 62, 2), ev_wait(1),
+                                  ev_note(2, 64, 2), ev_wait(7), ev_note(3, 65, 2), ev_end()})},
+        AgreementCase{"wait_of_32768", song_image(0, {},
+                                                  {ev_wait(32768), ev_note(0, 60, 1), ev_wait(3),
+                                                   ev_note(0, 61, 1), ev_end()})},
         AgreementCase{"cut_short_after_a_note",
                       song_image(0, {}, {ev_wait(4), ev_note(5, 70, 1), {0x00, 0x01}})},
-        AgreementCase{"unknown_code_stops",
-                      song_image(0, {}, {ev_note(0, 60, 1), ev_wait(2), {0x07}, ev_note(1, 60, 1)})}),
+        AgreementCase{
+            "unknown_code_stops",
+            song_image(0, {}, {ev_note(0, 60, 1), ev_wait(2), {0x07}, ev_note(1, 60, 1)})}),
     test_support::CaseName());
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "case_name.h"
-#include "player_fixture.h"
+#include "tests/player/player_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -35,34 +35,59 @@ TEST_P(FaultTest, KeepsWithinTheImage) {
 INSTANTIATE_TEST_SUITE_P(
     Images, FaultTest,
     ::testing::Values(
-        FaultCase{"NoteCutShortIsTheEnd", cut(song_image(0, {}, {ev_note(0, 60, 1)}), 2), 0, {}, true},
-        FaultCase{"WaitCutShortIsTheEnd", song_image(0, {}, {ev_note(0, 60, 1), Bytes{EV_WAIT, 1}}),
-                  0, {1, 2}, true},
-        FaultCase{"InstrumentCutShortIsTheEnd", cut(song_image(0, {}, {ev_instrument(0, 0)}), 1), 0,
-                  {}, true},
-        FaultCase{"MissingEndLoopsLikeAnEnd", song_image(0, {}, {ev_note(0, 60, 1)}), 3, {1, 2, 4, 5, 7, 8},
+        FaultCase{
+            "NoteCutShortIsTheEnd", cut(song_image(0, {}, {ev_note(0, 60, 1)}), 2), 0, {}, true},
+        FaultCase{"WaitCutShortIsTheEnd",
+                  song_image(0, {}, {ev_note(0, 60, 1), Bytes{EV_WAIT, 1}}),
+                  0,
+                  {1, 2},
+                  true},
+        FaultCase{"InstrumentCutShortIsTheEnd",
+                  cut(song_image(0, {}, {ev_instrument(0, 0)}), 1),
+                  0,
+                  {},
+                  true},
+        FaultCase{"MissingEndLoopsLikeAnEnd",
+                  song_image(0, {}, {ev_note(0, 60, 1)}),
+                  3,
+                  {1, 2, 4, 5, 7, 8},
                   false},
         FaultCase{"UnknownCodeStopsTheStreamButNotTheCountdown",
-                  song_image(0, {}, {ev_note(0, 60, 3), Bytes{7}, ev_note(1, 60, 0), ev_end()}), 0,
-                  {1, 4}, false},
+                  song_image(0, {}, {ev_note(0, 60, 3), Bytes{7}, ev_note(1, 60, 0), ev_end()}),
+                  0,
+                  {1, 4},
+                  false},
         FaultCase{"VoiceOutOfTableIsSkipped",
-                  song_image(1, {}, {ev_note(11, 60, 5), ev_note(255, 60, 5), ev_wait(1),
-                                     ev_note(0, 60, 0), ev_end()}),
-                  0, {2}, true},
+                  song_image(1, {},
+                             {ev_note(11, 60, 5), ev_note(255, 60, 5), ev_wait(1),
+                              ev_note(0, 60, 0), ev_end()}),
+                  0,
+                  {2},
+                  true},
         FaultCase{"NoteOutOfTableIsSkipped",
-                  song_image(0, {}, {ev_note(0, 108, 2), ev_note(1, 255, 2), ev_wait(1),
-                                     ev_note(2, 60, 0), ev_end()}),
-                  0, {2}, true},
+                  song_image(0, {},
+                             {ev_note(0, 108, 2), ev_note(1, 255, 2), ev_wait(1), ev_note(2, 60, 0),
+                              ev_end()}),
+                  0,
+                  {2},
+                  true},
         FaultCase{"InstrumentBeyondTheTableIsSkipped",
-                  song_image(0, {numbered_record(1)}, {ev_instrument(0, 1), ev_instrument(11, 0),
-                                                       ev_wait(1), ev_instrument(0, 0), ev_end()}),
-                  0, {2}, true},
+                  song_image(0, {numbered_record(1)},
+                             {ev_instrument(0, 1), ev_instrument(11, 0), ev_wait(1),
+                              ev_instrument(0, 0), ev_end()}),
+                  0,
+                  {2},
+                  true},
         FaultCase{"ImageShorterThanItsTableIsEmpty",
-                  cut(song_image(0, {numbered_record(1), numbered_record(2)}, {ev_note(0, 60, 0), ev_end()}),
+                  cut(song_image(0, {numbered_record(1), numbered_record(2)},
+                                 {ev_note(0, 60, 0), ev_end()}),
                       40),
-                  0, {}, true},
+                  0,
+                  {},
+                  true},
         FaultCase{"EmptyImage", Bytes{}, 0, {}, true},
-        FaultCase{"HeaderByteOnly", Bytes{1}, 0, {}, true}), test_support::CaseName());
+        FaultCase{"HeaderByteOnly", Bytes{1}, 0, {}, true}),
+    test_support::CaseName());
 
 TEST_F(RobustnessTest, UnknownCodeKeepsTheStreamWhereItIs) {
   start(song_image(0, {}, {ev_note(0, 60, 0), Bytes{0x99, 0, 0, 0, 0, 0}, ev_end()}), 1, 30);
@@ -86,10 +111,11 @@ TEST_F(RobustnessTest, ImageTooShortForItsTableStillResetsTheChipInItsMode) {
 // call is bounded by the image's length.
 TEST_F(RobustnessTest, RandomAndTruncatedImagesStayInBounds) {
   std::mt19937 rng(20261222);
-  const Bytes song = song_image(
-      1, {numbered_record(3), numbered_record(9)},
-      {ev_instrument(0, 0), ev_instrument(7, 1), ev_note(0, 60, 3), ev_note(7, 40, 1), ev_wait(2),
-       ev_note(6, 30, 2), ev_note(10, 90, 4), ev_wait(0), ev_note(1, 107, 1), ev_wait(3), ev_end()});
+  const Bytes song =
+      song_image(1, {numbered_record(3), numbered_record(9)},
+                 {ev_instrument(0, 0), ev_instrument(7, 1), ev_note(0, 60, 3), ev_note(7, 40, 1),
+                  ev_wait(2), ev_note(6, 30, 2), ev_note(10, 90, 4), ev_wait(0), ev_note(1, 107, 1),
+                  ev_wait(3), ev_end()});
   const uint8_t codes[] = {EV_NOTE, EV_INSTRUMENT, EV_WAIT, EV_END, 1, 5, 0xFF};
   for (int round = 0; round < 400; ++round) {
     Bytes img;

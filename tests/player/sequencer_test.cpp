@@ -2,8 +2,8 @@
 // call and observed as the FM driver's register writes.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "player_fixture.h"
+#include "tests/player/player_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -115,8 +115,9 @@ struct WaitCase {
 class WaitTest : public PlayerTest, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(WaitTest, EventsAfterAWaitAreReadThatManyTicksLater) {
-  start(song_image(0, {}, {ev_note(0, 60, 0), ev_wait(GetParam().wait), ev_note(1, 60, 0), ev_end()}),
-        1, 0);
+  start(
+      song_image(0, {}, {ev_note(0, 60, 0), ev_wait(GetParam().wait), ev_note(1, 60, 0), ev_end()}),
+      1, 0);
   tick_to(8);
   if (GetParam().next_read == 1) {
     EXPECT_EQ(at(1), melodic_on(0, P60) + melodic_on(1, P60));
@@ -183,8 +184,9 @@ TEST_F(SequencerTest, PlayedOnceDrainsTheLastNotesThenGoesIdle) {
 }
 
 TEST_F(SequencerTest, StopReleasesEachSoundingNoteOnceInCountOrder) {
-  start(song_image(0, {}, {ev_note(0, 60, 3), ev_note(1, 60, 1), ev_note(2, 60, 0),
-                           ev_note(3, 60, 65535), ev_note(4, 60, 5), ev_wait(100), ev_end()}),
+  start(song_image(0, {},
+                   {ev_note(0, 60, 3), ev_note(1, 60, 1), ev_note(2, 60, 0), ev_note(3, 60, 65535),
+                    ev_note(4, 60, 5), ev_wait(100), ev_end()}),
         3, 30);
   tick_to(1);
   by_call.clear();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "song_writer.h"
+#include "songdata/song_writer.h"
 
 using Bytes = std::vector<uint8_t>;
 

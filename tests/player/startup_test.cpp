@@ -1,20 +1,20 @@
 // The start-up of scrplay through the host seam: song loading, the order
 // load, hook, start, stay resident, the load failure, and a later run that
 // hands its song to the resident copy.
+#include "player/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "case_name.h"
-#include "files.h"
-#include "player_fixture.h"
-#include "startup.h"
-#include "temp_dir.h"
+#include "tests/player/player_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
-
 
 struct ProgramEnd {
   const char* how;
@@ -36,9 +36,7 @@ class StartupTest : public PlayerTest {
     std::filesystem::current_path(old_dir);
     PlayerTest::TearDown();
   }
-  void write_file(const char* name, const Bytes& bytes) {
-    test_support::write_bytes(name, bytes);
-  }
+  void write_file(const char* name, const Bytes& bytes) { test_support::write_bytes(name, bytes); }
   ProgramEnd run() {
     try {
       scrplay_main();
@@ -79,13 +77,15 @@ TEST_P(SongLoadTest, LoadsWholeFilesThatFitTheHeap) {
   EXPECT_EQ(platform_file_open("song.scr") >= 0, c.size >= 0) << "the file was closed";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, SongLoadTest,
-    ::testing::Values(LoadCase{"Missing", -1, false}, LoadCase{"Empty", 0, false},
-                      LoadCase{"OneByte", 1, true}, LoadCase{"HeapFull", 30000, true},
-                      LoadCase{"OneOverTheHeap", 30001, false},
-                      LoadCase{"SixteenBitLengthWraps", 65536, false},
-                      LoadCase{"WrapsToSmall", 65536 + 20, false}), test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Sizes, SongLoadTest,
+                         ::testing::Values(LoadCase{"Missing", -1, false},
+                                           LoadCase{"Empty", 0, false},
+                                           LoadCase{"OneByte", 1, true},
+                                           LoadCase{"HeapFull", 30000, true},
+                                           LoadCase{"OneOverTheHeap", 30001, false},
+                                           LoadCase{"SixteenBitLengthWraps", 65536, false},
+                                           LoadCase{"WrapsToSmall", 65536 + 20, false}),
+                         test_support::CaseName());
 
 struct FailCase {
   const char* name;
@@ -113,13 +113,15 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest,
                          test_support::CaseName());
 
 TEST_F(StartupTest, LoadsHooksStartsThenStaysResident) {
-  const Bytes song = song_image(0, {numbered_record(0)}, {ev_instrument(0, 0), ev_note(0, 60, 2), ev_end()});
+  const Bytes song =
+      song_image(0, {numbered_record(0)}, {ev_instrument(0, 0), ev_note(0, 60, 2), ev_end()});
   write_file("canon2.scr", song);
   const FarVector isr = platform_timer_isr_vector();
   bool hooked_before_first_write = false;
   bool first = true;
   chip.on_register_write([&](const host::RegisterWrite&) {
-    if (first) hooked_before_first_write = platform_get_vector(USER_TIMER_INTERRUPT).offset == isr.offset;
+    if (first)
+      hooked_before_first_write = platform_get_vector(USER_TIMER_INTERRUPT).offset == isr.offset;
     first = false;
   });
 
@@ -141,15 +143,14 @@ TEST_F(StartupTest, LoadsHooksStartsThenStaysResident) {
   EXPECT_EQ(host::bios_user_tick_calls(), 1u);
 }
 
-
 // A resident copy as the later run meets it: a buffer offered, and the
 // timer entry in INT 1Ch (or, when `hooked_since`, another handler).
 struct HandoverCase {
   const char* name;
-  long song_size;        // bytes of canon2.scr; -1 for none
-  uint16_t capacity;     // of the resident copy's buffer
-  bool hooked_since;     // another program hooked INT 1Ch after the copy
-  const char* end;       // how the new run ends: "exit" or "resident"
+  long song_size;     // bytes of canon2.scr; -1 for none
+  uint16_t capacity;  // of the resident copy's buffer
+  bool hooked_since;  // another program hooked INT 1Ch after the copy
+  const char* end;    // how the new run ends: "exit" or "resident"
   uint8_t status;
   bool song_passed;
 };

@@ -2,8 +2,8 @@
 // vector it takes over, and the order of sequencer tick and chaining.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "player_fixture.h"
+#include "tests/player/player_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ class TimerPortLog final : public host::PortDevice {
     enabled_during.push_back(host::interrupts_enabled());
     host::timer_device().write(port, value, now);
   }
-  uint8_t read(uint16_t port, uint64_t now) override { return host::timer_device().read(port, now); }
+  uint8_t read(uint16_t port, uint64_t now) override {
+    return host::timer_device().read(port, now);
+  }
   std::vector<std::pair<int, int>> writes;
   std::vector<bool> enabled_during;
 };
@@ -76,7 +78,8 @@ class SpeedTest : public TimerHookTest, public ::testing::WithParamInterface<Spe
 TEST_P(SpeedTest, RaisedSpeedProgramsTheDivisorWithInterruptsDisabled) {
   const SpeedCase& c = GetParam();
   timer_install(c.speed);
-  EXPECT_EQ(ports.writes, (std::vector<std::pair<int, int>>{{0x43, 0x36}, {0x40, c.low}, {0x40, c.high}}));
+  EXPECT_EQ(ports.writes,
+            (std::vector<std::pair<int, int>>{{0x43, 0x36}, {0x40, c.low}, {0x40, c.high}}));
   EXPECT_EQ(ports.enabled_during, (std::vector<bool>{false, false, false}));
   EXPECT_TRUE(host::interrupts_enabled());
   EXPECT_EQ(host::timer_divisor(), c.divisor);

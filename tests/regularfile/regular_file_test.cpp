@@ -1,7 +1,7 @@
 // Opening a file for reading only when it is a regular file: every other
 // kind of path is refused at once with its errno, a FIFO without a writer
 // included, and what is accepted reads in blocking mode.
-#include "regular_file.h"
+#include "regularfile/regular_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 
 #include <filesystem>
 
-#include "case_name.h"
-#include "files.h"
-#include "temp_dir.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "case_name.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/case_name.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The song reader: how it takes each event, the header, the tick rule for
 // waits and the walk that keeps the player's ticks.
-#include "case_name.h"
-#include "song_reader.h"
+#include "songdata/song_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "song_writer.h"
+#include "songdata/song_writer.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -103,8 +103,8 @@ TEST(SongReader, CursorKeepsThePlayersTicks) {
   // A wait of 40,000 is negative as the player counts it: one tick.
   const Bytes long_wait = {0x00, 0x00, 0x03, 0x40, 0x9C, 0x00, 0x00, 0x3C, 0x01, 0x00, 0x04};
   EXPECT_EQ(ticks_of(long_wait), (std::vector<uint32_t>{0, 1, 1}));
-  const Bytes waits = song_image(0, {}, {ev_wait(5), ev_note(0, 60, 1), ev_wait(0),
-                                         ev_note(1, 60, 1), ev_wait(2), ev_end()});
+  const Bytes waits = song_image(
+      0, {}, {ev_wait(5), ev_note(0, 60, 1), ev_wait(0), ev_note(1, 60, 1), ev_wait(2), ev_end()});
   EXPECT_EQ(ticks_of(waits), (std::vector<uint32_t>{0, 5, 5, 5, 5, 7}));
 }
 

@@ -1,5 +1,5 @@
 // Test names from case names.
-#include "case_name.h"
+#include "tests/support/case_name.h"
 
 namespace test_support {
 

@@ -1,5 +1,5 @@
 // Whole files in and out.
-#include "files.h"
+#include "tests/support/files.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,7 @@
 // Child processes with posix_spawn; their output read through pipes (or a
 // pseudo-terminal) while they run, so that no output fills a pipe and
 // stalls them.
-#include "run_program.h"
+#include "tests/support/run_program.h"
 
 #include <errno.h>
 #include <fcntl.h>

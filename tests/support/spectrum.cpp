@@ -1,11 +1,12 @@
 // FFTW-based peak frequency measurement.
-#include "spectrum.h"
+#include "tests/support/spectrum.h"
 
 #include <fftw3.h>
 
 namespace test_spectrum {
 
-double peak_frequency(const std::vector<double>& samples, double rate, double low, double high, size_t fft_size) {
+double peak_frequency(const std::vector<double>& samples, double rate, double low, double high,
+                      size_t fft_size) {
   const size_t n = samples.size();
   std::vector<double> in(fft_size, 0.0);
   for (size_t i = 0; i < n; ++i) {
@@ -17,7 +18,8 @@ double peak_frequency(const std::vector<double>& samples, double rate, double lo
   fftw_plan plan = fftw_plan_dft_r2c_1d(int(fft_size), in.data(), out, FFTW_ESTIMATE);
   fftw_execute(plan);
   std::vector<double> log_power(bins);
-  for (size_t k = 0; k < bins; ++k) log_power[k] = std::log(out[k][0] * out[k][0] + out[k][1] * out[k][1] + 1e-30);
+  for (size_t k = 0; k < bins; ++k)
+    log_power[k] = std::log(out[k][0] * out[k][0] + out[k][1] * out[k][1] + 1e-30);
   fftw_destroy_plan(plan);
   fftw_free(out);
 

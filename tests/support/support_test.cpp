@@ -1,16 +1,15 @@
 // The shared test helpers themselves: what run_program catches of a child
 // and how it ends one, and that temporary folders go.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
 
-#include "case_name.h"
-#include "files.h"
-#include "run_program.h"
-#include "temp_dir.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

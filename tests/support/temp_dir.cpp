@@ -1,5 +1,5 @@
 // Temporary folders under one root per test process.
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -2,7 +2,7 @@
 // independent reader (Python's mido, through midi_dump.py): the notes,
 // their times and channels, the instrument changes and the markers are
 // where the player plays them; and song note n is MIDI key n.
-#include "midi_export.h"
+#include "tools/midiexport/midi_export.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
-#include "sequencer.h"
-#include "song_timeline.h"
-#include "song_views.h"
+#include "player/sequencer.h"
+#include "tests/support/files.h"
+#include "tests/tools/song_views.h"
+#include "tools/songtimeline/song_timeline.h"
 
 namespace {
 
@@ -138,11 +138,11 @@ TEST_F(MidiExport, SongNoteIsTheMidiKeyOfItsPitch) {
 
 // The tempo makes 120 MIDI ticks last one song tick as scrplay plays it.
 TEST(MidiTiming, OneSongTickIsAWholeNumberOfMidiTicks) {
-  EXPECT_EQ(midi::DIVISION % midi::TICKS_PER_SONG_TICK, 0);
-  const double tick_us =
-      double(midi::tempo_microseconds()) * midi::TICKS_PER_SONG_TICK / midi::DIVISION;
+  EXPECT_EQ(midiexport::DIVISION % midiexport::TICKS_PER_SONG_TICK, 0);
+  const double tick_us = double(midiexport::tempo_microseconds()) *
+                         midiexport::TICKS_PER_SONG_TICK / midiexport::DIVISION;
   EXPECT_NEAR(tick_us, 3 * 65536 / 1193182.0 * 1e6, 1.0);
-  EXPECT_NEAR(tick_us, timeline::tick_seconds() * 1e6, 0.5);
+  EXPECT_NEAR(tick_us, songtimeline::tick_seconds() * 1e6, 0.5);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the rectangles worked out here from the layout's scale, read back from
 // the PNG; the SVG, rendered by an independent renderer (rsvg-convert),
 // looks like the PNG; and the songs at the edges draw.
-#include "piano_roll.h"
+#include "tools/pianoroll/piano_roll.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "files.h"
-#include "song_timeline.h"
-#include "song_views.h"
-#include "startup.h"
+#include "player/startup.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/tools/song_views.h"
+#include "tools/songtimeline/song_timeline.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ class PianoRoll : public ::testing::Test {
     EXPECT_EQ(r.err, "");
     return temp.file(out);
   }
-  static timeline::Timeline timeline_of(const Bytes& song, uint32_t passes = 1) {
-    return timeline::build(song.data(), song.size(), SCRPLAY_LOOP_GAP, passes);
+  static songtimeline::Timeline timeline_of(const Bytes& song, uint32_t passes = 1) {
+    return songtimeline::build(song.data(), song.size(), SCRPLAY_LOOP_GAP, passes);
   }
   const test_support::TempDir temp;
 };
@@ -72,7 +72,7 @@ class PianoRoll : public ::testing::Test {
 TEST_F(PianoRoll, BarsLieAtTheirRectangles) {
   const Bytes song = example_song(false);
   const Picture png(draw(song, "roll.png", {"--width", "1000"}));
-  const timeline::Timeline t = timeline_of(song);
+  const songtimeline::Timeline t = timeline_of(song);
   const pianoroll::Layout l = pianoroll::lay_out(t, 1000);
   ASSERT_EQ(png.width, 1000);
   ASSERT_EQ(png.height, l.height);
@@ -144,11 +144,11 @@ class PianoRollDraws : public PianoRoll, public ::testing::WithParamInterface<Dr
 TEST_P(PianoRollDraws, EveryNoteAtItsBar) {
   const Bytes& song = GetParam().song;
   const Picture png(draw(song, "roll.png"));
-  const timeline::Timeline t = timeline_of(song);
+  const songtimeline::Timeline t = timeline_of(song);
   const pianoroll::Layout l = pianoroll::lay_out(t, pianoroll::DEFAULT_WIDTH);
   ASSERT_EQ(png.width, pianoroll::DEFAULT_WIDTH);
   ASSERT_EQ(png.height, l.height);
-  for (const timeline::Note& n : t.notes) {
+  for (const songtimeline::Note& n : t.notes) {
     const pianoroll::Rect r = l.bar(t, n);
     ASSERT_TRUE(png.at((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) == pianoroll::voice_colour(n.voice))
         << "voice " << int(n.voice) << " note " << int(n.note) << " at tick " << n.on;

@@ -1,10 +1,10 @@
 // Reading the player seed corpus folder in name order.
-#include "player_corpus.h"
+#include "tests/tools/player_corpus.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "files.h"
+#include "tests/support/files.h"
 
 std::vector<CorpusSong> player_corpus() {
   std::vector<std::filesystem::path> files;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "files.h"
-#include "run_program.h"
-#include "song_image.h"
-#include "temp_dir.h"
+#include "tests/player/song_image.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"InfoNoFile", {"info"}, 2, "Try 'scrtool info --help'"},
         CommandCase{"InfoMissingFile", {"info", "none.scr"}, 2, "cannot open none.scr"},
         CommandCase{"InfoDirectory", {"info", "."}, 2, "cannot open .: Is a directory"},
-        CommandCase{"InfoDevice", {"info", "/dev/zero"}, 2, "cannot open /dev/zero: Invalid argument"}),
+        CommandCase{
+            "InfoDevice", {"info", "/dev/zero"}, 2, "cannot open /dev/zero: Invalid argument"}),
     test_support::CaseName());
 
 // A file info cannot take whole: the verdict comes without reading it.

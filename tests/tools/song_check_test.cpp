@@ -1,6 +1,6 @@
 // The song file check: each rule it can see broken, where, and the
 // warnings about the player.
-#include "song_check.h"
+#include "tools/scrtool/song_check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <set>
 #include <string>
 
-#include "case_name.h"
-#include "song_image.h"
+#include "tests/player/song_image.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
 struct CheckCase {
   const char* name;
   Bytes image;
-  song_check::Rule rule;  // Rule::none: valid
+  scrtool::song_check::Rule rule;  // Rule::none: valid
   size_t offset;
 };
 
@@ -25,8 +25,8 @@ class SongCheckTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(SongCheckTest, NamesTheFirstRuleBrokenAndItsOffset) {
   const CheckCase& c = GetParam();
-  const song_check::Result r = song_check::check(c.image.data(), c.image.size());
-  EXPECT_EQ(r.valid, c.rule == song_check::Rule::none);
+  const scrtool::song_check::Result r = scrtool::song_check::check(c.image.data(), c.image.size());
+  EXPECT_EQ(r.valid, c.rule == scrtool::song_check::Rule::none);
   if (!r.valid) {
     EXPECT_EQ(r.broken.rule, c.rule) << r.broken.what;
     EXPECT_EQ(r.broken.offset, c.offset) << r.broken.what;
@@ -35,7 +35,7 @@ TEST_P(SongCheckTest, NamesTheFirstRuleBrokenAndItsOffset) {
 }
 
 const InstrumentRecord R = numbered_record(0);
-using song_check::Rule;
+using scrtool::song_check::Rule;
 
 const CheckCase images[] = {
     CheckCase{"EmptyMelodicSong", {0, 0, 4}, Rule::none, 0},
@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Images, SongCheckTest, ::testing::ValuesIn(images),
 // its own, and each can be broken (some image above breaks it).
 TEST(SongCheckRules, EachHasItsOwnTextAndCanBeBroken) {
   std::set<std::string> texts;
-  for (const Rule rule : song_check::RULES) {
-    const std::string text = song_check::rule_text(rule);
+  for (const Rule rule : scrtool::song_check::RULES) {
+    const std::string text = scrtool::song_check::rule_text(rule);
     EXPECT_FALSE(text.empty());
     EXPECT_TRUE(texts.insert(text).second) << text;
     EXPECT_TRUE(std::any_of(std::begin(images), std::end(images), [rule](const CheckCase& c) {
@@ -107,7 +107,7 @@ TEST(SongCheckRules, EachHasItsOwnTextAndCanBeBroken) {
 
 TEST(SongCheckWarnings, UnpitchedNoteAndOversizeAreWarningsOnly) {
   Bytes image = song_image(0, {}, {ev_note(0, 108, 1), ev_wait(1), ev_note(1, 255, 1), ev_end()});
-  song_check::Result r = song_check::check(image.data(), image.size());
+  scrtool::song_check::Result r = scrtool::song_check::check(image.data(), image.size());
   EXPECT_TRUE(r.valid);
   ASSERT_EQ(r.warnings.size(), 2u);
   EXPECT_EQ(r.warnings[0].offset, 2u);
@@ -122,7 +122,7 @@ TEST(SongCheckWarnings, UnpitchedNoteAndOversizeAreWarningsOnly) {
   events.push_back(ev_end());
   image = song_image(0, {}, events);
   ASSERT_GT(image.size(), 30000u);
-  r = song_check::check(image.data(), image.size());
+  r = scrtool::song_check::check(image.data(), image.size());
   EXPECT_TRUE(r.valid);
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_NE(r.warnings[0].what.find("30000"), std::string::npos);

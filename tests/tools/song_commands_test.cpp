@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "files.h"
-#include "player_corpus.h"
-#include "song_views.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/tools/player_corpus.h"
+#include "tests/tools/song_views.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 // key-on and key-off writes and the instrument writes must be those the
 // timeline's notes and instrument changes give. Over songs made for the
 // sequencer's rules and over the player fuzz target's seed corpus.
-#include "song_timeline.h"
+#include "tools/songtimeline/song_timeline.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "player_corpus.h"
-#include "player_fixture.h"
-#include "song_reader.h"
-#include "song_writer.h"
+#include "songdata/song_reader.h"
+#include "songdata/song_writer.h"
+#include "tests/player/player_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/tools/player_corpus.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ struct Expected {
   std::vector<std::array<std::vector<int>, SONG_VOICES>> instruments;
 };
 
-Expected expect(const timeline::Timeline& t, uint64_t ticks) {
+Expected expect(const songtimeline::Timeline& t, uint64_t ticks) {
   Expected e;
   std::array<int, SONG_VOICES> none;
   none.fill(-1);
@@ -45,12 +45,12 @@ Expected expect(const timeline::Timeline& t, uint64_t ticks) {
   e.key_ons.assign(ticks, {});
   e.releases.assign(ticks, {});
   e.instruments.resize(ticks);
-  for (const timeline::Note& n : t.notes) {
+  for (const songtimeline::Note& n : t.notes) {
     if (n.on < ticks) ++e.key_ons[n.on][n.voice];
     if (n.released && n.off < ticks) ++e.releases[n.off][n.voice];
     for (uint64_t k = n.on; k < std::min(n.off, ticks); ++k) e.sounding[k][n.voice] = n.note;
   }
-  for (const timeline::InstrumentChange& c : t.instruments) {
+  for (const songtimeline::InstrumentChange& c : t.instruments) {
     if (c.tick < ticks) e.instruments[c.tick][c.voice].push_back(c.index);
   }
   return e;
@@ -68,7 +68,7 @@ class TimelineAgreement : public PlayerTest {
  protected:
   // Plays `passes` passes (at most MOST_TICKS ticks) and compares.
   void agree(const Bytes& song, int16_t gap, uint32_t passes) {
-    const timeline::Timeline t = timeline::build(song.data(), song.size(), gap, passes);
+    const songtimeline::Timeline t = songtimeline::build(song.data(), song.size(), gap, passes);
     const uint64_t ticks = std::min(t.end, MOST_TICKS);
     const Expected e = expect(t, ticks);
     start(song, 1, gap);
@@ -82,17 +82,17 @@ class TimelineAgreement : public PlayerTest {
       for (const RegValue& w : at(int(k) + 1)) {
         reg[w.first] = w.second;
         const int channel = w.first - REG_KEY_BLOCK;
-        if (channel >= 0 && channel < FM_CHANNELS && !timeline::is_percussion(t, channel)) {
+        if (channel >= 0 && channel < FM_CHANNELS && !songtimeline::is_percussion(t, channel)) {
           ++((w.second & KEY_ON) ? ons : offs)[channel];
         }
         if (w.first == REG_RHYTHM) ++rhythm_writes;
-        for (int v = 0; v < timeline::voices_of(t); ++v) {
+        for (int v = 0; v < songtimeline::voices_of(t); ++v) {
           if (w.first == REG_CHARACTER + op_offset[voice_slot[v]])
             instrument_writes[v].push_back(w.second);
         }
       }
       int percussion_changes = 0;
-      for (int v = 0; v < timeline::voices_of(t); ++v) {
+      for (int v = 0; v < songtimeline::voices_of(t); ++v) {
         SCOPED_TRACE("tick " + std::to_string(k) + " voice " + std::to_string(v));
         const int note = e.sounding[k][v];
         std::vector<int> want_instruments;
@@ -101,7 +101,7 @@ class TimelineAgreement : public PlayerTest {
               modulator_character(*song_instrument(song.data(), uint8_t(index))));
         }
         ASSERT_EQ(instrument_writes[v], want_instruments);
-        if (timeline::is_percussion(t, v)) {
+        if (songtimeline::is_percussion(t, v)) {
           percussion_changes += e.key_ons[k][v] + e.releases[k][v];
           ASSERT_EQ((reg[REG_RHYTHM] & (BASS_DRUM_KEY >> (v - FM_FIRST_PERCUSSION))) != 0,
                     note >= 0);
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Timeline, PassesEndAndGapFollowThePlayersRules) {
   const Bytes song = song_image(0, {}, {ev_note(0, 60, 50), ev_wait(40000), ev_wait(4), ev_end()});
-  const timeline::Timeline t = timeline::build(song.data(), song.size(), 30, 3);
+  const songtimeline::Timeline t = songtimeline::build(song.data(), song.size(), 30, 3);
   EXPECT_TRUE(t.loops);
   EXPECT_EQ(t.end_read, 5u);  // a wait of 40000 counts as 1
   EXPECT_EQ(t.pass_ticks, 35u);
@@ -204,7 +204,7 @@ TEST(Timeline, PassesEndAndGapFollowThePlayersRules) {
   EXPECT_EQ(t.notes[2].off, 105u);
 
   const Bytes stalls = song_image(0, {}, {ev_note(0, 60, 100), ev_wait(2), {0x09}});
-  const timeline::Timeline s = timeline::build(stalls.data(), stalls.size(), 30, 3);
+  const songtimeline::Timeline s = songtimeline::build(stalls.data(), stalls.size(), 30, 3);
   EXPECT_FALSE(s.loops);
   EXPECT_EQ(s.passes, 1u);
   EXPECT_EQ(s.end, 100u);  // the note rings out after the stall

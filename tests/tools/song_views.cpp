@@ -1,5 +1,5 @@
 // Running scrtool and the shared songs.
-#include "song_views.h"
+#include "tests/tools/song_views.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
-#include "song_image.h"
-#include "temp_dir.h"
+#include "tests/player/song_image.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
 
 // scrtool with these arguments.
 test_support::RunResult scrtool(const std::vector<std::string>& args);

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "files.h"
-#include "opl2.h"
-#include "song_machine.h"
-#include "temp_dir.h"
-#include "vgm_player.h"
-#include "vgm_reader.h"
-#include "output_file.h"
-#include "vgm_writer.h"
+#include "chip/opl2.h"
+#include "machine/song_machine.h"
+#include "soundfiles/output_file.h"
+#include "soundfiles/vgm_writer.h"
+#include "tests/support/case_name.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+#include "vgmplay/vgm_player.h"
+#include "vgmplay/vgm_reader.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ Recording record_canon() {
   machine.chip().keep_register_writes(true);
   EXPECT_TRUE(machine.start_song(CANON_SONG));
   Recording r;
-  r.end = uint64_t(20 * opl2::SAMPLE_RATE) * host::OPL_SAMPLE_CYCLES;
+  r.end = uint64_t(20 * chip::SAMPLE_RATE) * host::OPL_SAMPLE_CYCLES;
   machine.run_to_cycle(r.end);
   r.writes = machine.chip().register_writes();
   return r;
@@ -159,7 +159,7 @@ TEST(VgmPlayer, OwnRenderPlaysBackAsTheCoreAtTheRoundedTimes) {
   ASSERT_EQ(s.writes.size(), r.writes.size());
   const std::vector<int16_t> got = play(s, 1);
 
-  opl2::Chip chip;
+  chip::Chip chip;
   std::vector<int16_t> want(vgmplay::chip_sample_of(soundfiles::VgmWriter::sample_at(r.end)));
   size_t done = 0;
   for (const host::RegisterWrite& w : r.writes) {

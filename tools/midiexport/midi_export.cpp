@@ -1,13 +1,13 @@
 // From the timeline to the tracks of the MIDI file.
-#include "midi_export.h"
+#include "tools/midiexport/midi_export.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "fm_driver.h"
-#include "smf_writer.h"
+#include "fmdriver/fm_driver.h"
+#include "tools/midiexport/smf_writer.h"
 
-namespace midi {
+namespace midiexport {
 
 namespace {
 
@@ -27,14 +27,14 @@ struct Item {
   uint8_t value;
 };
 
-SmfTrack tempo_track(const timeline::Timeline& t, const std::string& name) {
+SmfTrack tempo_track(const songtimeline::Timeline& t, const std::string& name) {
   SmfTrack track;
   track.meta(0, META_TRACK_NAME, name);
   track.meta(0, META_TIME_SIGNATURE, std::string{4, 2, 24, 8});
   const uint32_t us = tempo_microseconds();
   track.meta(0, META_TEMPO, std::string{char(us >> 16), char(us >> 8), char(us)});
   for (uint32_t k = 0; k < t.passes; ++k) {
-    const uint64_t base = timeline::pass_start(t, k);
+    const uint64_t base = songtimeline::pass_start(t, k);
     if (k > 0) track.meta(midi_time(base), META_MARKER, "restart, pass " + std::to_string(k + 1));
     track.meta(midi_time(base + t.end_read), META_MARKER, t.loops ? "loop gap" : "stream stops");
   }
@@ -42,14 +42,14 @@ SmfTrack tempo_track(const timeline::Timeline& t, const std::string& name) {
   return track;
 }
 
-SmfTrack voice_track(const timeline::Timeline& t, int voice) {
+SmfTrack voice_track(const songtimeline::Timeline& t, int voice) {
   std::vector<Item> items;
-  for (const timeline::Note& n : t.notes) {
+  for (const songtimeline::Note& n : t.notes) {
     if (n.voice != voice) continue;
     items.push_back({n.on, n.on_seq, Item::on, n.note});
     items.push_back({n.off, n.off_seq, Item::off, n.note});
   }
-  for (const timeline::InstrumentChange& c : t.instruments) {
+  for (const songtimeline::InstrumentChange& c : t.instruments) {
     if (c.voice == voice) items.push_back({c.tick, c.seq, Item::instrument, c.index});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -57,9 +57,9 @@ SmfTrack voice_track(const timeline::Timeline& t, int voice) {
   });
 
   SmfTrack track;
-  const bool drum = timeline::is_percussion(t, voice);
+  const bool drum = songtimeline::is_percussion(t, voice);
   std::string name = "voice " + std::to_string(voice);
-  if (drum) name += std::string(" ") + timeline::percussion_name(t, voice);
+  if (drum) name += std::string(" ") + songtimeline::percussion_name(t, voice);
   track.meta(0, META_TRACK_NAME, name);
   const uint8_t channel = channel_of(t, voice);
   for (const Item& i : items) {
@@ -81,25 +81,26 @@ SmfTrack voice_track(const timeline::Timeline& t, int voice) {
 }  // namespace
 
 uint32_t tempo_microseconds() {
-  return uint32_t(std::lround(timeline::tick_seconds() * 1e6 * (DIVISION / TICKS_PER_SONG_TICK)));
+  return uint32_t(
+      std::lround(songtimeline::tick_seconds() * 1e6 * (DIVISION / TICKS_PER_SONG_TICK)));
 }
 
-uint8_t channel_of(const timeline::Timeline& t, int voice) {
-  return timeline::is_percussion(t, voice) ? DRUM_CHANNEL : uint8_t(voice);
+uint8_t channel_of(const songtimeline::Timeline& t, int voice) {
+  return songtimeline::is_percussion(t, voice) ? DRUM_CHANNEL : uint8_t(voice);
 }
 
-uint8_t key_of(const timeline::Timeline& t, int voice, uint8_t note) {
-  return timeline::is_percussion(t, voice) ? DRUM_KEYS[voice - FM_FIRST_PERCUSSION] : note;
+uint8_t key_of(const songtimeline::Timeline& t, int voice, uint8_t note) {
+  return songtimeline::is_percussion(t, voice) ? DRUM_KEYS[voice - FM_FIRST_PERCUSSION] : note;
 }
 
-std::vector<uint8_t> export_midi(const timeline::Timeline& t, const std::string& name) {
+std::vector<uint8_t> export_midi(const songtimeline::Timeline& t, const std::string& name) {
   std::vector<SmfTrack> tracks{tempo_track(t, name)};
-  for (int v = 0; v < timeline::voices_of(t); ++v) {
+  for (int v = 0; v < songtimeline::voices_of(t); ++v) {
     const bool plays = std::any_of(t.notes.begin(), t.notes.end(),
-                                   [v](const timeline::Note& n) { return n.voice == v; });
+                                   [v](const songtimeline::Note& n) { return n.voice == v; });
     if (plays) tracks.push_back(voice_track(t, v));
   }
   return smf_file(DIVISION, tracks);
 }
 
-}  // namespace midi
+}  // namespace midiexport

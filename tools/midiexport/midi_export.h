@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "song_timeline.h"
+#include "tools/songtimeline/song_timeline.h"
 
-namespace midi {
+namespace midiexport {
 
 inline constexpr uint16_t DIVISION = 480;
 inline constexpr uint32_t TICKS_PER_SONG_TICK = DIVISION / 4;
@@ -30,11 +30,11 @@ inline constexpr uint8_t NOTE_VELOCITY = 100;
 // Microseconds per quarter note: four song ticks, rounded.
 uint32_t tempo_microseconds();
 // The channel of a voice, and the key it sounds for a song note.
-uint8_t channel_of(const timeline::Timeline& t, int voice);
-uint8_t key_of(const timeline::Timeline& t, int voice, uint8_t note);
+uint8_t channel_of(const songtimeline::Timeline& t, int voice);
+uint8_t key_of(const songtimeline::Timeline& t, int voice, uint8_t note);
 
-std::vector<uint8_t> export_midi(const timeline::Timeline& t, const std::string& name);
+std::vector<uint8_t> export_midi(const songtimeline::Timeline& t, const std::string& name);
 
-}  // namespace midi
+}  // namespace midiexport
 
 #endif

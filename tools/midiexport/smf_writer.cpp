@@ -1,7 +1,7 @@
 // Variable-length delta times, meta events and the file's chunks.
-#include "smf_writer.h"
+#include "tools/midiexport/smf_writer.h"
 
-namespace midi {
+namespace midiexport {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::vector<uint8_t> smf_file(uint16_t division, const std::vector<SmfTrack>& tr
   return out;
 }
 
-}  // namespace midi
+}  // namespace midiexport

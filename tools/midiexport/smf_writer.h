@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace midi {
+namespace midiexport {
 
 class SmfTrack {
  public:
@@ -45,6 +45,6 @@ enum : uint8_t {
 // The whole file, format 1, from finished tracks.
 std::vector<uint8_t> smf_file(uint16_t division, const std::vector<SmfTrack>& tracks);
 
-}  // namespace midi
+}  // namespace midiexport
 
 #endif

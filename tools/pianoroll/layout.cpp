@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fm_driver.h"
-#include "piano_roll.h"
+#include "fmdriver/fm_driver.h"
+#include "tools/pianoroll/piano_roll.h"
 
 namespace pianoroll {
 
@@ -36,7 +36,7 @@ Colour voice_colour(int voice) {
   return palette[voice % SONG_VOICES];
 }
 
-Layout lay_out(const timeline::Timeline& t, int width) {
+Layout lay_out(const songtimeline::Timeline& t, int width) {
   Layout l;
   l.width = std::clamp(width, MIN_WIDTH, MAX_WIDTH);
   l.plot_x = MARGIN_LEFT;
@@ -44,8 +44,8 @@ Layout lay_out(const timeline::Timeline& t, int width) {
   l.ticks = std::max<uint64_t>(t.end, 1);
 
   int low = SONG_NOTES, high = -1;
-  for (const timeline::Note& n : t.notes) {
-    if (timeline::is_percussion(t, n.voice)) continue;
+  for (const songtimeline::Note& n : t.notes) {
+    if (songtimeline::is_percussion(t, n.voice)) continue;
     low = std::min<int>(low, n.note);
     high = std::max<int>(high, n.note);
   }
@@ -65,20 +65,20 @@ Layout lay_out(const timeline::Timeline& t, int width) {
   l.legend_row = LEGEND_ROW;
   l.legend_column = LEGEND_COLUMN;
   int voices = 0;
-  for (int v = 0; v < timeline::voices_of(t); ++v) {
+  for (int v = 0; v < songtimeline::voices_of(t); ++v) {
     voices += std::any_of(t.notes.begin(), t.notes.end(),
-                          [v](const timeline::Note& n) { return n.voice == v; });
+                          [v](const songtimeline::Note& n) { return n.voice == v; });
   }
   const int columns = std::max(1, int(l.plot_w) / LEGEND_COLUMN);
   l.height = l.legend_top + (voices + columns - 1) / columns * LEGEND_ROW + MARGIN_BOTTOM;
   return l;
 }
 
-Rect Layout::bar(const timeline::Timeline& t, const timeline::Note& n) const {
+Rect Layout::bar(const songtimeline::Timeline& t, const songtimeline::Note& n) const {
   Rect r;
   r.x0 = int(std::lround(x_of(n.on)));
   r.x1 = std::max(r.x0 + 1, int(std::lround(x_of(n.off))));
-  if (timeline::is_percussion(t, n.voice)) {
+  if (songtimeline::is_percussion(t, n.voice)) {
     r.y0 = lanes_top + (n.voice - FM_FIRST_PERCUSSION) * lane_height + 2;
     r.y1 = r.y0 + lane_height - 4;
   } else {

@@ -1,5 +1,5 @@
 // Drawing the piano roll with cairo, on an SVG or an image surface alike.
-#include "piano_roll.h"
+#include "tools/pianoroll/piano_roll.h"
 
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "fm_driver.h"
+#include "fmdriver/fm_driver.h"
 
 namespace pianoroll {
 
@@ -89,7 +89,7 @@ std::string number(double v) {
 
 struct Painter {
   cairo_t* cr;
-  const timeline::Timeline& t;
+  const songtimeline::Timeline& t;
   const Layout& l;
 
   double roll_bottom() const { return l.roll_top + (l.high_note - l.low_note) * l.row_height; }
@@ -115,10 +115,10 @@ struct Painter {
 
   void passes() {
     for (uint32_t k = 0; k < t.passes; ++k) {
-      const uint64_t base = timeline::pass_start(t, k);
+      const uint64_t base = songtimeline::pass_start(t, k);
       if (!t.loops) continue;
       cairo_set_source_rgb(cr, 0.89, 0.89, 0.93);
-      fill_rect(cr, x(base + t.end_read), l.roll_top, x(timeline::pass_start(t, k + 1)),
+      fill_rect(cr, x(base + t.end_read), l.roll_top, x(songtimeline::pass_start(t, k + 1)),
                 area_bottom());
       cairo_set_source_rgb(cr, 0.35, 0.35, 0.45);
       line_label(cr, x(base + t.end_read), l.roll_top - 4, "loop gap", l.width);
@@ -146,8 +146,8 @@ struct Painter {
     if (t.rhythm) {
       for (int v = FM_FIRST_PERCUSSION; v < SONG_VOICES; ++v) {
         const double y = l.lanes_top + (v - FM_FIRST_PERCUSSION) * l.lane_height;
-        text(cr, l.plot_x - 6, y + l.lane_height - 4, timeline::percussion_name(t, v), TEXT_SIZE,
-             Align::right);
+        text(cr, l.plot_x - 6, y + l.lane_height - 4, songtimeline::percussion_name(t, v),
+             TEXT_SIZE, Align::right);
       }
     }
   }
@@ -160,7 +160,7 @@ struct Painter {
       Rect r{};
     };
     std::vector<Last> rows(size_t(l.height) + 1);
-    for (const timeline::Note& n : t.notes) {
+    for (const songtimeline::Note& n : t.notes) {
       const Rect r = l.bar(t, n);
       Last& last = rows[size_t(std::clamp(r.y0, 0, l.height))];
       if (last.voice == n.voice && r.x0 >= last.r.x0 && r.x1 <= last.r.x1) continue;
@@ -173,18 +173,18 @@ struct Painter {
   // A small triangle over the row of the voice's next note (or its last),
   // with the index.
   void instrument_changes() {
-    std::vector<std::vector<const timeline::Note*>> by_voice(SONG_VOICES);
-    for (const timeline::Note& n : t.notes) by_voice[n.voice].push_back(&n);
+    std::vector<std::vector<const songtimeline::Note*>> by_voice(SONG_VOICES);
+    for (const songtimeline::Note& n : t.notes) by_voice[n.voice].push_back(&n);
     // Markers closer than this to the last one in their row would only
     // cover it.
     constexpr double MARKER_GAP = 10;
     std::vector<double> last_x(size_t(l.height) + 1, -MARKER_GAP);
-    for (const timeline::InstrumentChange& c : t.instruments) {
-      const std::vector<const timeline::Note*>& notes = by_voice[c.voice];
+    for (const songtimeline::InstrumentChange& c : t.instruments) {
+      const std::vector<const songtimeline::Note*>& notes = by_voice[c.voice];
       if (notes.empty()) continue;
       auto next =
           std::lower_bound(notes.begin(), notes.end(), c.tick,
-                           [](const timeline::Note* n, uint64_t tick) { return n->on < tick; });
+                           [](const songtimeline::Note* n, uint64_t tick) { return n->on < tick; });
       if (next == notes.end()) --next;
       const Rect r = l.bar(t, **next);
       const double x0 = x(c.tick), y0 = r.y0 - 1;
@@ -204,7 +204,7 @@ struct Painter {
   void restarts() {
     const double dashes[] = {4, 3};
     for (uint32_t k = 1; k < t.passes; ++k) {
-      const double x0 = x(timeline::pass_start(t, k)) + 0.5;
+      const double x0 = x(songtimeline::pass_start(t, k)) + 0.5;
       cairo_set_source_rgb(cr, 0.15, 0.15, 0.5);
       cairo_set_dash(cr, dashes, 2, 0);
       line(cr, x0, l.roll_top - 12, x0, area_bottom(), 1.5);
@@ -232,9 +232,9 @@ struct Painter {
       text(cr, x0, y + 17, number(k), TEXT_SIZE, Align::centre);
     }
     text(cr, l.plot_x - 6, y + 17, "ticks", TEXT_SIZE, Align::right);
-    const double seconds = double(l.ticks) * timeline::tick_seconds();
+    const double seconds = double(l.ticks) * songtimeline::tick_seconds();
     const double second_step = nice_step(MIN_LABEL_GAP * seconds / l.plot_w);
-    const double tick_per_second = 1 / timeline::tick_seconds();
+    const double tick_per_second = 1 / songtimeline::tick_seconds();
     for (double s = 0; s <= seconds; s += second_step) {
       const double x0 =
           std::round(l.plot_x + l.plot_w * s * tick_per_second / double(l.ticks)) + 0.5;
@@ -247,17 +247,17 @@ struct Painter {
   void legend() {
     const int columns = std::max(1, int(l.plot_w) / l.legend_column);
     int entry = 0;
-    for (int v = 0; v < timeline::voices_of(t); ++v) {
+    for (int v = 0; v < songtimeline::voices_of(t); ++v) {
       if (std::none_of(t.notes.begin(), t.notes.end(),
-                       [v](const timeline::Note& n) { return n.voice == v; })) {
+                       [v](const songtimeline::Note& n) { return n.voice == v; })) {
         continue;
       }
       std::string label = "voice " + std::to_string(v);
-      if (const char* name = timeline::percussion_name(t, v)) label += std::string(" ") + name;
+      if (const char* name = songtimeline::percussion_name(t, v)) label += std::string(" ") + name;
       std::string used;
       int shown = 0;
       int current = -1;
-      for (const timeline::InstrumentChange& c : t.instruments) {
+      for (const songtimeline::InstrumentChange& c : t.instruments) {
         if (c.voice != v || c.index == current) continue;
         current = c.index;
         if (++shown > 4) {
@@ -286,7 +286,7 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 
 }  // namespace
 
-bool draw(const timeline::Timeline& t, const Layout& l, const std::string& title, Format f,
+bool draw(const songtimeline::Timeline& t, const Layout& l, const std::string& title, Format f,
           std::vector<uint8_t>& out, std::string& error) {
   out.clear();
   cairo_surface_t* surface = nullptr;

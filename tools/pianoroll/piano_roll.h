@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "song_timeline.h"
+#include "tools/songtimeline/song_timeline.h"
 
 namespace pianoroll {
 
@@ -54,16 +54,16 @@ struct Layout {
 
   double x_of(uint64_t tick) const { return plot_x + plot_w * double(tick) / double(ticks); }
   // The bar of a note: in its pitch row, or in its lane for percussion.
-  Rect bar(const timeline::Timeline& t, const timeline::Note& n) const;
+  Rect bar(const songtimeline::Timeline& t, const songtimeline::Note& n) const;
 };
 
-Layout lay_out(const timeline::Timeline& t, int width);
+Layout lay_out(const songtimeline::Timeline& t, int width);
 
 enum class Format { svg, png };
 
 // The picture as the bytes of an SVG or PNG file; false, with `error`, if
 // cairo fails.
-bool draw(const timeline::Timeline& t, const Layout& layout, const std::string& title, Format f,
+bool draw(const songtimeline::Timeline& t, const Layout& layout, const std::string& title, Format f,
           std::vector<uint8_t>& out, std::string& error);
 
 // Gives back what cairo and fontconfig keep for text between drawings; for

@@ -1,5 +1,5 @@
 // ROL score and bank file writer.
-#include "rolwriter.h"
+#include "tools/rolwriter/rolwriter.h"
 
 #include <stdio.h>
 

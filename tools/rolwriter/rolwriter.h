@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bank_format.h"
-#include "song_format.h"
+#include "converter/bank_format.h"
+#include "songdata/song_format.h"
 
 namespace rolwriter {
 
@@ -28,7 +28,7 @@ struct InstrumentChange {
 
 struct Voice {
   std::vector<Note> notes;
-  std::optional<int16_t> note_ticks;        // default: the sum of the durations
+  std::optional<int16_t> note_ticks;  // default: the sum of the durations
   std::vector<InstrumentChange> instruments;
   std::optional<int16_t> instrument_count;  // default: instruments.size()
   int16_t volume_events = 0;                // written as that many events
@@ -50,7 +50,7 @@ int16_t total_ticks(const Voice& voice);
 
 struct BankEntry {
   std::string name;
-  std::array<uint8_t, BANK_DATA_RECORD_SIZE> data{};     // the bank's 30-byte data record
+  std::array<uint8_t, BANK_DATA_RECORD_SIZE> data{};  // the bank's 30-byte data record
   uint8_t in_use = 1;
   std::optional<uint16_t> data_index;  // default: the entry's position
 };

@@ -1,5 +1,5 @@
 // The shared parser and help of scrtool's subcommands.
-#include "command_line.h"
+#include "tools/scrtool/command_line.h"
 
 #include <getopt.h>
 

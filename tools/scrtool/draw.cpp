@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "numbers.h"
-#include "piano_roll.h"
-#include "song_command.h"
-#include "subcommand.h"
+#include "tools/pianoroll/piano_roll.h"
+#include "tools/scrtool/numbers.h"
+#include "tools/scrtool/song_command.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
@@ -78,7 +78,7 @@ int draw_run(const Arguments& a) {
     return usage_error(c, "OUT ends in .svg or .png, or give --format");
   }
 
-  timeline::Timeline t;
+  songtimeline::Timeline t;
   int status = 0;
   if (!song_timeline(c, in, passes, t, status)) return status;
   const pianoroll::Layout layout = pianoroll::lay_out(t, width);

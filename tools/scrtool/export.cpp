@@ -2,10 +2,10 @@
 // the player plays it (midi_export.h), to OUT or to standard output for -.
 #include <string>
 
-#include "midi_export.h"
-#include "numbers.h"
-#include "song_command.h"
-#include "subcommand.h"
+#include "tools/midiexport/midi_export.h"
+#include "tools/scrtool/numbers.h"
+#include "tools/scrtool/song_command.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
@@ -38,11 +38,11 @@ int export_run(const Arguments& a) {
     passes = uint32_t(*n);
   }
   const std::string& in = a.operands[0];
-  timeline::Timeline t;
+  songtimeline::Timeline t;
   int status = 0;
   if (!song_timeline(c, in, passes, t, status)) return status;
   const size_t slash = in.find_last_of('/');
-  return write_result(c, a.operands[1], midi::export_midi(t, in.substr(slash + 1)));
+  return write_result(c, a.operands[1], midiexport::export_midi(t, in.substr(slash + 1)));
 }
 
 }  // namespace

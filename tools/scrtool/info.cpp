@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform_memory.h"
-#include "song_bytes.h"
-#include "song_check.h"
-#include "song_summary.h"
-#include "startup.h"
-#include "subcommand.h"
+#include "platform/platform_memory.h"
+#include "player/startup.h"
+#include "tools/scrtool/song_bytes.h"
+#include "tools/scrtool/song_check.h"
+#include "tools/scrtool/song_summary.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
@@ -80,9 +80,7 @@ void print_event(const ListedEvent& l, size_t size) {
     case SONG_EVENT_INSTRUMENT:
       std::printf("EV_INSTRUMENT voice %u index %u\n", e.voice, e.value);
       break;
-    case SONG_EVENT_WAIT:
-      std::printf("EV_WAIT %u\n", e.word);
-      break;
+    case SONG_EVENT_WAIT: std::printf("EV_WAIT %u\n", e.word); break;
     case SONG_EVENT_END:
       std::printf("EV_END\n");
       if (size - l.offset > EV_END_SIZE)
@@ -91,11 +89,8 @@ void print_event(const ListedEvent& l, size_t size) {
     case SONG_EVENT_CUT_SHORT:
       std::printf("event code %u cut short by the end of the file\n", e.code);
       break;
-    case SONG_EVENT_UNKNOWN:
-      std::printf("unknown code %u: the stream stops here\n", e.code);
-      break;
-    default:
-      std::printf("the file ends without EV_END\n");
+    case SONG_EVENT_UNKNOWN: std::printf("unknown code %u: the stream stops here\n", e.code); break;
+    default: std::printf("the file ends without EV_END\n");
   }
 }
 
@@ -138,15 +133,15 @@ void print_text(const std::string& path, const std::vector<uint8_t>& f, const So
   }
 }
 
-void print_verdict(const song_check::Result& r) {
-  for (const song_check::Finding& w : r.warnings) {
+void print_verdict(const scrtool::song_check::Result& r) {
+  for (const scrtool::song_check::Finding& w : r.warnings) {
     std::printf("warning: offset %zu: %s\n", w.offset, w.what.c_str());
   }
   if (r.valid) {
     std::printf("valid: keeps every rule of the song format\n");
   } else {
     std::printf("invalid at offset %zu: %s: %s\n", r.broken.offset, r.broken.what.c_str(),
-                song_check::rule_text(r.broken.rule));
+                scrtool::song_check::rule_text(r.broken.rule));
   }
 }
 
@@ -170,25 +165,18 @@ std::string json_string(const std::string& text) {
 
 const char* event_name(uint8_t kind) {
   switch (kind) {
-    case SONG_EVENT_NOTE:
-      return "note";
-    case SONG_EVENT_INSTRUMENT:
-      return "instrument";
-    case SONG_EVENT_WAIT:
-      return "wait";
-    case SONG_EVENT_END:
-      return "end";
-    case SONG_EVENT_CUT_SHORT:
-      return "cut_short";
-    case SONG_EVENT_UNKNOWN:
-      return "unknown_code";
-    default:
-      return "no_end";
+    case SONG_EVENT_NOTE: return "note";
+    case SONG_EVENT_INSTRUMENT: return "instrument";
+    case SONG_EVENT_WAIT: return "wait";
+    case SONG_EVENT_END: return "end";
+    case SONG_EVENT_CUT_SHORT: return "cut_short";
+    case SONG_EVENT_UNKNOWN: return "unknown_code";
+    default: return "no_end";
   }
 }
 
 void print_json(const std::string& path, const SongFile& file, const SongSummary& s,
-                const song_check::Result& r) {
+                const scrtool::song_check::Result& r) {
   const std::vector<uint8_t>& f = file.bytes;
   std::printf("{\n  \"file\": %s,\n", json_string(path).c_str());
   if (file.too_long) {
@@ -268,7 +256,7 @@ void print_json(const std::string& path, const SongFile& file, const SongSummary
   } else {
     std::printf("  \"broken\": {\"offset\": %zu, \"found\": %s, \"rule\": %s}\n}\n",
                 r.broken.offset, json_string(r.broken.what).c_str(),
-                json_string(song_check::rule_text(r.broken.rule)).c_str());
+                json_string(scrtool::song_check::rule_text(r.broken.rule)).c_str());
   }
 }
 
@@ -279,7 +267,7 @@ int info_run(const Arguments& a) {
   const bool json = a.has("json");
   if (file.too_long) {
     if (json) {
-      print_json(path, file, SongSummary{}, song_check::Result{});
+      print_json(path, file, SongSummary{}, scrtool::song_check::Result{});
     } else {
       std::printf("file: %s, more than %zu bytes\ninvalid: %s\n", path.c_str(),
                   SONG_FILE_READ_LIMIT, file.error.c_str());
@@ -287,7 +275,8 @@ int info_run(const Arguments& a) {
     return EXIT_INVALID;
   }
   const SongSummary s = summarize(file.bytes.data(), file.bytes.size());
-  const song_check::Result r = song_check::check(file.bytes.data(), file.bytes.size());
+  const scrtool::song_check::Result r =
+      scrtool::song_check::check(file.bytes.data(), file.bytes.size());
   if (json) {
     print_json(path, file, s, r);
   } else {

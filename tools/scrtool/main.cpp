@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "subcommand.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Strict decimal numbers for scrtool's options.
-#include "numbers.h"
+#include "tools/scrtool/numbers.h"
 
 #include <charconv>
 #include <cstdlib>

@@ -16,16 +16,16 @@
 #include <cstring>
 #include <string>
 
-#include "audio_device.h"
-#include "end_signals.h"
-#include "numbers.h"
-#include "playback.h"
-#include "sequencer.h"
-#include "song_bytes.h"
-#include "song_length.h"
-#include "song_machine.h"
-#include "startup.h"
-#include "subcommand.h"
+#include "audio/audio_device.h"
+#include "hostplayer/end_signals.h"
+#include "hostplayer/playback.h"
+#include "machine/song_machine.h"
+#include "player/sequencer.h"
+#include "player/startup.h"
+#include "rendering/song_length.h"
+#include "tools/scrtool/numbers.h"
+#include "tools/scrtool/song_bytes.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
@@ -107,7 +107,7 @@ int play_run(const Arguments& a) {
           ? UINT64_MAX
           : (end_cycles + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
 
-  if (!end_signals::install()) return fail(c, EXIT_USAGE, std::strerror(errno));
+  if (!hostplayer::end_signals::install()) return fail(c, EXIT_USAGE, std::strerror(errno));
   static std::atomic<bool> finished{false};
   static uint64_t last_sample = 0;
   last_sample = end_sample;
@@ -153,7 +153,7 @@ int play_run(const Arguments& a) {
   // without another word.
   if (show && shown > 0) std::fputc('\n', stderr);
   std::fflush(stderr);
-  end_signals::end_within(STOP_MS, EXIT_DONE);
+  hostplayer::end_signals::end_within(STOP_MS, EXIT_DONE);
   playback.stop();
   return EXIT_DONE;
 }

@@ -1,5 +1,5 @@
 // Terminal progress bar for scrtool render.
-#include "progress_bar.h"
+#include "tools/scrtool/progress_bar.h"
 
 #include <unistd.h>
 

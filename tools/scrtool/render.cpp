@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "numbers.h"
-#include "progress_bar.h"
-#include "render_vgm.h"
-#include "song_bytes.h"
-#include "song_render.h"
-#include "subcommand.h"
+#include "rendering/song_render.h"
+#include "tools/scrtool/numbers.h"
+#include "tools/scrtool/progress_bar.h"
+#include "tools/scrtool/render_vgm.h"
+#include "tools/scrtool/song_bytes.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
@@ -63,19 +63,17 @@ InputKind input_kind(const std::string& path) {
 
 int status_of(rendering::RenderFailure failure) {
   switch (failure) {
-    case rendering::RenderFailure::none:
-      return EXIT_DONE;
+    case rendering::RenderFailure::none: return EXIT_DONE;
     case rendering::RenderFailure::settings:
-    case rendering::RenderFailure::output:
-      return EXIT_USAGE;
-    default:
-      return EXIT_INVALID;
+    case rendering::RenderFailure::output: return EXIT_USAGE;
+    default: return EXIT_INVALID;
   }
 }
 
 // True when `out` names the file at `in` (hard links included).
 bool same_file(const std::string& in, const std::string& out) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return out != "-" && ::stat(in.c_str(), &a) == 0 && ::stat(out.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -112,7 +110,8 @@ int render_run(const Arguments& a) {
   settings.kind = soundfiles::output_kind(settings.out_path);
   if (a.has("type")) {
     const soundfiles::OutputKind named = soundfiles::output_kind_named(a.value("type"));
-    if (named == soundfiles::OutputKind::unknown) return usage_error(c, "--type takes wav, flac or vgm");
+    if (named == soundfiles::OutputKind::unknown)
+      return usage_error(c, "--type takes wav, flac or vgm");
     if (settings.kind != soundfiles::OutputKind::unknown && settings.kind != named) {
       return usage_error(
           c, "--type " + a.value("type") + " does not match the extension of " + settings.out_path);
@@ -154,7 +153,8 @@ int render_run(const Arguments& a) {
     if (a.value("rate") == "native") {
       settings.rate = 0;
     } else {
-      const auto r = parse_integer(a.value("rate"), rendering::MIN_RENDER_RATE, rendering::MAX_RENDER_RATE);
+      const auto r =
+          parse_integer(a.value("rate"), rendering::MIN_RENDER_RATE, rendering::MAX_RENDER_RATE);
       if (!r)
         return usage_error(c, "--rate takes a whole number of Hz from 1000 to 384000, or native");
       settings.rate = int(*r);
@@ -162,10 +162,8 @@ int render_run(const Arguments& a) {
   }
   if (a.has("title")) settings.title = a.value("title");
   switch (input_kind(settings.song_path)) {
-    case InputKind::song:
-      return render_song_file(settings);
-    case InputKind::vgm:
-      return render_vgm_input(c, settings, a.has("dac"));
+    case InputKind::song: return render_song_file(settings);
+    case InputKind::vgm: return render_vgm_input(c, settings, a.has("dac"));
   }
   return EXIT_USAGE;
 }

@@ -1,8 +1,8 @@
 // scrtool render FILE.vgm: the settings of a VGM rendering checked and
 // handed to vgmplay.
-#include "render_vgm.h"
+#include "tools/scrtool/render_vgm.h"
 
-#include "vgm_player.h"
+#include "vgmplay/vgm_player.h"
 
 namespace scrtool {
 

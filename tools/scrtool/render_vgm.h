@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "command_line.h"
-#include "song_render.h"
+#include "rendering/song_render.h"
+#include "tools/scrtool/command_line.h"
 
 namespace scrtool {
 
@@ -16,7 +16,8 @@ bool is_vgm_path(const std::string& path);
 // Renders settings.song_path, a VGM file, to settings.out_path at
 // settings.rate (0: the chip's own), its looped part settings.loops times
 // (0: once); returns the exit status, having said why on failure.
-int render_vgm_input(const Subcommand& command, const rendering::RenderSettings& settings, bool dac);
+int render_vgm_input(const Subcommand& command, const rendering::RenderSettings& settings,
+                     bool dac);
 
 }  // namespace scrtool
 

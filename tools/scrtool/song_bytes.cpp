@@ -1,5 +1,5 @@
 // Bounded reading of song files.
-#include "song_bytes.h"
+#include "tools/scrtool/song_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform_memory.h"
-#include "regular_file.h"
+#include "platform/platform_memory.h"
+#include "regularfile/regular_file.h"
 
 namespace scrtool {
 

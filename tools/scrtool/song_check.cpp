@@ -1,10 +1,10 @@
 // The song file check: one pass over header, table and stream, stopping
 // at the first rule broken.
-#include "song_check.h"
+#include "tools/scrtool/song_check.h"
 
-#include "song_reader.h"
+#include "songdata/song_reader.h"
 
-namespace song_check {
+namespace scrtool::song_check {
 
 namespace {
 
@@ -18,32 +18,22 @@ Result broken(Result r, Rule rule, size_t offset, std::string what) {
 
 const char* rule_text(Rule rule) {
   switch (rule) {
-    case Rule::none:
-      return "a warning";
-    case Rule::rhythm_flag:
-      return "the rhythm flag (byte 0) is 0 or 1";
+    case Rule::none: return "a warning";
+    case Rule::rhythm_flag: return "the rhythm flag (byte 0) is 0 or 1";
     case Rule::layout:
       return "the file is the header, the instrument table it counts and the event stream, "
              "with nothing after EV_END";
-    case Rule::event_code:
-      return "event codes are 0, 2, 3 and 4";
-    case Rule::whole_events:
-      return "every event is whole";
-    case Rule::end_event:
-      return "the stream ends with EV_END";
-    case Rule::voice_range:
-      return "voices are 0-8 in melodic mode and 0-10 in rhythm mode";
-    case Rule::instrument_index:
-      return "instrument indexes are below the instrument count";
+    case Rule::event_code: return "event codes are 0, 2, 3 and 4";
+    case Rule::whole_events: return "every event is whole";
+    case Rule::end_event: return "the stream ends with EV_END";
+    case Rule::voice_range: return "voices are 0-8 in melodic mode and 0-10 in rhythm mode";
+    case Rule::instrument_index: return "instrument indexes are below the instrument count";
     case Rule::tick_order:
       return "within a tick voices ascend, each with at most one instrument change "
              "before at most one note";
-    case Rule::wait_range:
-      return "waits are 1-32767";
-    case Rule::wait_after_wait:
-      return "a wait never follows a wait";
-    case Rule::wait_before_end:
-      return "a wait never comes just before EV_END";
+    case Rule::wait_range: return "waits are 1-32767";
+    case Rule::wait_after_wait: return "a wait never follows a wait";
+    case Rule::wait_before_end: return "a wait never comes just before EV_END";
   }
   return "";
 }
@@ -137,4 +127,4 @@ Result check(const uint8_t* data, size_t size) {
   }
 }
 
-}  // namespace song_check
+}  // namespace scrtool::song_check

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform_memory.h"
+#include "platform/platform_memory.h"
 
-namespace song_check {
+namespace scrtool::song_check {
 
 enum class Rule {
   none,              // a warning, not a rule
@@ -55,6 +55,6 @@ struct Result {
 
 Result check(const uint8_t* data, size_t size);
 
-}  // namespace song_check
+}  // namespace scrtool::song_check
 
 #endif

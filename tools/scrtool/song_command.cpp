@@ -1,12 +1,12 @@
 // Loading, building and writing for the song view subcommands.
-#include "song_command.h"
+#include "tools/scrtool/song_command.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "song_bytes.h"
-#include "startup.h"
+#include "player/startup.h"
+#include "tools/scrtool/song_bytes.h"
 
 namespace scrtool {
 
@@ -34,13 +34,13 @@ bool write_output(const std::string& path, const std::vector<uint8_t>& bytes, st
 }  // namespace
 
 bool song_timeline(const Subcommand& command, const std::string& path, uint32_t passes,
-                   timeline::Timeline& t, int& status) {
+                   songtimeline::Timeline& t, int& status) {
   const SongFile song = read_song_file(path);
   if (!song.readable || !song.loadable) {
     status = fail(command, song.readable ? EXIT_INVALID : EXIT_USAGE, song.error);
     return false;
   }
-  t = timeline::build(song.bytes.data(), song.bytes.size(), SCRPLAY_LOOP_GAP, passes);
+  t = songtimeline::build(song.bytes.data(), song.bytes.size(), SCRPLAY_LOOP_GAP, passes);
   return true;
 }
 

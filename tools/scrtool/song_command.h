@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "song_timeline.h"
+#include "tools/scrtool/command_line.h"
+#include "tools/songtimeline/song_timeline.h"
 
 namespace scrtool {
 
@@ -20,7 +20,7 @@ inline constexpr uint32_t MAX_PASSES = 100;
 // Loads `path` as scrplay does and builds `passes` passes with scrplay's
 // loop gap; on a failure says so as `command` and sets its status.
 bool song_timeline(const Subcommand& command, const std::string& path, uint32_t passes,
-                   timeline::Timeline& t, int& status);
+                   songtimeline::Timeline& t, int& status);
 // Writes the output ("-": standard output); on a failure says so as
 // `command`.
 int write_result(const Subcommand& command, const std::string& path,

@@ -1,12 +1,12 @@
 // One walk over a song image for scrtool info.
-#include "song_summary.h"
+#include "tools/scrtool/song_summary.h"
 
 #include <algorithm>
 
-#include "port_bus.h"
-#include "song_length.h"
-#include "song_machine.h"
-#include "startup.h"
+#include "machine/song_machine.h"
+#include "platform/host/port_bus.h"
+#include "player/startup.h"
+#include "rendering/song_length.h"
 
 namespace scrtool {
 
@@ -56,9 +56,9 @@ SongSummary summarize(const uint8_t* data, size_t size) {
   s.restarts = length.reaches_end;
   s.end_tick = length.end_tick - 1;
   s.pass_ticks = length.pass_ticks;
-  s.pass_seconds =
-      double(rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) * host::TICK_INTERRUPT_CYCLES) /
-      double(host::MASTER_HZ);
+  s.pass_seconds = double(rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) *
+                          host::TICK_INTERRUPT_CYCLES) /
+                   double(host::MASTER_HZ);
   return s;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "song_reader.h"
+#include "songdata/song_reader.h"
 
 namespace scrtool {
 

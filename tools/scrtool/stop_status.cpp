@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "player_control.h"
-#include "subcommand.h"
+#include "hostplayer/player_control.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
@@ -31,33 +31,34 @@ const Subcommand status_command{
 
 namespace {
 
-bool control_paths(const Subcommand& c, player_control::Paths& paths, int& status) {
+bool control_paths(const Subcommand& c, hostplayer::player_control::Paths& paths, int& status) {
   std::string error;
-  if (player_control::control_paths(paths, error)) return true;
+  if (hostplayer::player_control::control_paths(paths, error)) return true;
   status = fail(c, EXIT_USAGE, error);
   return false;
 }
 
 int stop_run(const Arguments&) {
   const Subcommand& c = stop_command;
-  player_control::Paths paths;
+  hostplayer::player_control::Paths paths;
   int status = 0;
   if (!control_paths(c, paths, status)) return status;
   pid_t who = 0;
-  switch (player_control::stop_player(paths, who)) {
-    case player_control::Stop::none: return fail(c, EXIT_INVALID, "no scrplay is running");
-    case player_control::Stop::stuck:
+  switch (hostplayer::player_control::stop_player(paths, who)) {
+    case hostplayer::player_control::Stop::none:
+      return fail(c, EXIT_INVALID, "no scrplay is running");
+    case hostplayer::player_control::Stop::stuck:
       return fail(c, EXIT_INVALID, "scrplay (process " + std::to_string(who) + ") does not end");
-    case player_control::Stop::stopped: break;
+    case hostplayer::player_control::Stop::stopped: break;
   }
   return EXIT_DONE;
 }
 
 int status_run(const Arguments&) {
-  player_control::Paths paths;
+  hostplayer::player_control::Paths paths;
   int status = 0;
   if (!control_paths(status_command, paths, status)) return status;
-  const player_control::Player player = player_control::find_player(paths);
+  const hostplayer::player_control::Player player = hostplayer::player_control::find_player(paths);
   if (player.pid == 0) {
     std::puts("scrplay is not running");
     return EXIT_INVALID;

@@ -3,7 +3,7 @@
 #ifndef TOOLS_SCRTOOL_SUBCOMMAND_H
 #define TOOLS_SCRTOOL_SUBCOMMAND_H
 
-#include "command_line.h"
+#include "tools/scrtool/command_line.h"
 
 #define SCRTOOL_SUBCOMMANDS(X) \
   X(info)                      \

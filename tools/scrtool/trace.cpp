@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "access_recorder.h"
-#include "host_platform.h"
-#include "numbers.h"
-#include "platform.h"
-#include "platform_memory.h"
-#include "sequencer.h"
-#include "song_bytes.h"
-#include "startup.h"
-#include "subcommand.h"
+#include "platform/host/access_recorder.h"
+#include "platform/host/host_platform.h"
+#include "platform/platform.h"
+#include "platform/platform_memory.h"
+#include "player/sequencer.h"
+#include "player/startup.h"
+#include "tools/scrtool/numbers.h"
+#include "tools/scrtool/song_bytes.h"
+#include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 

@@ -1,16 +1,16 @@
 // Building the timeline: one walk over the stream with the song reader,
 // then the sequencer's note rules replayed over as many passes as asked.
-#include "song_timeline.h"
+#include "tools/songtimeline/song_timeline.h"
 
 #include <algorithm>
 #include <array>
 
-#include "fm_driver.h"
-#include "port_bus.h"
-#include "song_reader.h"
-#include "startup.h"
+#include "fmdriver/fm_driver.h"
+#include "platform/host/port_bus.h"
+#include "player/startup.h"
+#include "songdata/song_reader.h"
 
-namespace timeline {
+namespace songtimeline {
 
 namespace {
 
@@ -145,4 +145,4 @@ double tick_seconds() {
          double(host::MASTER_HZ);
 }
 
-}  // namespace timeline
+}  // namespace songtimeline

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace timeline {
+namespace songtimeline {
 
 struct Note {
   uint64_t on = 0;       // tick of the key-on
@@ -74,6 +74,6 @@ Timeline build(const uint8_t* song, size_t size, int16_t gap, uint32_t passes);
 // The time of one tick as scrplay plays a song, in seconds.
 double tick_seconds();
 
-}  // namespace timeline
+}  // namespace songtimeline
 
 #endif

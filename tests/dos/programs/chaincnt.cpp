@@ -7,9 +7,11 @@ extern "C" void chaincnt_main() {
   chain_counter_next = platform_get_vector(0x1C);
   uint16_t segment;
   asm("movw %%cs, %0" : "=r"(segment));
-  platform_set_vector(chain_counter_pointer,
-                      FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(chain_counter_block)), segment});
-  platform_set_vector(0x1C,
-                      FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&chain_counter_isr)), segment});
+  platform_set_vector(
+      chain_counter_pointer,
+      FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(chain_counter_block)), segment});
+  platform_set_vector(
+      0x1C,
+      FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&chain_counter_isr)), segment});
   platform_stay_resident(0);
 }

@@ -41,7 +41,8 @@ uint16_t timer_handler() {
       "movw %%ss, %0\n\tmovw %%ds, %1\n\tmovw %%es, %2\n\tmovl %%esp, %3\n\tpushfw\n\tpopw %4"
       : "=r"(ss), "=r"(ds), "=r"(es), "=r"(esp), "=r"(flags));
   uint16_t cs = program_segment();
-  bool own_stack = esp >= reinterpret_cast<uintptr_t>(__bss_start) && esp < reinterpret_cast<uintptr_t>(__bss_end);
+  bool own_stack = esp >= reinterpret_cast<uintptr_t>(__bss_start) &&
+                   esp < reinterpret_cast<uintptr_t>(__bss_end);
   bool flags_clear = (flags & 0x0600) == 0;  // interrupt flag 0x200, direction flag 0x400
   ++handler_calls;
   if (ss == cs && ds == cs && es == cs && own_stack && flags_clear) ++handler_good;
@@ -52,7 +53,8 @@ uint16_t timer_handler() {
 
 extern "C" void isrtest_main() {
   uint32_t ticks = command_number(18);
-  chain_target = FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&probe_chain_target)), program_segment()};
+  chain_target = FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&probe_chain_target)),
+                           program_segment()};
   platform_set_timer_handler(timer_handler, &chain_target);
   FarVector previous = platform_get_vector(0x1C);
   platform_set_vector(0x1C, platform_timer_isr_vector());

@@ -14,7 +14,8 @@ void shrink_own_block() {
   uint16_t ax = 0x4A00;
   asm volatile("pushw %%es\n\tmovw %%dx, %%es\n\tint $0x21\n\tpopw %%es"
                : "+a"(ax)
-               : "d"(psp_segment()), "b"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__image_paragraphs)))
+               : "d"(psp_segment()),
+                 "b"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__image_paragraphs)))
                : "cc", "memory");
 }
 

@@ -37,7 +37,8 @@ uint8_t far_byte(uint16_t segment, uint16_t offset) {
 }
 
 uint16_t far_word(uint16_t segment, uint16_t offset) {
-  return static_cast<uint16_t>(far_byte(segment, offset) | far_byte(segment, static_cast<uint16_t>(offset + 1)) << 8);
+  return static_cast<uint16_t>(far_byte(segment, offset) |
+                               far_byte(segment, static_cast<uint16_t>(offset + 1)) << 8);
 }
 
 uint32_t far_dword(uint16_t segment, uint16_t offset) {

@@ -12,7 +12,9 @@ namespace {
 // The resident counter's address, or 0:0 without CHAINCNT.
 FarVector find_chain_counter() {
   FarVector v = platform_get_vector(chain_counter_pointer);
-  if ((v.segment != 0 || v.offset != 0) && far_dword(v.segment, v.offset) == chain_counter_signature) return v;
+  if ((v.segment != 0 || v.offset != 0) &&
+      far_dword(v.segment, v.offset) == chain_counter_signature)
+    return v;
   return FarVector{0, 0};
 }
 

@@ -1,18 +1,18 @@
 // Internal to the host platform: the one simulated machine's state, shared
 // by the files that implement the bus, the interrupts and the services.
-#ifndef PLATFORM_HOST_MACHINE_H
-#define PLATFORM_HOST_MACHINE_H
+#ifndef PLATFORM_HOST_SIMULATED_PC_H
+#define PLATFORM_HOST_SIMULATED_PC_H
 
 #include <cstdint>
 #include <vector>
 
-#include "host_platform.h"
-#include "pit.h"
+#include "platform/host/host_platform.h"
+#include "platform/host/pit.h"
 
 namespace host::detail {
 
-struct Machine {
-  Machine();
+struct SimulatedPc {
+  SimulatedPc();
   std::vector<PortDevice*> devices;
   uint64_t now = 0;
   Pit pit;
@@ -23,7 +23,7 @@ struct Machine {
   uint32_t user_tick_calls = 0;
 };
 
-Machine& machine();
+SimulatedPc& pc();
 
 // The timer's IRQ0 line: taken at once with interrupts enabled, else held.
 void raise_irq0();

@@ -1,12 +1,13 @@
 // Note tables turned into song images, the waits worked out from the ticks.
-#include "song_image.h"
+#include "tests/dos/melodic_song.h"
 
 #include <cmath>
 
-#include "song_writer.h"
+#include "songdata/song_writer.h"
 
 std::vector<uint8_t> melodic_song(const std::vector<InstrumentRecord>& instruments,
-                                  const std::vector<uint8_t>& voice_instrument, const std::vector<SongNote>& notes) {
+                                  const std::vector<uint8_t>& voice_instrument,
+                                  const std::vector<SongNote>& notes) {
   std::vector<std::vector<uint8_t>> events;
   for (size_t v = 0; v < voice_instrument.size(); ++v) {
     events.push_back(ev_instrument(static_cast<uint8_t>(v), voice_instrument[v]));

@@ -1,14 +1,14 @@
 // Song file images built from a table of notes, for the DOSBox tests.
-#ifndef TESTS_DOS_SONG_IMAGE_H
-#define TESTS_DOS_SONG_IMAGE_H
+#ifndef TESTS_DOS_MELODIC_SONG_H
+#define TESTS_DOS_MELODIC_SONG_H
 
 #include <cstdint>
 #include <vector>
 
-#include "song_format.h"
+#include "songdata/song_format.h"
 
 struct SongNote {
-  int tick;           // when the note starts
+  int tick;  // when the note starts
   uint8_t voice;
   uint8_t note;       // pitch_table index
   uint16_t duration;  // ticks until key-off; 0 holds for ever
@@ -18,7 +18,8 @@ struct SongNote {
 // `voice_instrument[v]` at tick 0, then the notes (in tick order) with the
 // waits between them, then EV_END.
 std::vector<uint8_t> melodic_song(const std::vector<InstrumentRecord>& instruments,
-                                  const std::vector<uint8_t>& voice_instrument, const std::vector<SongNote>& notes);
+                                  const std::vector<uint8_t>& voice_instrument,
+                                  const std::vector<SongNote>& notes);
 
 // The frequency in Hz of an equal-tempered note number: 69 is the A of 440.
 double note_frequency(int note);
