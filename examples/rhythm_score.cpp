@@ -19,10 +19,10 @@ const char* const piano_low =
 const char* const pad_root = "a3:16 | f3:16 | c4:16 | g3:16";
 const char* const pad_fifth = "e4:16 | c4:16 | g4:16 | d4:16";
 const char* const lead_line =
-    "e5:4 c5:2 e5:2 a5:6 g5:2 | f5:4 e5:2 d5:2 c5:8 | e5:4 g5:2 e5:2 c5:4 d5:4 | b4:4 d5:2 g5:2 "
-    "d5:8 | "
-    "a5:4 g5:2 e5:2 c5:4 e5:4 | f5:2 e5:2 f5:2 a5:2 c6:8 | g5:4 e5:4 c5:4 e5:4 | d5:4 b4:4 g4:2 "
-    "a4:2 b4:4";
+    "e5:4 c5:2 e5:2 a5:6 g5:2 | f5:4 e5:2 d5:2 c5:8 | "
+    "e5:4 g5:2 e5:2 c5:4 d5:4 | b4:4 d5:2 g5:2 d5:8 | "
+    "a5:4 g5:2 e5:2 c5:4 e5:4 | f5:2 e5:2 f5:2 a5:2 c6:8 | "
+    "g5:4 e5:4 c5:4 e5:4 | d5:4 b4:4 g4:2 a4:2 b4:4";
 
 // Percussion pitches: the bass drum and the tom-tom sound at their note;
 // the snare drum, cymbal and hi-hat take the chip's fixed rhythm pitches,

@@ -120,6 +120,7 @@ TEST_P(BankMatch, TakesTheRightRecord) {
   }
 }
 
+// clang-format off
 const MatchCase match_cases[] = {
     {"CaseIsFoldedForLettersOnly", "bass", {entry("PIANO", 0), entry("BASS", 2)}, {}, 2},
     {"OtherBytesCompareExactly", "`x{", {entry("@X[", 1)}, {}, -1},
@@ -127,17 +128,14 @@ const MatchCase match_cases[] = {
     {"FirstInUseMatchWins", "FLUTE", {entry("FLUTE", 1), entry("FLUTE", 2)}, {}, 1},
     {"RecordNotInUseIsSkipped", "FLUTE", {entry("FLUTE", 0, 0), entry("FLUTE", 2)}, {}, 2},
     {"OnlyRecordNotInUseIsNotFound", "FLUTE", {entry("FLUTE", 0, 0)}, {}, -1},
-    {"RecordsBeyondTheCountAreNotSearched",
-     "ORGAN",
-     {entry("PIANO", 0), entry("BASS", 2), entry("ORGAN", 3)},
-     2,
-     -1},
+    {"RecordsBeyondTheCountAreNotSearched", "ORGAN", {entry("PIANO", 0), entry("BASS", 2), entry("ORGAN", 3)}, 2, -1},
     {"ZeroCountSearchesNothing", "PIANO", {entry("PIANO", 0)}, 0, -1},
     {"NegativeCountSearchesNothing", "PIANO", {entry("PIANO", 0)}, -3, -1},
     {"UnterminatedScoreNameIsCutTo8", "ABCDEFGHI", {entry("abcdefgh", 1)}, {}, 1},
     {"UnterminatedBankNameIsCutTo8", "ABCDEFGH", {entry("abcdefghz", 2)}, {}, 2},
     {"CutNameDoesNotMatchA7CharacterName", "ABCDEFGHI", {entry("ABCDEFG", 1)}, {}, -1},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, BankMatch, testing::ValuesIn(match_cases),
                          test_support::CaseName());

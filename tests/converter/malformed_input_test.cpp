@@ -72,6 +72,7 @@ TEST_P(BrokenLayout, IsRefusedBeforeTheOutputIsOpened) {
   EXPECT_FALSE(c.output_created);
 }
 
+// clang-format off
 const LayoutCase layout_cases[] = {
     {"NegativeTempoCount", [](Score& s) { s.tempo_events = -1; }},
     {"TempoCountPastTheEnd", [](Score&) {}, [](Bytes& b) { b[201] = 0xFF, b[202] = 0x7F; }},
@@ -80,15 +81,10 @@ const LayoutCase layout_cases[] = {
     {"NegativeVolumeCount", [](Score& s) { s.voices[5].volume_events = -2; }},
     {"NegativePitchCountOnTheLastVoice", [](Score& s) { s.voices[10].pitch_events = -1; }},
     // The last voice alone, so that only zero bytes follow its notes.
-    {"NoteTicksBeyondTheNotesRunOffTheEnd",
-     [](Score& s) {
-       s.voices[10] = only_notes({{40, 3}}, 32767);
-     }},
-    {"NoteListOfZeroDurationsRunsOffTheEnd",
-     [](Score& s) {
-       s.voices[10] = only_notes({{60, 0}, {0, 0}}, 1);
-     }},
+    {"NoteTicksBeyondTheNotesRunOffTheEnd", [](Score& s) { s.voices[10] = only_notes({{40, 3}}, 32767); }},
+    {"NoteListOfZeroDurationsRunsOffTheEnd", [](Score& s) { s.voices[10] = only_notes({{60, 0}, {0, 0}}, 1); }},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenLayout, testing::ValuesIn(layout_cases),
                          test_support::CaseName());
@@ -151,12 +147,14 @@ TEST_P(BankPosition, OutsideTheFileIsAReadError) {
   EXPECT_EQ(c.song, (Bytes{0x00, 0x01}));
 }
 
+// clang-format off
 const PositionCase position_cases[] = {
     {"NameListFarBeyond", 12, {0xF0, 0xFF, 0xFF, 0xFF}},
     {"DataAreaFarBeyond", 16, {0xFF, 0xFF, 0xFF, 0xFF}},
     {"DataIndexBeyond", rolwriter::BANK_NAME_LIST + 12, {0xFF, 0xFF}},
     {"DataAreaJustPastTheEnd", 16, {0x90, 0x01, 0x00, 0x00}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, BankPosition, testing::ValuesIn(position_cases),
                          test_support::CaseName());

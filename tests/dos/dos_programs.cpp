@@ -44,10 +44,8 @@ std::map<std::string, uint32_t> scrplay_symbols() {
     return v;
   };
   std::map<std::string, uint32_t> symbols;
-  if (elf.size() < 52 || elf.compare(0, 4,
-                                     "\x7f"
-                                     "ELF") != 0)
-    return symbols;
+  const char elf_magic[] = {0x7F, 'E', 'L', 'F'};
+  if (elf.size() < 52 || elf.compare(0, 4, elf_magic, 4) != 0) return symbols;
   uint32_t shoff = u32(32);
   uint16_t shentsize = u16(46), shnum = u16(48);
   for (uint16_t i = 0; i < shnum; ++i) {
