@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace {
 
 int refuse(int fd, int error) {
@@ -20,7 +22,12 @@ int refuse(int fd, int error) {
 
 int regular_file_open(const char* path) {
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // Only a socket, or a device with nothing behind it, fails so: a path
+    // that is there, but no file.
+    if (errno == ENXIO || errno == ENODEV) errno = EINVAL;
+    return -1;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) return refuse(fd, errno);
   if (S_ISDIR(st.st_mode)) return refuse(fd, EISDIR);
@@ -36,4 +43,9 @@ FILE* regular_file_fopen(const char* path) {
   FILE* file = fdopen(fd, "rb");
   if (!file) refuse(fd, errno);
   return file;
+}
+
+std::string regular_file_error(const std::string& path, int error) {
+  if (error == EINVAL) return path + " is not a regular file";
+  return "cannot open " + path + ": " + std::strerror(error);
 }

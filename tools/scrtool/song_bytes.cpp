@@ -35,7 +35,7 @@ SongFile read_song_file(const std::string& path) {
   // A FIFO, device or folder is refused at once rather than read or waited on.
   const int fd = regular_file_open(path.c_str());
   if (fd < 0) {
-    f.error = "cannot open " + path + ": " + std::strerror(errno);
+    f.error = regular_file_error(path, errno);
     return f;
   }
   struct stat st {};
