@@ -20,20 +20,24 @@ int refuse(int fd, int error) {
 
 }  // namespace
 
-int regular_file_open(const char* path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+int regular_file_open(const char* path) { return regular_file_open_as(path, O_RDONLY); }
+
+int regular_file_open_as(const char* path, int flags, mode_t mode) {
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) {
-    // Only a socket, or a device with nothing behind it, fails so: a path
-    // that is there, but no file.
-    if (errno == ENXIO || errno == ENODEV) errno = EINVAL;
+    // Only a socket, or a device with nothing behind it, fails so (and a
+    // symbolic link under O_NOFOLLOW): a path that is there, but no file.
+    if (errno == ENXIO || errno == ENODEV || (errno == ELOOP && (flags & O_NOFOLLOW))) {
+      errno = EINVAL;
+    }
     return -1;
   }
   struct stat st;
   if (fstat(fd, &st) != 0) return refuse(fd, errno);
   if (S_ISDIR(st.st_mode)) return refuse(fd, EISDIR);
   if (!S_ISREG(st.st_mode)) return refuse(fd, EINVAL);
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(fd, errno);
+  const int now = fcntl(fd, F_GETFL);
+  if (now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) return refuse(fd, errno);
   return fd;
 }
 

@@ -6,6 +6,7 @@
 #define REGULARFILE_REGULAR_FILE_H
 
 #include <stdio.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -13,6 +14,12 @@
 // own error, EISDIR for a directory, EINVAL for anything else that is not
 // a regular file (FIFO, socket, device).
 int regular_file_open(const char* path);
+
+// The same with the caller's `flags` (O_RDWR, O_CREAT with `mode`,
+// O_NOFOLLOW, ...), to which O_NONBLOCK (while the file is looked at),
+// O_NOCTTY and O_CLOEXEC are added. With O_NOFOLLOW a symbolic link
+// counts as no regular file (EINVAL).
+int regular_file_open_as(const char* path, int flags, mode_t mode = 0);
 
 // The same as a stdio stream in "rb" mode, or null with errno set.
 FILE* regular_file_fopen(const char* path);
