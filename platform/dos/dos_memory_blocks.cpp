@@ -27,6 +27,13 @@ uint16_t dos_alloc_block(uint16_t paragraphs) {
   return failed ? 0 : ax;
 }
 
+uint16_t dos_largest_free_block() {
+  uint16_t bx = 0xFFFF;  // more than DOS ever has: the call fails and says what it has
+  uint16_t ax = 0x4800;
+  asm volatile("int $0x21" : "+a"(ax), "+b"(bx) : : "cc", "memory");
+  return bx;
+}
+
 void dos_free_block(uint16_t segment) {
   uint16_t ax = 0x4900;
   asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es"

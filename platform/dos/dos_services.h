@@ -33,6 +33,8 @@ bool dos_true_name(const char* path, char* name);
 bool dos_shrink_to_image();
 // A block of `paragraphs` 16-byte units: its segment, or 0.
 uint16_t dos_alloc_block(uint16_t paragraphs);
+// The size in paragraphs of the largest block that could be allocated.
+uint16_t dos_largest_free_block();
 void dos_free_block(uint16_t segment);
 
 // The byte at any real-mode address.
