@@ -105,6 +105,9 @@ struct ConvertCase {
   std::function<void(const fs::path&)> files;
 };
 
+// GoogleTest names a failing case by this.
+void PrintTo(const ConvertCase& c, std::ostream* out) { *out << c.name; }
+
 // clang-format off
 const std::vector<ConvertCase> cases = {
   {"CanonExample", "CANON", {"canon.rol", "CANON2.SCR", "example.bnk"}, {"canon.rol", "CANON2.SCR", "example.bnk"}, examples},
