@@ -153,6 +153,7 @@ const std::vector<ConvertCase> cases = {
   {"TooManyInstruments", "NAMES256", {"n.rol", "N.SCR", "t.bnk"}, {"n.rol", "N.SCR", "t.bnk"},
    [](const fs::path& f) { put(f / "n.rol", distinct_names(256)); put(f / "t.bnk", test_bank_bytes()); }},
   {"OutputCannotBeCreated", "NODIR", {"canon.rol", "NODIR\\C.SCR", "example.bnk"}, {"canon.rol", "nodir/C.SCR", "example.bnk"}, examples},
+  {"OutputToADevice", "NULOUT", {"canon.rol", "NUL", "example.bnk"}, {"canon.rol", "/dev/null", "example.bnk"}, examples},
   {"OutputIsTheBank", "ISBANK", {"canon.rol", "EXAMPLE.BNK", "example.bnk"}, {"canon.rol", "example.bnk", "example.bnk"}, examples},
   {"OutputIsTheBankByAPath", "BANKPATH", {"canon.rol", "..\\BANKPATH\\example.bnk", "example.bnk"}, {"canon.rol", "../BANKPATH/example.bnk", "example.bnk"},
    [](const fs::path& f) { examples(f); }},
