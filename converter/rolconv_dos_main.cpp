@@ -26,15 +26,12 @@ ConversionState state;
   platform_print(MSG_USAGE_1);
   char name[80];
   const char* shown = dos_program_name(name, sizeof name, "ROLCONV");
+  dos_file_io_files files;
+  const convert_io io = dos_file_io(&files, "", "");
   const char* format = MSG_USAGE_2;
-  char before[8];
   uint16_t n = 0;
-  while (!(format[n] == '%' && format[n + 1] == 's')) {
-    before[n] = format[n];
-    ++n;
-  }
-  before[n] = '\0';
-  platform_print(before);
+  while (!(format[n] == '%' && format[n + 1] == 's')) ++n;
+  io.print(io.ctx, format, n);
   platform_print(shown);
   finish(STATUS_FAILED, format + n + 2);
 }
