@@ -3,7 +3,9 @@
 // the prompt back, and the notes of the host's rendering of the same song
 // file (scrtool render) at the same times. Then the whole workflow in one
 // DOS session: ROLCONV.COM converts the canon, SCRPLAY.COM plays what it
-// made, and the sound has the notes of the host-converted song.
+// made, and the sound has the notes of the host-converted song; while it
+// plays, ROLCONV converts the rhythm example and SCRPLAY hands that song
+// to the resident copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,12 +32,14 @@ std::string quoted(const std::filesystem::path& path) {
   return text;
 }
 
-// Silence in the capture where the host's rendering sounds: blocks that
-// DOSBox lost (a song may fall silent, so exact zeros alone prove nothing).
+// Silence in the compared part of the capture where the host's rendering
+// sounds: blocks that DOSBox lost (a song may fall silent, so exact zeros
+// alone prove nothing).
 bool lost_blocks(const Capture& capture, const Capture& host) {
   std::vector<double> dosbox_onsets = find_onsets(capture), host_onsets = find_onsets(host);
   if (dosbox_onsets.empty() || host_onsets.empty()) return false;
   for (double t : find_dropouts(capture)) {
+    if (t > dosbox_onsets.front() + compared_seconds) continue;
     double at = t - dosbox_onsets.front() + host_onsets.front();
     size_t first = static_cast<size_t>(std::max(0.0, at) * host.rate);
     float loudest = 0;
@@ -95,15 +99,31 @@ INSTANTIATE_TEST_SUITE_P(Examples, ScrplayExample, ::testing::Values("canon.rol"
                            return std::filesystem::path(info.param).stem().string();
                          });
 
+// What the host's rolconv printed (with DOS line ends) and made of an
+// example score.
+struct HostConversion {
+  test_support::RunResult run;
+  std::string dos_lines;
+  std::string song;
+};
+
+HostConversion convert_on_host(const char* score, const std::filesystem::path& song) {
+  std::filesystem::path examples = SCR_EXAMPLES_DIR;
+  HostConversion c;
+  c.run = test_support::run_program(SCR_ROLCONV, {(examples / score).string(), song.string(),
+                                                  (examples / "example.bnk").string()});
+  for (char ch : c.run.out) c.dos_lines += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  c.song = read_text(song);
+  return c;
+}
+
 class DosWorkflow : public DosboxSuite<DosWorkflow> {
  protected:
   static void SetUpTestSuite() {
     std::filesystem::path examples = SCR_EXAMPLES_DIR;
     std::filesystem::path staging = fresh_folder("workflow_host");
-    host_conversion_ = test_support::run_program(
-        SCR_ROLCONV, {(examples / "canon.rol").string(), (staging / "canon2.scr").string(),
-                      (examples / "example.bnk").string()});
-    host_song_ = read_text(staging / "canon2.scr");
+    canon_ = convert_on_host("canon.rol", staging / "canon2.scr");
+    rhythm_ = convert_on_host("rhythm.rol", staging / "rhythm.scr");
     std::filesystem::path wav = staging / "host.wav";
     run(quoted(SCR_SCRTOOL) + " render " + quoted(staging / "canon2.scr") + " " + quoted(wav) +
         " --seconds 8");
@@ -111,33 +131,39 @@ class DosWorkflow : public DosboxSuite<DosWorkflow> {
     run_ = run_session(
         "workflow", 60,
         [&](const std::filesystem::path& drive_c) {
-          install_programs(drive_c, {"TICKWAIT"});
+          install_programs(drive_c, {"TICKWAIT", "MEMINFO"});
           for (const char* file : {"canon.rol", "example.bnk"}) {
             std::filesystem::copy_file(examples / file, drive_c / file);
           }
+          std::filesystem::create_directory(drive_c / "RHYTHM");
+          std::filesystem::copy_file(examples / "rhythm.rol", drive_c / "RHYTHM" / "rhythm.rol");
           std::vector<std::string> commands = {
               "ROLCONV canon.rol CANON2.SCR example.bnk > CONV.TXT"};
           for (const std::string& line : record_errorlevel("CONVEL.TXT")) commands.push_back(line);
           for (const std::string& line : play_commands()) commands.push_back(line);
+          // The song changed: converted while the canon plays, handed over.
+          commands.push_back("cd RHYTHM");
+          commands.push_back("\\ROLCONV rhythm.rol CANON2.SCR \\example.bnk > CONV.TXT");
+          for (const std::string& line : record_errorlevel("CONVEL.TXT")) commands.push_back(line);
+          for (const std::string& line : scrplay_in("RHYTHM")) commands.push_back(line);
+          commands.push_back("\\TICKWAIT 9 > NUL");
+          commands.push_back("\\MEMINFO > MEM.TXT");
           return commands;
         },
         [](const SessionRun& run) { return !lost_blocks(run.capture, host_); });
   }
 
-  static inline test_support::RunResult host_conversion_;
-  static inline std::string host_song_;
+  static inline HostConversion canon_;
+  static inline HostConversion rhythm_;
   static inline Capture host_;
 };
 
 TEST_F(DosWorkflow, RolconvMakesTheHostsSongAndSaysSo) {
-  ASSERT_EQ(host_conversion_.status, 0) << host_conversion_.error;
-  std::string expected;
-  for (char c : host_conversion_.out)
-    expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(text("CONV.TXT"), expected);
+  ASSERT_EQ(canon_.run.status, 0) << canon_.run.error;
+  EXPECT_EQ(text("CONV.TXT"), canon_.dos_lines);
   EXPECT_EQ(trimmed(text("CONVEL.TXT")), "0");
-  ASSERT_FALSE(host_song_.empty());
-  EXPECT_EQ(text("CANON2.SCR"), host_song_);
+  ASSERT_FALSE(canon_.song.empty());
+  EXPECT_EQ(text("CANON2.SCR"), canon_.song);
 }
 
 TEST_F(DosWorkflow, ScrplayPlaysWhatRolconvMadeWithTheHostsNotes) {
@@ -146,6 +172,22 @@ TEST_F(DosWorkflow, ScrplayPlaysWhatRolconvMadeWithTheHostsNotes) {
   EXPECT_EQ(trimmed(text("EL.TXT")), "0");
   ASSERT_EQ(report_numbers(text("TICKS.TXT"), "ticks").size(), 2u);
   EXPECT_GT(note_correlation(host_, run_.capture, compared_seconds), similar_notes);
+}
+
+TEST_F(DosWorkflow, AnotherScoreConvertedWhileTheSongPlaysReplacesIt) {
+  ASSERT_EQ(rhythm_.run.status, 0) << rhythm_.run.error;
+  EXPECT_EQ(text("RHYTHM/CONV.TXT"), rhythm_.dos_lines);
+  EXPECT_EQ(trimmed(text("RHYTHM/CONVEL.TXT")), "0");
+  ASSERT_FALSE(rhythm_.song.empty());
+  EXPECT_EQ(text("RHYTHM/CANON2.SCR"), rhythm_.song);
+  EXPECT_EQ(text("RHYTHM/OUT.TXT"), "");
+  EXPECT_EQ(trimmed(text("RHYTHM/EL.TXT")), "0");
+  // Handed to the resident copy: still one copy in memory.
+  int resident = 0;
+  for (const MemoryBlock& b : parse_meminfo(text("RHYTHM/MEM.TXT")).blocks) {
+    resident += b.name == "SCRPLAY";
+  }
+  EXPECT_EQ(resident, 1);
 }
 
 }  // namespace
