@@ -33,8 +33,7 @@ constexpr auto POLL_STEP = std::chrono::milliseconds(5);
 // Rounds of stop-and-take before a start gives up (only a stream of
 // other starts racing for the lock gets that far).
 constexpr int TAKE_ROUNDS = 8;
-// The longest PID file a player writes: an id, a folder, two newlines.
-constexpr size_t PID_FILE_LIMIT = 32 + PATH_MAX;
+static_assert(PID_FILE_LIMIT >= 32 + PATH_MAX, "a PID file holds any folder getcwd gives");
 
 void (*retry_hook)() = nullptr;
 
@@ -354,40 +353,16 @@ bool write_whole(const std::string& path, const std::string& text, std::string& 
   return false;
 }
 
-// The PID file's content when it is "ID\nFOLDER\n" for `pid`: the folder,
-// or false.
+// The folder of the PID file's content `text` when it is "ID\nFOLDER\n"
+// for `pid`, as write_pid_file writes it for any folder (a newline in a
+// folder's name included), or false.
 bool names_player(const std::string& text, pid_t pid, std::string& folder) {
   const std::string id = std::to_string(pid) + "\n";
   if (text.size() < id.size() + 2 || text.compare(0, id.size(), id) != 0 || text.back() != '\n') {
     return false;
   }
   folder = text.substr(id.size(), text.size() - id.size() - 1);
-  return folder.find('\n') == std::string::npos && folder.find('\0') == std::string::npos;
-}
-
-// Reads the PID file of the proven player `player`, at most
-// PID_FILE_LIMIT bytes and one byte more.
-void read_pid_file(const std::string& path, Player& player) {
-  std::string error;
-  const int fd = open_control_file(path, O_RDONLY, error);
-  if (fd < 0) {
-    if (errno == ENOENT) return;
-    player.holder = Holder::unusable;
-    player.error = error;
-    return;
-  }
-  std::string text(PID_FILE_LIMIT + 1, '\0');
-  size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  close(fd);
-  text.resize(got);
-  player.sounding = got <= PID_FILE_LIMIT && names_player(text, player.pid, player.song_folder);
-  if (!player.sounding) player.song_folder.clear();
+  return folder.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -414,7 +389,13 @@ Player find_player(const Paths& paths) {
   player.pid = found.pid;
   player.error = found.error;
   if (found.process >= 0) close(found.process);
-  if (player.holder == Holder::player) read_pid_file(paths.pid, player);
+  if (player.holder != Holder::player) return player;
+  switch (read_pid_file(paths.pid, player.pid, player.song_folder, player.error)) {
+    case PidFile::names: player.sounding = true; break;
+    case PidFile::unusable: player.holder = Holder::unusable; break;
+    case PidFile::absent:
+    case PidFile::other: break;
+  }
   return player;
 }
 
@@ -467,6 +448,25 @@ int take_lock(const Paths& paths, std::string& error) {
     }
     if (retry_hook) retry_hook();
   }
+}
+
+PidFile read_pid_file(const std::string& path, pid_t pid, std::string& folder, std::string& error) {
+  folder.clear();
+  const int fd = open_control_file(path, O_RDONLY, error);
+  if (fd < 0) return errno == ENOENT ? PidFile::absent : PidFile::unusable;
+  std::string text(PID_FILE_LIMIT + 1, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  close(fd);
+  text.resize(got);
+  if (got <= PID_FILE_LIMIT && names_player(text, pid, folder)) return PidFile::names;
+  folder.clear();
+  return PidFile::other;
 }
 
 std::string temporary_path(const std::string& path) {

@@ -35,6 +35,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 namespace hostplayer::player_control {
@@ -68,6 +69,21 @@ struct Player {
 };
 
 Player find_player(const Paths& paths);
+
+// The longest PID file a player writes: an id, a folder, two newlines.
+inline constexpr size_t PID_FILE_LIMIT = 32 + 4096;
+
+enum class PidFile {
+  absent,    // there is none
+  names,     // it is "ID\nFOLDER\n" for the id asked about: `folder` holds FOLDER
+             // (which may hold newlines of its own)
+  other,     // anything else (another id, a file no player wrote)
+  unusable,  // not a regular file, or it cannot be opened: `error` says why
+};
+
+// Reads the PID file at `path` (at most PID_FILE_LIMIT bytes and one more)
+// for the player `pid`, without following a link or waiting.
+PidFile read_pid_file(const std::string& path, pid_t pid, std::string& folder, std::string& error);
 
 // How long a player gets to end after SIGTERM before it gets SIGKILL, and
 // then to go, in milliseconds.

@@ -403,6 +403,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewPidFileTest,
                                            LeftOver{"file", make_file}),
                          test_support::CaseName());
 
+struct PidFileCase {
+  const char* name;
+  std::string text;
+  control::PidFile read;
+  const char* folder;
+};
+
+class PidFileTest : public ControlTest, public ::testing::WithParamInterface<PidFileCase> {};
+
+// What a PID file says of the player 123: only exactly what the player
+// writes names it.
+TEST_P(PidFileTest, NamesThePlayerOnlyAsItWritesIt) {
+  test_support::write_text(paths_.pid, GetParam().text);
+  std::string folder = "left over";
+  std::string error;
+  EXPECT_EQ(control::read_pid_file(paths_.pid, 123, folder, error), GetParam().read);
+  EXPECT_EQ(folder, GetParam().folder);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, PidFileTest, ::testing::Values(
+    PidFileCase{"as_written",          "123\n/songs\n",        control::PidFile::names, "/songs"},
+    PidFileCase{"newline_in_folder",   "123\n/a\nb\n",         control::PidFile::names, "/a\nb"},
+    PidFileCase{"another_id",          "124\n/songs\n",        control::PidFile::other, ""},
+    PidFileCase{"id_with_a_zero",      "0123\n/songs\n",       control::PidFile::other, ""},
+    PidFileCase{"id_only",             "123\n",                control::PidFile::other, ""},
+    PidFileCase{"no_folder",           "123\n\n",              control::PidFile::other, ""},
+    PidFileCase{"unfinished",          "123\n/songs",          control::PidFile::other, ""},
+    PidFileCase{"zero_byte",           std::string("123\n/a\0b\n", 9), control::PidFile::other, ""},
+    PidFileCase{"longer_than_written", "123\n/" + std::string(control::PID_FILE_LIMIT, 'a') + "\n",
+                control::PidFile::other, ""}),
+    test_support::CaseName());
+// clang-format on
+
 struct CommandCase {
   const char* name;
   std::vector<std::string> args;
