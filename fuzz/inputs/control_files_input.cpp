@@ -154,6 +154,12 @@ bool make_folder(Folder kind, std::string& runtime, std::string& files) {
   return false;
 }
 
+void end_child(pid_t pid) {
+  kill(pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 // A child process that holds a POSIX lock of `type` on the file at `path`
 // until it is killed; 0 if it could not take it.
 pid_t child_holding(const std::string& path, short type) {
@@ -172,14 +178,15 @@ pid_t child_holding(const std::string& path, short type) {
   }
   close(ready[1]);
   char taken = 0;
-  const bool held = pid > 0 && read(ready[0], &taken, 1) == 1 && taken == 1;
+  // libFuzzer's timer interrupts a wait now and then.
+  ssize_t got = -1;
+  while (pid > 0 && (got = read(ready[0], &taken, 1)) < 0 && errno == EINTR) {
+  }
+  const bool held = got == 1 && taken == 1;
   close(ready[0]);
   if (pid > 0) {
     own_child = pid;
-    if (!held) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    if (!held) end_child(pid);
   }
   return held ? pid : 0;
 }
@@ -359,10 +366,7 @@ const char* run_control_files(const uint8_t* data, size_t size) {
   if (description >= 0) close(description);
   if (lock_socket >= 0) close(lock_socket);
   if (pid_socket >= 0) close(pid_socket);
-  if (child > 0) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-  }
+  if (child > 0) end_child(child);
   own_child = 0;
   return broken;
 }
