@@ -11,6 +11,7 @@
 
 #include "chip/opl2.h"
 #include "machine/song_machine.h"
+#include "rendering/vgm_render.h"
 #include "soundfiles/output_file.h"
 #include "soundfiles/vgm_writer.h"
 #include "tests/support/case_name.h"
@@ -84,6 +85,14 @@ TEST_P(VgmRefusal, SaysWhy) {
   EXPECT_NE(error.find(c.message), std::string::npos) << error;
 }
 
+// The writes of a checked stream, from the start or from the loop.
+std::vector<vgmplay::VgmWrite> writes_of(const vgmplay::VgmStream& s, bool from_loop = false) {
+  std::vector<vgmplay::VgmWrite> writes;
+  vgmplay::VgmCursor cursor(s, from_loop);
+  for (vgmplay::VgmWrite w; cursor.next(w);) writes.push_back(w);
+  return writes;
+}
+
 TEST(VgmReader, WritesAtTheSumOfTheWaitsAndTheLoop) {
   // write, 0x61 300, write, 0x62, 0x63, 0x7F, [loop] write, 0x70, end
   const auto f = vgm_file({0x5A, 0x20, 0x01, 0x61, 0x2C, 0x01, 0x5A, 0x40, 0x3F, 0x62, 0x63, 0x7F,
@@ -92,16 +101,22 @@ TEST(VgmReader, WritesAtTheSumOfTheWaitsAndTheLoop) {
   vgmplay::VgmStream s;
   std::string error;
   ASSERT_TRUE(vgmplay::read_vgm(f.data(), f.size(), s, error)) << error;
-  ASSERT_EQ(s.writes.size(), 3u);
-  EXPECT_EQ(s.writes[0].sample, 0u);
-  EXPECT_EQ(s.writes[1].sample, 300u);
-  EXPECT_EQ(s.writes[1].reg, 0x40);
-  EXPECT_EQ(s.writes[1].value, 0x3F);
-  EXPECT_EQ(s.writes[2].sample, 300u + 735 + 882 + 16);
+  const std::vector<vgmplay::VgmWrite> writes = writes_of(s);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(s.writes, 3u);
+  EXPECT_EQ(writes[0].sample, 0u);
+  EXPECT_EQ(writes[1].sample, 300u);
+  EXPECT_EQ(writes[1].reg, 0x40);
+  EXPECT_EQ(writes[1].value, 0x3F);
+  EXPECT_EQ(writes[2].sample, 300u + 735 + 882 + 16);
   EXPECT_EQ(s.length, 300u + 735 + 882 + 16 + 1);
   EXPECT_TRUE(s.looped);
-  EXPECT_EQ(s.loop_sample, s.writes[2].sample);
-  EXPECT_EQ(s.loop_write, 2u);
+  EXPECT_EQ(s.loop_sample, writes[2].sample);
+  EXPECT_EQ(s.loop_writes, 1u);
+  const std::vector<vgmplay::VgmWrite> looped = writes_of(s, true);
+  ASSERT_EQ(looped.size(), 1u);
+  EXPECT_EQ(looped[0].sample, writes[2].sample);
+  EXPECT_EQ(looped[0].reg, 0xB0);
 }
 
 // ceil(v * 3,579,545 / (44,100 * 72)).
@@ -156,7 +171,7 @@ TEST(VgmPlayer, OwnRenderPlaysBackAsTheCoreAtTheRoundedTimes) {
   vgmplay::VgmStream s;
   std::string error;
   ASSERT_TRUE(vgmplay::read_vgm(file.data(), file.size(), s, error)) << error;
-  ASSERT_EQ(s.writes.size(), r.writes.size());
+  ASSERT_EQ(s.writes, r.writes.size());
   const std::vector<int16_t> got = play(s, 1);
 
   chip::Chip chip;
@@ -216,20 +231,20 @@ TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
   const auto f = vgm_file({0x5A, 0x20, 0x01, 0x61, 0x44, 0xAC, 0x66});  // one second
   const std::string vgm = dir.file("one.vgm");
   ASSERT_TRUE(test_support::write_bytes(vgm, f));
-  vgmplay::VgmRenderSettings settings;
-  settings.vgm_path = vgm;
+  rendering::RenderSettings settings;
+  settings.song_path = vgm;
   settings.out_path = dir.file("native.flac");
-  settings.rate = vgmplay::NATIVE_RATE;
-  vgmplay::VgmRenderOutcome outcome = vgmplay::render_vgm_file(settings);
+  settings.rate = rendering::NATIVE_RATE;
+  rendering::RenderOutcome outcome = rendering::render_vgm(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
-  EXPECT_EQ(outcome.chip_samples, 49716u);
+  EXPECT_EQ(outcome.frames, 49716u);
   FileInfo info = file_info(settings.out_path);
   EXPECT_EQ(info.rate, 49716);
   EXPECT_EQ(info.frames, 49716);
 
   settings.out_path = dir.file("cd.wav");
   settings.rate = 44100;
-  outcome = vgmplay::render_vgm_file(settings);
+  outcome = rendering::render_vgm(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   info = file_info(settings.out_path);
   EXPECT_EQ(info.rate, 44100);
@@ -247,22 +262,22 @@ TEST(VgmRender, RefusesWhatItCannotWrite) {
     const char* message;
   } cases[] = {{"x.vgm", 44100, 1, ".wav or .flac only"},
                {"x.wav", 999, 1, "rate must be between"},
-               {"x.wav", 44100, 0, "--loops"},
+               {"x.wav", 44100, 10001, "at most a day"},
                {"missing/x.wav", 44100, 1, "cannot create"}};
   for (const auto& c : cases) {
-    vgmplay::VgmRenderSettings settings;
-    settings.vgm_path = vgm;
+    rendering::RenderSettings settings;
+    settings.song_path = vgm;
     settings.out_path = dir.file(c.out);
     settings.rate = c.rate;
     settings.loops = c.loops;
-    const auto outcome = vgmplay::render_vgm_file(settings);
+    const auto outcome = rendering::render_vgm(settings);
     EXPECT_FALSE(outcome.ok) << c.out;
     EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
   }
-  vgmplay::VgmRenderSettings missing;
-  missing.vgm_path = dir.file("none.vgm");
+  rendering::RenderSettings missing;
+  missing.song_path = dir.file("none.vgm");
   missing.out_path = dir.file("x.wav");
-  EXPECT_NE(vgmplay::render_vgm_file(missing).error.find("cannot open"), std::string::npos);
+  EXPECT_NE(rendering::render_vgm(missing).error.find("cannot open"), std::string::npos);
 }
 
 }  // namespace

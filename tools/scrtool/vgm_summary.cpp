@@ -1,0 +1,160 @@
+// What a VGM file holds and what render makes of it.
+#include "tools/scrtool/vgm_summary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "chip/chip_rate.h"
+#include "songtime/limits.h"
+#include "soundfiles/vgm_format.h"
+#include "tools/scrtool/command_line.h"
+#include "tools/scrtool/info_json.h"
+#include "vgmplay/vgm_input.h"
+#include "vgmplay/vgm_player.h"
+#include "vgmplay/vgm_reader.h"
+
+namespace scrtool {
+
+namespace {
+
+// The GD3 fields by name, in the tag's order.
+const char* const TAG_NAMES[soundfiles::GD3_FIELDS] = {
+    "title",  "title_japanese",  "game", "game_japanese", "system", "system_japanese",
+    "author", "author_japanese", "date", "made_by",       "notes",
+};
+
+struct VgmSummary {
+  size_t file_bytes = 0;
+  bool compressed = false;
+  size_t vgm_bytes = 0;  // after decompression
+  bool read = false;     // the stream checks out
+  vgmplay::VgmStream stream;
+  std::string fields[soundfiles::GD3_FIELDS];
+  bool has_tags = false;
+  std::string refusal;  // why render would not play it; "" when it would
+};
+
+VgmSummary summarize_vgm(const SongFile& file) {
+  VgmSummary s;
+  s.file_bytes = file.bytes.size();
+  std::vector<uint8_t> bytes = file.bytes;
+  s.compressed = vgmplay::is_gzip(bytes.data(), bytes.size());
+  if (!vgmplay::unpack_vgm(bytes, songtime::MAX_VGM_BYTES, s.refusal)) return s;
+  s.vgm_bytes = bytes.size();
+  s.read = vgmplay::read_vgm(bytes.data(), bytes.size(), s.stream, s.refusal);
+  std::string no_tags;
+  s.has_tags = vgmplay::read_gd3(bytes.data(), bytes.size(), s.stream, s.fields, no_tags);
+  if (s.read) s.refusal = vgmplay::playing_refusal(s.stream, 1);
+  s.stream.data = nullptr;  // the bytes go with this function
+  return s;
+}
+
+double vgm_seconds(uint64_t samples) { return double(samples) / double(soundfiles::VGM_RATE); }
+double rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+// "1.51" for 0x151: the version's digits are BCD.
+std::string version_text(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%x.%02x", v >> 8, v & 0xFF);
+  return text;
+}
+
+uint64_t loop_length(const vgmplay::VgmStream& s) { return s.length - s.loop_sample; }
+
+void print_text(const std::string& path, const VgmSummary& s) {
+  const vgmplay::VgmStream& v = s.stream;
+  std::printf("file: %s, %zu bytes", path.c_str(), s.file_bytes);
+  if (s.compressed && s.vgm_bytes > 0) std::printf(" (gzip, %zu bytes unpacked)", s.vgm_bytes);
+  std::printf("\n");
+  if (v.version != 0) std::printf("format: VGM version %s\n", version_text(v.version).c_str());
+  if (v.clock != 0) {
+    std::printf("chip: YM3812 at %u Hz%s\n", v.clock & ~soundfiles::VGM_DUAL_CHIP_BIT,
+                v.clock & soundfiles::VGM_DUAL_CHIP_BIT ? ", two of them" : "");
+  }
+  if (s.read) {
+    std::printf("length: %llu samples, %.2f s\n", (unsigned long long)v.length,
+                vgm_seconds(v.length));
+    if (v.looped) {
+      std::printf("loop: from sample %llu, %llu samples, %.2f s\n",
+                  (unsigned long long)v.loop_sample, (unsigned long long)loop_length(v),
+                  vgm_seconds(loop_length(v)));
+    } else {
+      std::printf("loop: none\n");
+    }
+    std::printf("register writes: %llu (%llu in the looped part)\n", (unsigned long long)v.writes,
+                (unsigned long long)v.loop_writes);
+  }
+  if (s.has_tags) {
+    for (size_t i = 0; i < soundfiles::GD3_FIELDS; ++i) {
+      if (!s.fields[i].empty()) std::printf("%s: %s\n", TAG_NAMES[i], s.fields[i].c_str());
+    }
+  } else {
+    std::printf("tags: none\n");
+  }
+  if (s.refusal.empty()) {
+    const uint64_t samples = vgmplay::played_length(v, 1);
+    std::printf("render: plays it, %llu chip samples, %.2f s\n", (unsigned long long)samples,
+                double(samples) / chip::SAMPLE_RATE);
+  } else {
+    std::printf("render: refuses it: %s\n", s.refusal.c_str());
+  }
+}
+
+void print_vgm_json(const std::string& path, const VgmSummary& s) {
+  const vgmplay::VgmStream& v = s.stream;
+  Json j;
+  j["file"] = path;
+  j["bytes"] = s.file_bytes;
+  j["format"] = "vgm";
+  j["compressed"] = s.compressed;
+  j["vgm_bytes"] = s.vgm_bytes;
+  j["version"] = v.version != 0 ? Json(version_text(v.version)) : Json(nullptr);
+  j["chip"] = v.clock != 0 ? Json("YM3812") : Json(nullptr);
+  j["clock"] = v.clock != 0 ? Json(v.clock & ~soundfiles::VGM_DUAL_CHIP_BIT) : Json(nullptr);
+  j["two_chips"] = (v.clock & soundfiles::VGM_DUAL_CHIP_BIT) != 0;
+  if (s.read) {
+    j["length"] = {{"samples", v.length}, {"seconds", rounded(vgm_seconds(v.length))}};
+    if (v.looped) {
+      j["loop"] = {{"from_sample", v.loop_sample},
+                   {"samples", loop_length(v)},
+                   {"seconds", rounded(vgm_seconds(loop_length(v)))}};
+    } else {
+      j["loop"] = nullptr;
+    }
+    j["writes"] = v.writes;
+    j["loop_writes"] = v.loop_writes;
+  } else {
+    j["length"] = nullptr;
+    j["loop"] = nullptr;
+    j["writes"] = nullptr;
+    j["loop_writes"] = nullptr;
+  }
+  Json tags = Json::object();
+  if (s.has_tags) {
+    for (size_t i = 0; i < soundfiles::GD3_FIELDS; ++i) tags[TAG_NAMES[i]] = s.fields[i];
+  }
+  j["tags"] = s.has_tags ? tags : Json(nullptr);
+  j["renders"] = s.refusal.empty();
+  j["refused"] = s.refusal.empty() ? Json(nullptr) : Json(s.refusal);
+  print_json(j);
+}
+
+}  // namespace
+
+int info_vgm(const std::string& path, const SongFile& file, bool json) {
+  VgmSummary s;
+  if (file.too_long) {
+    s.refusal = file.error;
+  } else {
+    s = summarize_vgm(file);
+  }
+  if (json) {
+    print_vgm_json(path, s);
+  } else {
+    print_text(path, s);
+  }
+  return s.refusal.empty() ? EXIT_DONE : EXIT_INVALID;
+}
+
+}  // namespace scrtool
