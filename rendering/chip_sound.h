@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace audio {
-class Resampler;
-}
+#include "audio/resampler.h"
 
 namespace rendering {
 

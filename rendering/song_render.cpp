@@ -14,7 +14,7 @@
 #include "platform/platform_memory.h"
 #include "player/startup.h"
 #include "rendering/chip_sound_output.h"
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 #include "soundfiles/vgm_writer.h"

@@ -8,7 +8,6 @@
 #ifndef SONGTIME_SONG_TIME_H
 #define SONGTIME_SONG_TIME_H
 
-#include <cmath>
 #include <cstdint>
 
 #include "platform/host/opl2_port.h"
@@ -32,9 +31,7 @@ constexpr uint64_t pass_start_cycles(uint64_t pass, uint64_t interrupts_per_pass
 
 constexpr double seconds_of(uint64_t cycles) { return double(cycles) / double(BUS_HZ); }
 // The bus time nearest to `seconds`.
-inline uint64_t cycles_of_seconds(double seconds) {
-  return uint64_t(std::llround(seconds * double(BUS_HZ)));
-}
+uint64_t cycles_of_seconds(double seconds);
 
 // Chip samples that end within `cycles`, and those needed to reach it.
 constexpr uint64_t chip_samples_within(uint64_t cycles) { return cycles / CHIP_SAMPLE_CYCLES; }

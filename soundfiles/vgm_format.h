@@ -74,6 +74,8 @@ enum class Gd3Field {
   notes,
 };
 inline constexpr size_t GD3_FIELDS = 11;
+// The field's name in lower case with '_' between words ("title_japanese").
+const char* gd3_field_name(Gd3Field field);
 
 }  // namespace soundfiles
 

@@ -24,7 +24,7 @@
 #include "machine/song_machine.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 #include "tools/scrtool/song_bytes.h"
@@ -79,7 +79,7 @@ constexpr int STOP_MS = 60;
 std::string voices_sounding() {
   std::string map(SONG_VOICES, '-');
   for (int v = 0; v < SONG_VOICES; ++v) {
-    if (note_left[v] > 0) map[size_t(v)] = "0123456789a"[v];
+    if (song_state.note_left[v] > 0) map[size_t(v)] = "0123456789a"[v];
   }
   return map;
 }
@@ -94,9 +94,8 @@ int play_run(const Arguments& a) {
   if (!song.loadable) return fail(c, EXIT_INVALID, "cannot play " + song.error);
   static machine::SongMachine machine;
   if (!machine.start_song(path.c_str())) return fail(c, EXIT_INVALID, "cannot load " + path);
-  const rendering::SongLength length =
-      rendering::song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
-  const uint64_t per_pass = rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
+  const SongLength length = song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
+  const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
   const uint64_t pass_cycles = songtime::interrupt_cycles(per_pass);
   uint64_t end_cycles = UINT64_MAX;
   if (seconds > 0) end_cycles = songtime::cycles_of_seconds(seconds);

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "player/startup.h"
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 #include "songtime/song_time.h"
 
 namespace scrtool {
@@ -51,12 +51,12 @@ SongSummary summarize(const uint8_t* data, size_t size) {
     if (e.kind == SONG_EVENT_END) s.trailing_bytes = size_t(end - cursor.at) - EV_END_SIZE;
     if (!more) break;
   }
-  const rendering::SongLength length = rendering::song_length(data, size, SCRPLAY_LOOP_GAP);
+  const SongLength length = song_length(data, size, SCRPLAY_LOOP_GAP);
   s.restarts = length.reaches_end;
   s.end_tick = length.end_tick - 1;
   s.pass_ticks = length.pass_ticks;
   s.pass_seconds = songtime::seconds_of(
-      songtime::interrupt_cycles(rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR)));
+      songtime::interrupt_cycles(pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR)));
   return s;
 }
 

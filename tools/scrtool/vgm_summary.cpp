@@ -18,11 +18,7 @@ namespace scrtool {
 
 namespace {
 
-// The GD3 fields by name, in the tag's order.
-const char* const TAG_NAMES[soundfiles::GD3_FIELDS] = {
-    "title",  "title_japanese",  "game", "game_japanese", "system", "system_japanese",
-    "author", "author_japanese", "date", "made_by",       "notes",
-};
+const char* tag_name(size_t i) { return soundfiles::gd3_field_name(soundfiles::Gd3Field(i)); }
 
 struct VgmSummary {
   size_t file_bytes = 0;
@@ -87,7 +83,7 @@ void print_text(const std::string& path, const VgmSummary& s) {
   }
   if (s.has_tags) {
     for (size_t i = 0; i < soundfiles::GD3_FIELDS; ++i) {
-      if (!s.fields[i].empty()) std::printf("%s: %s\n", TAG_NAMES[i], s.fields[i].c_str());
+      if (!s.fields[i].empty()) std::printf("%s: %s\n", tag_name(i), s.fields[i].c_str());
     }
   } else {
     std::printf("tags: none\n");
@@ -132,7 +128,7 @@ void print_vgm_json(const std::string& path, const VgmSummary& s) {
   }
   Json tags = Json::object();
   if (s.has_tags) {
-    for (size_t i = 0; i < soundfiles::GD3_FIELDS; ++i) tags[TAG_NAMES[i]] = s.fields[i];
+    for (size_t i = 0; i < soundfiles::GD3_FIELDS; ++i) tags[tag_name(i)] = s.fields[i];
   }
   j["tags"] = s.has_tags ? tags : Json(nullptr);
   j["renders"] = s.refusal.empty();
