@@ -1,18 +1,17 @@
 // scrtool render's work for a song: length, machine, and the file output.
 #include "rendering/song_render.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "hostio/full_io.h"
 #include "hostio/read_file.h"
 #include "machine/song_machine.h"
+#include "platform/platform.h"
 #include "platform/platform_memory.h"
+#include "player/sequencer.h"
 #include "player/startup.h"
+#include "player/timer_hook.h"
 #include "rendering/chip_sound_output.h"
 #include "songdata/song_length.h"
 #include "songtime/limits.h"
@@ -48,30 +47,27 @@ struct Progress {
   }
 };
 
-// The song image, read once, as a file in memory: the machines load it
-// with the player's own loader (song_load), as scrplay loads its file,
-// without the song file being read again.
+// The song image, read once, started on each machine as scrplay starts
+// its song (SongMachine::start_song with a file): the image in one buffer
+// of the player's heap, where song_load would have read it, the timer hook
+// at scrplay's speed, the song at its divisor and gap.
 class SongImage {
  public:
-  explicit SongImage(const std::vector<uint8_t>& bytes) {
-    fd_ = ::memfd_create("song", MFD_CLOEXEC);
-    if (fd_ < 0 || !hostio::write_full(fd_, bytes.data(), bytes.size())) return;
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  ~SongImage() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SongImage(const SongImage&) = delete;
-  SongImage& operator=(const SongImage&) = delete;
+  explicit SongImage(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
-  // Starts `machine` on the image as scrplay starts its song.
-  bool start(SongMachine& machine) const {
-    return !path_.empty() && machine.start_song(path_.c_str());
+  bool start(SongMachine&) const {
+    if (bytes_.empty() || bytes_.size() > PLATFORM_HEAP_SIZE) return false;
+    const uint16_t size = uint16_t(bytes_.size());
+    auto* song = static_cast<uint8_t*>(platform_alloc(size));
+    if (!song) return false;
+    std::copy(bytes_.begin(), bytes_.end(), song);
+    timer_install(SCRPLAY_TIMER_SPEED);
+    song_start(song, size, SCRPLAY_TEMPO_DIVISOR, SCRPLAY_LOOP_GAP);
+    return true;
   }
 
  private:
-  int fd_ = -1;
-  std::string path_;
+  const std::vector<uint8_t>& bytes_;
 };
 
 std::string cannot_load(const std::string& path) {

@@ -3,8 +3,7 @@
 // divisor 3, loop gap 30), the same machine, paced by the chip's samples
 // but as fast as the processor allows. Every format is streamed to its
 // file as it is made, so memory stays flat however long the rendering.
-// The song file is read once; each machine loads that image through the
-// player's own loader.
+// The song file is read once; each machine starts on that image.
 //
 // Length: `seconds` when given; `loops` whole passes when given (a pass
 // runs from the start to the end event plus the loop gap, i.e. up to the

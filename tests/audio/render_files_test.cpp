@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/dac.h"
 #include "machine/song_machine.h"
 #include "platform/host/port_bus.h"
 #include "rendering/song_render.h"
@@ -144,6 +145,29 @@ TEST(RenderFiles, FadeFallsLinearlyToSilence) {
     changed += a[size_t(i)] != b[size_t(i)];
   }
   EXPECT_GT(changed, size_t(fade / 2));
+}
+
+// --dac for a song as for a VGM file: every sample of the chip's own rate
+// is the linear one after the DAC's rounding.
+TEST(RenderFiles, DacRoundsTheSongsOutputAsTheChipsDacDoes) {
+  TempDir dir;
+  rendering::RenderSettings linear = settings_for(dir, "linear.wav");
+  linear.seconds = 2;
+  linear.rate = rendering::NATIVE_RATE;
+  rendering::RenderSettings rounded = linear;
+  rounded.out_path = dir.file("rounded.wav");
+  rounded.dac = true;
+  ASSERT_TRUE(rendering::render_song(linear).ok);
+  ASSERT_TRUE(rendering::render_song(rounded).ok);
+  const std::vector<int16_t> a = read_sound(linear.out_path).samples;
+  const std::vector<int16_t> b = read_sound(rounded.out_path).samples;
+  ASSERT_EQ(a.size(), b.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(b[i], chip::dac_round(a[i])) << "sample " << i;
+    changed += a[i] != b[i];
+  }
+  EXPECT_GT(changed, a.size() / 10) << "the melody is loud enough to be rounded";
 }
 
 TEST(RenderFiles, SoundFilesCarryTheSongsTitle) {

@@ -17,28 +17,13 @@
 #include "tests/support/case_name.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/vgmplay/vgm_fixture.h"
 #include "vgmplay/vgm_player.h"
 #include "vgmplay/vgm_reader.h"
 
 namespace {
 
-// A version 1.51 header with a YM3812 at `clock`, data at 0x80, and the
-// commands after it; the end-of-file field covers them.
-std::vector<uint8_t> vgm_file(const std::vector<uint8_t>& commands, uint32_t clock = 3579545,
-                              uint32_t loop_offset = 0, uint32_t version = 0x151) {
-  std::vector<uint8_t> f(0x80 + commands.size(), 0);
-  auto put = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  std::memcpy(f.data(), "Vgm ", 4);
-  put(0x08, version);
-  put(0x1C, loop_offset ? loop_offset - 0x1C : 0);
-  put(0x34, 0x80 - 0x34);
-  put(0x50, clock);
-  std::copy(commands.begin(), commands.end(), f.begin() + 0x80);
-  put(0x04, uint32_t(f.size() - 4));
-  return f;
-}
+using vgm_test::vgm_file;
 
 struct RefusalCase {
   const char* name;
@@ -249,6 +234,50 @@ TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
   info = file_info(settings.out_path);
   EXPECT_EQ(info.rate, 44100);
   EXPECT_NEAR(double(info.frames), 44100.0, 1.0);
+}
+
+// As for a song, a rate within 0.01 % of the chip's own writes the chip's
+// samples as they are: the same file as --rate native.
+TEST(VgmRender, TheChipsOwnRateWithinATenThousandthIsNative) {
+  test_support::TempDir dir;
+  const std::string vgm = dir.file("one.vgm");
+  ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(44100)));
+  rendering::RenderSettings settings;
+  settings.song_path = vgm;
+  settings.out_path = dir.file("native.wav");
+  settings.rate = rendering::NATIVE_RATE;
+  ASSERT_TRUE(rendering::render_vgm(settings).ok);
+  const std::vector<uint8_t> native = test_support::read_bytes(settings.out_path);
+  for (int rate : {49716, 49711, 49720}) {
+    settings.out_path = dir.file("at.wav");
+    settings.rate = rate;
+    const rendering::RenderOutcome outcome = rendering::render_vgm(settings);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(outcome.native) << rate;
+    EXPECT_EQ(test_support::read_bytes(settings.out_path), native) << rate;
+  }
+  EXPECT_EQ(file_info(settings.out_path).frames, int64_t(vgmplay::chip_sample_of(44100 + 1)));
+}
+
+// The title tag is --title, or else the file's name without its folder and
+// extension, as for a song.
+TEST(VgmRender, TitleIsGivenOrTheFilesName) {
+  test_support::TempDir dir;
+  const std::string vgm = dir.file("my.tune.vgm");
+  ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(441)));
+  for (const char* given : {"", "Canon in D"}) {
+    rendering::RenderSettings settings;
+    settings.song_path = vgm;
+    settings.out_path = dir.file("out.flac");
+    settings.title = given;
+    ASSERT_TRUE(rendering::render_vgm(settings).ok);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(settings.out_path.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    const char* title = sf_get_string(f, SF_STR_TITLE);
+    EXPECT_STREQ(title ? title : "", *given ? given : "my.tune");
+    sf_close(f);
+  }
 }
 
 TEST(VgmRender, RefusesWhatItCannotWrite) {
