@@ -64,7 +64,6 @@ FileBytes read_file(const std::string& path, size_t head,
       got = 0;
     }
     f.bytes.resize(got);
-    f.bytes.shrink_to_fit();
   }
   if (f.too_long) f.bytes.clear();
   ::close(fd);

@@ -27,21 +27,23 @@ RenderOutcome render_vgm(const RenderSettings& settings) {
                           "--seconds and --fade do not apply to a VGM file; --loops does");
   const unsigned loops = settings.loops > 0 ? settings.loops : 1;
 
-  std::vector<uint8_t> bytes = settings.input;
-  if (bytes.empty()) {
+  std::vector<uint8_t> read;  // the file, when it is read here
+  if (settings.input.empty()) {
     hostio::FileBytes file = read_vgm_file(settings.song_path);
     if (!file.opened) return render_failure(RenderFailure::input, file.error);
     if (file.too_long)
       return render_failure(RenderFailure::song, settings.song_path + " is larger than " +
                                                      std::to_string(songtime::MAX_VGM_BYTES) +
                                                      " bytes, the most a VGM file may hold");
-    bytes.swap(file.bytes);
+    read.swap(file.bytes);
   }
   std::string error;
-  if (!vgmplay::unpack_vgm(bytes, songtime::MAX_VGM_BYTES, error))
-    return render_failure(RenderFailure::song, settings.song_path + ": " + error);
+  std::vector<uint8_t> unpacked;
+  const std::vector<uint8_t>* bytes = vgmplay::unpack_vgm(
+      settings.input.empty() ? read : settings.input, songtime::MAX_VGM_BYTES, unpacked, error);
+  if (!bytes) return render_failure(RenderFailure::song, settings.song_path + ": " + error);
   vgmplay::VgmStream stream;
-  if (!vgmplay::read_vgm(bytes.data(), bytes.size(), stream, error))
+  if (!vgmplay::read_vgm(bytes->data(), bytes->size(), stream, error))
     return render_failure(RenderFailure::song, settings.song_path + ": " + error);
   const std::string refusal = vgmplay::playing_refusal(stream, loops);
   if (!refusal.empty()) return render_failure(RenderFailure::length, refusal);

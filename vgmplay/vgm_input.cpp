@@ -14,6 +14,8 @@ constexpr uint8_t GZIP_MAGIC[] = {0x1F, 0x8B};
 constexpr int GZIP_WINDOW = 15 + 16;
 // Output is taken from zlib this much at a time.
 constexpr size_t CHUNK = 1 << 16;
+// The least gzip stream: a 10-byte header and an 8-byte trailer.
+constexpr size_t GZIP_LEAST = 18;
 
 }  // namespace
 
@@ -26,18 +28,27 @@ bool is_vgm_input(const uint8_t* start, size_t n) {
                                start[2] == 'm' && start[3] == ' ');
 }
 
-bool unpack_vgm(std::vector<uint8_t>& bytes, size_t limit, std::string& error) {
-  if (!is_gzip(bytes.data(), bytes.size())) return true;
+const std::vector<uint8_t>* unpack_vgm(const std::vector<uint8_t>& bytes, size_t limit,
+                                       std::vector<uint8_t>& out, std::string& error) {
+  if (!is_gzip(bytes.data(), bytes.size())) return &bytes;
   z_stream z{};
   if (inflateInit2(&z, GZIP_WINDOW) != Z_OK) {
     error = "cannot start decompressing";
-    return false;
+    return nullptr;
   }
-  std::vector<uint8_t> out;
+  out.clear();
+  // The last member's trailer gives its size (modulo 2^32): room for it at
+  // once keeps the output from being copied as it grows.
+  if (bytes.size() >= GZIP_LEAST) {
+    const uint8_t* size = bytes.data() + bytes.size() - 4;
+    const size_t expected = uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16 |
+                            uint32_t(size[3]) << 24;
+    out.reserve(std::min(expected, limit) + CHUNK);
+  }
   size_t in_at = 0;
   bool ok = true;
   for (;;) {
-    z.next_in = bytes.data() + in_at;
+    z.next_in = const_cast<uint8_t*>(bytes.data() + in_at);
     z.avail_in = uInt(std::min<size_t>(bytes.size() - in_at, 1u << 30));
     const size_t before = out.size();
     const size_t room = std::min(CHUNK, limit + 1 - std::min(limit + 1, before));
@@ -72,10 +83,8 @@ bool unpack_vgm(std::vector<uint8_t>& bytes, size_t limit, std::string& error) {
     }
   }
   inflateEnd(&z);
-  if (!ok) return false;
-  out.shrink_to_fit();
-  bytes.swap(out);
-  return true;
+  if (!ok) return nullptr;
+  return &out;
 }
 
 }  // namespace vgmplay

@@ -18,10 +18,12 @@ inline constexpr size_t VGM_MAGIC_BYTES = 4;
 bool is_vgm_input(const uint8_t* start, size_t n);
 bool is_gzip(const uint8_t* start, size_t n);
 
-// Replaces a gzip stream (one member or several in a row) in `bytes` by
-// what it holds; plain bytes stay as they are. False with `error` for a
-// damaged stream or one that holds more than `limit` bytes.
-bool unpack_vgm(std::vector<uint8_t>& bytes, size_t limit, std::string& error);
+// The VGM bytes of a file's bytes: `file` itself, or for a gzip stream
+// (one member or several in a row) what it holds, inflated into
+// `unpacked`. Null with `error` for a damaged stream or one that holds
+// more than `limit` bytes.
+const std::vector<uint8_t>* unpack_vgm(const std::vector<uint8_t>& file, size_t limit,
+                                       std::vector<uint8_t>& unpacked, std::string& error);
 
 }  // namespace vgmplay
 

@@ -48,12 +48,16 @@ const char* check_cursor(const vgmplay::VgmStream& s) {
 }  // namespace
 
 const char* run_vgm(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> bytes(data, data + size);
+  const std::vector<uint8_t> file(data, data + size);
+  std::vector<uint8_t> unpacked;
   std::string error;
-  if (!vgmplay::unpack_vgm(bytes, songtime::MAX_VGM_BYTES, error)) {
+  const std::vector<uint8_t>* vgm =
+      vgmplay::unpack_vgm(file, songtime::MAX_VGM_BYTES, unpacked, error);
+  if (!vgm) {
     if (!vgmplay::is_gzip(data, size)) return "plain bytes refused as gzip";
     return error.empty() ? "a refused gzip stream without a reason" : nullptr;
   }
+  const std::vector<uint8_t>& bytes = *vgm;
   if (bytes.size() > songtime::MAX_VGM_BYTES) return "unpacked past the bound";
   vgmplay::VgmStream stream;
   if (!vgmplay::read_vgm(bytes.data(), bytes.size(), stream, error))

@@ -397,4 +397,28 @@ INSTANTIATE_TEST_SUITE_P(
     test_support::CaseName());
 // clang-format on
 
+// docs/scrtool.md lists each subcommand's options as its --help does, so
+// the reference cannot drift from the table they are both made from.
+TEST_F(ScrtoolTest, ReferenceListsTheOptionsAsHelpDoes) {
+  const std::string reference = test_support::read_text(SCRTOOL_REFERENCE);
+  const ToolRun tool = run("--help");
+  std::istringstream listed(tool.out.substr(tool.out.find("Subcommands:\n") + 13));
+  size_t checked = 0;
+  for (std::string line; std::getline(listed, line) && !line.empty();) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    SCOPED_TRACE(name);
+    EXPECT_NE(reference.find("`" + name + "`"), std::string::npos);
+    const std::string help = run(name + " --help").out;
+    const size_t from = help.find("Options:\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string options = help.substr(from, help.find("\n\n", from) - from + 1);
+    if (std::count(options.begin(), options.end(), '\n') > 2)
+      EXPECT_NE(reference.find("```\n" + options + "```\n"), std::string::npos) << options;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u) << tool.out;
+}
+
 }  // namespace

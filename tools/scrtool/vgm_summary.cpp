@@ -34,9 +34,12 @@ struct VgmSummary {
 VgmSummary summarize_vgm(const SongFile& file) {
   VgmSummary s;
   s.file_bytes = file.bytes.size();
-  std::vector<uint8_t> bytes = file.bytes;
-  s.compressed = vgmplay::is_gzip(bytes.data(), bytes.size());
-  if (!vgmplay::unpack_vgm(bytes, songtime::MAX_VGM_BYTES, s.refusal)) return s;
+  s.compressed = vgmplay::is_gzip(file.bytes.data(), file.bytes.size());
+  std::vector<uint8_t> unpacked;
+  const std::vector<uint8_t>* packed_or_not =
+      vgmplay::unpack_vgm(file.bytes, songtime::MAX_VGM_BYTES, unpacked, s.refusal);
+  if (!packed_or_not) return s;
+  const std::vector<uint8_t>& bytes = *packed_or_not;
   s.vgm_bytes = bytes.size();
   s.read = vgmplay::read_vgm(bytes.data(), bytes.size(), s.stream, s.refusal);
   std::string no_tags;
