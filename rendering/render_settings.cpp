@@ -28,7 +28,9 @@ RenderOutcome check_settings(const RenderSettings& settings, soundfiles::OutputK
   }
   if (!(settings.seconds <= songtime::MAX_SECONDS) || settings.loops > songtime::MAX_LOOPS ||
       !(settings.fade >= 0))
-    return render_failure(RenderFailure::settings, "at most a day (86400 seconds) can be rendered");
+    return render_failure(RenderFailure::settings, "at most a day (" +
+                                                       std::to_string(int(songtime::MAX_SECONDS)) +
+                                                       " seconds) can be rendered");
   if (settings.seconds > 0 && settings.loops > 0)
     return render_failure(RenderFailure::settings,
                           "give a length in seconds or in loops, not both");

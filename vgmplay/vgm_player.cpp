@@ -55,7 +55,8 @@ std::string playing_refusal(const VgmStream& stream, unsigned loops) {
   const double seconds = double(vgm_samples) / double(soundfiles::VGM_RATE);
   if (seconds > songtime::MAX_SECONDS) {
     return "the render would last " + std::to_string(uint64_t(seconds)) +
-           " seconds; at most a day (86400 seconds) is rendered";
+           " seconds; at most a day (" + std::to_string(int(songtime::MAX_SECONDS)) +
+           " seconds) is rendered";
   }
   const uint64_t samples = played_length(stream, loops);
   const uint64_t writes = played_writes(stream, loops);
