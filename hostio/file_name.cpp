@@ -30,13 +30,6 @@ std::string extension_of(const std::string& path) {
   return ext;
 }
 
-bool has_extension(const std::string& path, const std::string& extension) {
-  std::string wanted = extension.substr(extension.rfind('.') == 0 ? 1 : 0);
-  std::transform(wanted.begin(), wanted.end(), wanted.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return extension_of(path) == wanted;
-}
-
 bool same_file(const std::string& in, const std::string& out) {
   struct stat a {};
   struct stat b {};

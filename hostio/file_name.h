@@ -13,8 +13,6 @@ namespace hostio {
 std::string base_name(const std::string& path);
 // "dir/song.scr" -> "song"; a leading dot (".hidden") starts no extension.
 std::string stem(const std::string& path);
-// True when the base name ends in `extension` (".png"), in any letter case.
-bool has_extension(const std::string& path, const std::string& extension);
 // What follows the base name's last dot, lower-cased ("" for no dot):
 // ".wav" names a WAV file too.
 std::string extension_of(const std::string& path);

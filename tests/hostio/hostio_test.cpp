@@ -35,8 +35,6 @@ TEST(FileName, BaseNameStemAndExtension) {
     EXPECT_EQ(hostio::stem(c.path), c.stem) << c.path;
     EXPECT_EQ(hostio::extension_of(c.path), c.extension) << c.path;
   }
-  EXPECT_TRUE(hostio::has_extension("x/PIC.Png", ".png"));
-  EXPECT_FALSE(hostio::has_extension("png", ".png"));
 }
 
 TEST(FileName, SameFileByNameSymlinkOrHardLink) {

@@ -414,8 +414,9 @@ TEST_F(ScrtoolTest, ReferenceListsTheOptionsAsHelpDoes) {
     const size_t from = help.find("Options:\n");
     ASSERT_NE(from, std::string::npos);
     const std::string options = help.substr(from, help.find("\n\n", from) - from + 1);
-    if (std::count(options.begin(), options.end(), '\n') > 2)
+    if (std::count(options.begin(), options.end(), '\n') > 2) {
       EXPECT_NE(reference.find("```\n" + options + "```\n"), std::string::npos) << options;
+    }
     ++checked;
   }
   EXPECT_GT(checked, 0u) << tool.out;

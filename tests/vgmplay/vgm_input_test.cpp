@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"gzip_of_no_vgm", {"render", "packed-text.gz", "out.wav"}, 1, "not a VGM file"},
         RefusalCase{"unbounded_work", {"render", "storm.vgm", "out.wav", "--loops", "10000"}, 1, "2000000 register writes in"},
         RefusalCase{"neither_vgm_nor_song", {"render", "junk.bin", "out.wav"}, 1, "neither a VGM file nor a song: invalid at offset 0: rhythm flag 74"},
-        RefusalCase{"to_vgm", {"render", "good.vgm", "out.vgm"}, 2, "a VGM file renders to WAV or FLAC"},
+        RefusalCase{"to_vgm", {"render", "good.vgm", "out.vgm"}, 2, "a VGM file renders to .wav or .flac only"},
         RefusalCase{"seconds", {"render", "good.vgm", "out.wav", "--seconds", "2"}, 2, "--seconds and --fade do not apply"}),
     test_support::CaseName());
 // clang-format on

@@ -118,15 +118,6 @@ int rendered(rendering::RenderSettings& settings,
   return EXIT_DONE;
 }
 
-int render_vgm_input(rendering::RenderSettings& settings) {
-  const Subcommand& c = render_command;
-  if (settings.kind == soundfiles::OutputKind::vgm)
-    return usage_error(c, "a VGM file renders to WAV or FLAC, not to VGM");
-  if (settings.seconds > 0 || settings.fade > 0)
-    return usage_error(c, "--seconds and --fade do not apply to a VGM file; --loops does");
-  return rendered(settings, rendering::render_vgm);
-}
-
 int render_song_input(rendering::RenderSettings& settings) {
   const Subcommand& c = render_command;
   // Neither a VGM file nor a song: its header or instrument table does not
@@ -188,7 +179,7 @@ int render_run(const Arguments& a) {
   if (output_is_input(c, settings.song_path, settings.out_path, status)) return status;
   if (!input.loadable) return fail(c, EXIT_INVALID, "cannot render " + input.error);
   settings.input.swap(input.bytes);
-  return input.vgm ? render_vgm_input(settings) : render_song_input(settings);
+  return input.vgm ? rendered(settings, rendering::render_vgm) : render_song_input(settings);
 }
 
 }  // namespace
