@@ -186,6 +186,16 @@ TEST(VgmInfo, TellsWhatRenderWouldRefuse) {
   const RunResult jq = test_support::run_program(
       "jq", {"-e", ".two_chips and (.renders | not) and (.refused | test(\"two YM3812s\"))"}, feed);
   EXPECT_EQ(jq.out, "true\n") << json.out;
+
+  // Past the bound, judged by its size alone.
+  test_support::write_bytes(dir.file("big.vgm"), one_note(10));
+  std::filesystem::resize_file(dir.file("big.vgm"), (uint64_t{64} << 20) + 1);
+  const RunResult big = scrtool(dir, {"info", "big.vgm"});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_NE(big.out.find("file: big.vgm, more than 67108864 bytes\nrender: refuses it: big.vgm is "
+                         "larger than 67108864 bytes"),
+            std::string::npos)
+      << big.out;
 }
 
 }  // namespace

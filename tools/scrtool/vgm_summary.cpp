@@ -22,6 +22,7 @@ const char* tag_name(size_t i) { return soundfiles::gd3_field_name(soundfiles::G
 
 struct VgmSummary {
   size_t file_bytes = 0;
+  bool too_long = false;  // past the bound: not read
   bool compressed = false;
   size_t vgm_bytes = 0;  // after decompression
   bool read = false;     // the stream checks out
@@ -63,9 +64,13 @@ uint64_t loop_length(const vgmplay::VgmStream& s) { return s.length - s.loop_sam
 
 void print_text(const std::string& path, const VgmSummary& s) {
   const vgmplay::VgmStream& v = s.stream;
-  std::printf("file: %s, %zu bytes", path.c_str(), s.file_bytes);
-  if (s.compressed && s.vgm_bytes > 0) std::printf(" (gzip, %zu bytes unpacked)", s.vgm_bytes);
-  std::printf("\n");
+  if (s.too_long) {
+    std::printf("file: %s, more than %zu bytes\n", path.c_str(), songtime::MAX_VGM_BYTES);
+  } else {
+    std::printf("file: %s, %zu bytes", path.c_str(), s.file_bytes);
+    if (s.compressed && s.vgm_bytes > 0) std::printf(" (gzip, %zu bytes unpacked)", s.vgm_bytes);
+    std::printf("\n");
+  }
   if (v.version != 0) std::printf("format: VGM version %s\n", version_text(v.version).c_str());
   if (v.clock != 0) {
     std::printf("chip: YM3812 at %u Hz%s\n", v.clock & ~soundfiles::VGM_DUAL_CHIP_BIT,
@@ -88,7 +93,7 @@ void print_text(const std::string& path, const VgmSummary& s) {
     for (size_t i = 0; i < soundfiles::GD3_FIELDS; ++i) {
       if (!s.fields[i].empty()) std::printf("%s: %s\n", tag_name(i), s.fields[i].c_str());
     }
-  } else {
+  } else if (!s.too_long) {
     std::printf("tags: none\n");
   }
   if (s.refusal.empty()) {
@@ -104,7 +109,8 @@ void print_vgm_json(const std::string& path, const VgmSummary& s) {
   const vgmplay::VgmStream& v = s.stream;
   Json j;
   j["file"] = path;
-  j["bytes"] = s.file_bytes;
+  j["bytes"] = s.too_long ? Json(nullptr) : Json(s.file_bytes);
+  j["too_long"] = s.too_long;
   j["format"] = "vgm";
   j["compressed"] = s.compressed;
   j["vgm_bytes"] = s.vgm_bytes;
@@ -144,6 +150,7 @@ void print_vgm_json(const std::string& path, const VgmSummary& s) {
 int info_vgm(const std::string& path, const SongFile& file, bool json) {
   VgmSummary s;
   if (file.too_long) {
+    s.too_long = true;
     s.refusal = file.error;
   } else {
     s = summarize_vgm(file);
