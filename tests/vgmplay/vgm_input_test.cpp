@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"unbounded_work", {"render", "storm.vgm", "out.wav", "--loops", "10000"}, 1, "2000000 register writes in"},
         RefusalCase{"neither_vgm_nor_song", {"render", "junk.bin", "out.wav"}, 1, "neither a VGM file nor a song: invalid at offset 0: rhythm flag 74"},
         RefusalCase{"to_vgm", {"render", "good.vgm", "out.vgm"}, 2, "a VGM file renders to .wav or .flac only"},
+        RefusalCase{"drawn", {"draw", "good.vgm", "out.svg"}, 1, "good.vgm is a VGM file, not a song"},
+        RefusalCase{"traced", {"trace", "good.vgm"}, 1, "good.vgm is a VGM file, not a song"},
         RefusalCase{"seconds", {"render", "good.vgm", "out.wav", "--seconds", "2"}, 2, "--seconds and --fade do not apply"}),
     test_support::CaseName());
 // clang-format on

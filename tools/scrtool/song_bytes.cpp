@@ -39,7 +39,13 @@ SongFile judged(const std::string& path, hostio::FileBytes&& file, bool vgm) {
 }  // namespace
 
 SongFile read_song_file(const std::string& path) {
-  return judged(path, hostio::read_file(path, SONG_FILE_READ_LIMIT), false);
+  SongFile f = judged(path, hostio::read_file(path, SONG_FILE_READ_LIMIT), false);
+  // The player would load it, but as nothing it is.
+  if (f.loadable && vgmplay::is_vgm_input(f.bytes.data(), f.bytes.size())) {
+    f.loadable = false;
+    f.error = path + " is a VGM file, not a song (scrtool render and info take it)";
+  }
+  return f;
 }
 
 SongFile read_input(const std::string& path) {

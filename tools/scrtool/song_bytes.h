@@ -26,6 +26,7 @@ struct SongFile {
   std::string error;  // why not readable, not loadable, or (VGM) too long
 };
 
+// A song file; one that starts as a VGM file is read but not loadable.
 SongFile read_song_file(const std::string& path);
 // A song file, or a VGM file when it starts as one.
 SongFile read_input(const std::string& path);
