@@ -38,7 +38,7 @@ inline constexpr uint8_t REG_MODE = 0x08;
 inline bool note_select(uint8_t v) { return (v >> 6) & 1; }
 
 // Operator registers: base + operator offset, offsets 0x00-0x05, 0x08-0x0D,
-// 0x10-0x15 (see operator_tables.h for the offset -> slot -> channel map).
+// 0x10-0x15 (see slots.h for the offset -> slot -> channel map).
 //
 // 0x20  x------- tremolo (amplitude modulation) on
 //       -x------ vibrato on

@@ -210,7 +210,7 @@ const char* run_chip(const uint8_t* data, size_t size) {
     // Generated samples move the chip's clock on; the bus follows it.
     if (port.next_sample_time() > now) now = port.next_sample_time();
   }
-  return check_status(chip.status());
+  return check_status(chip.read_status());
 }
 
 }  // namespace fuzz
