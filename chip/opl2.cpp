@@ -15,9 +15,10 @@ namespace {
 // Slots that take a channel's F-number, block and key a sample after the
 // others: the modulators of channels 0-2 and the leading slot.
 constexpr uint32_t LATE_VIEW_SLOTS = (1u << 0) | (1u << 1) | (1u << 2) | LEADING_BIT;
-// Channels below this take a new feedback from register 0xC0 a sample
-// after it is written.
+// Channels below these take a new feedback, and a new connection, from
+// register 0xC0 a sample after it is written.
 constexpr unsigned LATE_FEEDBACK_CHANNELS = 6;
+constexpr unsigned LATE_CONNECTION_CHANNELS = 3;
 
 }  // namespace
 
@@ -45,7 +46,7 @@ OperatorView Chip::op(unsigned slot) const {
   v.envelope = live_.envelope[slot];
   v.stage = live_.stage[slot];
   const unsigned e =
-      live_.envelope[slot] + set_.offset[slot] + (set_.tremolo[slot] ? lfo_.tremolo : 0);
+      live_.envelope[slot] + set_.offset[slot] + (set_.tremolo[slot] ? tremolo_of(slot) : 0);
   v.attenuation = static_cast<uint16_t>(e > ENVELOPE_MAX ? ENVELOPE_MAX : e);
   v.phase = live_.phase[slot] >> PHASE_SHIFT;
   v.keyed = (live_.keyed >> slot) & 1;
@@ -90,7 +91,7 @@ void Chip::write_operator(unsigned s) { decode_operator(s); }
 void Chip::write_channel(uint8_t base, unsigned ch, uint8_t v) {
   if (base == REG_FEEDBACK) {
     if (ch >= LATE_FEEDBACK_CHANNELS) latch_.feedback[ch] = v;
-    latch_.connection[ch] = v;
+    if (ch >= LATE_CONNECTION_CHANNELS) latch_.connection[ch] = v;
     if (ch < LATE_FEEDBACK_CHANNELS) {
       late_writes_.channels = static_cast<uint16_t>(late_writes_.channels | 1u << ch);
       late_writes_.pending = true;
@@ -132,7 +133,7 @@ void Chip::take_late_writes() {
   w.views = 0;
   for (uint32_t c = w.channels; c; c &= c - 1) {
     const unsigned ch = static_cast<unsigned>(__builtin_ctz(c));
-    latch_.feedback[ch] = regs_[REG_FEEDBACK + ch];
+    latch_.feedback[ch] = latch_.connection[ch] = regs_[REG_FEEDBACK + ch];
     decode_channel(ch);
   }
   w.channels = 0;

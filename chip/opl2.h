@@ -107,6 +107,9 @@ class Chip {
   void place(unsigned s);
   void update_level(unsigned s);
   void update_increment(unsigned s);
+  unsigned tremolo_of(unsigned s) const {
+    return s == LEADING_SLOT ? lfo_.lead_tremolo : lfo_.tremolo;
+  }
 
   // Operator output at a 10-bit phase, as it modulates; and as it adds
   // to the sum, where an operator that is off (at 504 or more, outside
@@ -206,16 +209,20 @@ class Chip {
     int32_t out2[CHANNELS] = {};
   } chan_;
 
-  // Tremolo and vibrato.
+  // Tremolo and vibrato, as most slots and as the leading slot see them.
   struct Modulation {
     unsigned tremolo_pos = 0;
     unsigned tremolo = 0;  // attenuation at the tremolo position and depth
     unsigned vibrato_pos = 0;
+    unsigned lead_tremolo_pos = 0;
+    unsigned lead_tremolo = 0;
+    unsigned lead_vibrato_pos = 0;
   } lfo_;
 
-  // Across samples: what the sum gets a sample late, the hi-hat's phase as
-  // the cymbal sees it.
+  // Across samples: what the sum gets a sample late, the leading slot's
+  // phase input, the hi-hat's phase as the cymbal sees it.
   int32_t late_ = 0;
+  int32_t lead_input_ = 0;
   uint32_t hihat_phase_prev_ = 0;
 
   // Writes that reach some slots a sample late, taken after the sample.

@@ -38,7 +38,7 @@ int16_t clamp16(int32_t v) {
 // ---- what each slot's state gives ------------------------------------------
 
 void Chip::update_level(unsigned s) {
-  unsigned e = live_.envelope[s] + set_.offset[s] + (set_.tremolo[s] ? lfo_.tremolo : 0);
+  unsigned e = live_.envelope[s] + set_.offset[s] + (set_.tremolo[s] ? tremolo_of(s) : 0);
   if (e > ENVELOPE_MAX) e = ENVELOPE_MAX;
   live_.level[s] = e << ENVELOPE_SHIFT;
   const bool keying_on = (keys_.all & ~live_.keyed) >> s & 1;
@@ -54,7 +54,9 @@ void Chip::place(unsigned s) {
   bool check = ((keys_.all ^ live_.keyed) >> s) & 1;
   switch (live_.stage[s]) {
     case EnvelopeStage::attack:
-      rate = set_.rate_attack[s];
+      // From rate 60 on the attack takes no steps: only a key-on takes
+      // the envelope to 0.
+      if (set_.rate_attack[s] < INSTANT_ATTACK) rate = set_.rate_attack[s];
       check = check || level == 0;
       break;
     case EnvelopeStage::decay:
@@ -75,8 +77,10 @@ void Chip::update_increment(unsigned s) {
   const ChannelView& v = latch_.view[s];
   unsigned fnum = v.fnum;
   if (set_.vibrato[s]) {
+    // The leading slot takes a new vibrato position a sample after the others.
+    const unsigned position = s == LEADING_SLOT ? lfo_.lead_vibrato_pos : lfo_.vibrato_pos;
     fnum = static_cast<unsigned>(static_cast<int>(fnum) +
-                                 vibrato_offset(fnum, lfo_.vibrato_pos, mode_.vibrato_deep));
+                                 vibrato_offset(fnum, position, mode_.vibrato_deep));
   }
   live_.increment[s] = phase_increment(fnum, v.block, set_.multiple_x2[s]) << PHASE_SHIFT;
 }
@@ -101,16 +105,20 @@ int32_t Chip::output_melodic(int32_t& late_out) {
 #pragma GCC unroll 9
   for (unsigned ch = 0; ch < count; ++ch) {
     const unsigned m = MODULATOR_SLOT[ch], c = CARRIER_SLOT[ch];
-    const int input = chan_.additive[ch] ? 0 : mod[ch];
-    int32_t out =
+    // The leading slot gets its modulator's output of the previous sample.
+    const int input = ch == TOM_CYMBAL_CHANNEL ? lead_input_ : (chan_.additive[ch] ? 0 : mod[ch]);
+    const int32_t carrier =
         live_.heard[c] ? op_out(c, phase10(live_.phase[c]) + static_cast<unsigned>(input)) : 0;
-    if (chan_.additive[ch]) out += heard(m, mod[ch]);
-    // Channels 6 and 7 reach the sum a sample late.
+    if (chan_.additive[ch]) now += heard(m, mod[ch]);
+    // The carriers of channels 6 and 7 reach the sum a sample late.
     if (ch == 6 || ch == 7) {
-      late += out;
+      late += carrier;
     } else {
-      now += out;
+      now += carrier;
     }
+  }
+  if constexpr (count == CHANNELS) {
+    lead_input_ = chan_.additive[TOM_CYMBAL_CHANNEL] ? 0 : mod[TOM_CYMBAL_CHANNEL];
   }
   late_out = late;
   return now;
@@ -147,6 +155,8 @@ int32_t Chip::output_rhythm(int32_t& late) {
   if (live_.heard[TOP_CYMBAL]) {
     now += op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)));
   }
+  // Channel 8's modulator output reaches the leading slot only in melodic mode.
+  lead_input_ = 0;
   // The percussion enters the sum at twice a melodic channel's weight.
   late *= 2;
   return 2 * now;
@@ -175,10 +185,12 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
     case EnvelopeStage::attack:
       if (level == 0) {
         live_.stage[s] = EnvelopeStage::decay;
-      } else if (const unsigned k = envelope_steps(set_.rate_attack[s], c)) {
-        // Exponential: each step closes an eighth of the distance to 0.
-        level += ((-level - 1) * static_cast<int>(k)) >> 3;
-        if (level < 0) level = 0;
+      } else if (set_.rate_attack[s] < INSTANT_ATTACK) {
+        if (const unsigned k = envelope_steps(set_.rate_attack[s], c)) {
+          // Exponential: each step closes an eighth of the distance to 0.
+          level += ((-level - 1) * static_cast<int>(k)) >> 3;
+          if (level < 0) level = 0;
+        }
       }
       break;
     case EnvelopeStage::decay:
@@ -218,21 +230,34 @@ void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& b
 
 void Chip::advance_modulation() {
   const uint64_t n = samples_since_reset_;
-  if (n % TREMOLO_STEP_SAMPLES == 1) {
+  const unsigned t = static_cast<unsigned>(n % TREMOLO_STEP_SAMPLES);
+  if (t == 1) {
     lfo_.tremolo_pos = (lfo_.tremolo_pos + 1) % TREMOLO_POSITIONS;
     const unsigned tremolo = tremolo_at(lfo_.tremolo_pos, mode_.tremolo_deep);
     if (tremolo != lfo_.tremolo) {
       lfo_.tremolo = tremolo;
       for (unsigned s = 0; s < SLOTS; ++s) {
-        if (set_.tremolo[s]) update_level(s);
+        if (set_.tremolo[s] && s != LEADING_SLOT) update_level(s);
       }
     }
+  } else if (t == 2) {
+    // The leading slot takes a new tremolo position a sample after the others.
+    lfo_.lead_tremolo_pos = lfo_.tremolo_pos;
+    const unsigned tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
+    if (tremolo != lfo_.lead_tremolo) {
+      lfo_.lead_tremolo = tremolo;
+      if (set_.tremolo[LEADING_SLOT]) update_level(LEADING_SLOT);
+    }
   }
-  if (n % VIBRATO_STEP_SAMPLES == 0) {
+  const unsigned v = static_cast<unsigned>(n % VIBRATO_STEP_SAMPLES);
+  if (v == 0) {
     lfo_.vibrato_pos = static_cast<unsigned>((n / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS);
     for (unsigned s = 0; s < SLOTS; ++s) {
-      if (set_.vibrato[s]) update_increment(s);
+      if (set_.vibrato[s] && s != LEADING_SLOT) update_increment(s);
     }
+  } else if (v == 1) {
+    lfo_.lead_vibrato_pos = lfo_.vibrato_pos;
+    if (set_.vibrato[LEADING_SLOT]) update_increment(LEADING_SLOT);
   }
 }
 
@@ -252,7 +277,7 @@ inline void Chip::end_sample() {
 
 int32_t Chip::render_sample() {
   const uint64_t n = samples_since_reset_;
-  if (n % TREMOLO_STEP_SAMPLES == 1 || n % VIBRATO_STEP_SAMPLES == 0) advance_modulation();
+  if ((n % TREMOLO_STEP_SAMPLES) - 1 < 2 || n % VIBRATO_STEP_SAMPLES < 2) advance_modulation();
   int32_t now, late;
   if (mode_.rhythm) {
     now = output_melodic<BASS_DRUM_CHANNEL>(late);

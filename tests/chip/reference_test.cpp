@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/support/case_name.h"
 #include "tests/chip/reference_stream.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, ReferenceStreamTest,
                          ::testing::Values("attack", "decay", "sustain", "release", "egtype", "ksr",
                                            "ksl", "level", "wave_car", "wave_fm", "feedback",
                                            "connection", "am_vib", "multiple", "pitch",
-                                           "rhythm_each"),
+                                           "rhythm_each", "song_melodic_1", "song_melodic_2",
+                                           "song_melodic_3", "song_rhythm_1", "song_rhythm_2",
+                                           "song_rhythm_3"),
                          test_support::CaseName());
 
 }  // namespace
