@@ -59,8 +59,8 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
   regs_[reg] = value;
   switch (reg) {
     case REG_TEST:
+      // Clearing the enable leaves every operator the waveform it holds.
       mode_.wave_select = wave_select_enable(value);
-      for (unsigned s = 0; s < SLOTS; ++s) decode_operator(s);
       return;
     case REG_TIMER1: return timers_.set_preset1(value);
     case REG_TIMER2: return timers_.set_preset2(value);
@@ -75,7 +75,7 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
   if (op_base == REG_CHARACTER || op_base == REG_LEVEL || op_base == REG_ATTACK_DECAY ||
       op_base == REG_SUSTAIN_RELEASE || op_base == REG_WAVE) {
     const int slot = slot_of_offset(reg & 0x1F);
-    if (slot >= 0) write_operator(static_cast<unsigned>(slot));
+    if (slot >= 0) write_operator(op_base, static_cast<unsigned>(slot), value);
     return;
   }
   const uint8_t ch_base = reg & 0xF0;
@@ -86,7 +86,11 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
   }
 }
 
-void Chip::write_operator(unsigned s) { decode_operator(s); }
+void Chip::write_operator(uint8_t base, unsigned s, uint8_t v) {
+  // An operator takes a waveform only while waveform selection is on.
+  if (base == REG_WAVE && mode_.wave_select) latch_.wave[s] = op_wave(v);
+  decode_operator(s);
+}
 
 void Chip::write_channel(uint8_t base, unsigned ch, uint8_t v) {
   if (base == REG_FEEDBACK) {
@@ -113,7 +117,7 @@ void Chip::write_channel(uint8_t base, unsigned ch, uint8_t v) {
 void Chip::write_rhythm(uint8_t v) {
   mode_.tremolo_deep = tremolo_deep(v);
   mode_.vibrato_deep = vibrato_deep(v);
-  for (unsigned s = 0; s < SLOTS; ++s) update_increment(s);
+  set_tremolo_depth();
   if (rhythm_mode(v) && !mode_.rhythm) {
     // Only rhythm mode reads the noise: it catches up when it starts.
     noise_ = noise_after_samples(noise_, noise_behind_);
@@ -121,7 +125,7 @@ void Chip::write_rhythm(uint8_t v) {
   }
   mode_.rhythm = rhythm_mode(v);
   mode_.drums = v & (KEY_BASS_DRUM | KEY_SNARE | KEY_TOM | KEY_CYMBAL | KEY_HIHAT);
-
+  late_writes_.pending = true;  // the leading slot's view of rhythm mode
   update_keys();
 }
 
@@ -137,6 +141,7 @@ void Chip::take_late_writes() {
     decode_channel(ch);
   }
   w.channels = 0;
+  w.lead_rhythm = mode_.rhythm;
 
   update_keys();
 }
@@ -173,8 +178,7 @@ void Chip::decode_operator(unsigned s) {
   set_.multiple_x2[s] = MULTIPLE_X2[op_multiple(character)];
   set_.offset[s] = static_cast<uint16_t>((op_total_level(level) << 2) +
                                          key_scale_level(v.fnum, v.block, op_ksl(level)));
-  set_.wave[s] =
-      static_cast<uint16_t>((mode_.wave_select ? op_wave(regs_[REG_WAVE + o]) : 0) * 1024u);
+  set_.wave[s] = static_cast<uint16_t>(latch_.wave[s] * 1024u);
   update_increment(s);
   place(s);
 }
@@ -194,8 +198,10 @@ void Chip::update_keys() {
     if (d & KEY_SNARE) drums |= 1u << SNARE_DRUM;
     if (d & KEY_TOM) drums |= 1u << TOM_TOM;
     if (d & KEY_HIHAT) drums |= 1u << HIHAT;
-    if (d & KEY_CYMBAL) drums |= 1u << TOP_CYMBAL;
   }
+  // The leading slot's key sees rhythm mode a sample late, the drum bits
+  // at once.
+  if (late_writes_.lead_rhythm && (d & KEY_CYMBAL)) drums |= LEADING_BIT;
   keys_.drums = drums;
   const uint32_t all = keys_.channel | keys_.drums;
   const uint32_t changed = all ^ keys_.all;

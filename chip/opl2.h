@@ -75,7 +75,7 @@ class Chip {
 
  private:
   // ---- register writes and decoding (opl2.cpp) ----
-  void write_operator(unsigned slot);
+  void write_operator(uint8_t base, unsigned slot, uint8_t value);
   void write_channel(uint8_t base, unsigned ch, uint8_t value);
   void write_rhythm(uint8_t value);
   // Everything slot `s` decodes from its registers, the channel as it
@@ -100,6 +100,7 @@ class Chip {
   void update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before);
   void step_envelope(unsigned s, const EnvelopeChances& c);
   void advance_modulation();
+  void set_tremolo_depth();
   void end_sample();
   // After anything that may change how slot `s` sounds or when its
   // envelope moves: its output level and mute, and its place in the
@@ -153,8 +154,8 @@ class Chip {
     uint8_t drums = 0;  // the five drum key bits
   } mode_;
 
-  // What the slots hold of registers they take late: the channel
-  // registers as each slot sees them.
+  // What the slots hold of registers they take late or keep: the channel
+  // registers as each slot sees them, and the waveform it holds.
   struct ChannelView {
     uint16_t fnum;
     uint8_t block;
@@ -162,6 +163,7 @@ class Chip {
   };
   struct Latches {
     ChannelView view[SLOTS] = {};
+    uint8_t wave[SLOTS] = {};
     // Register 0xC0 as each channel's feedback and its connection see it.
     uint8_t feedback[CHANNELS] = {};
     uint8_t connection[CHANNELS] = {};
@@ -227,8 +229,9 @@ class Chip {
 
   // Writes that reach some slots a sample late, taken after the sample.
   struct LateWrites {
-    uint32_t views = 0;     // slots that take the channel registers
-    uint16_t channels = 0;  // channels that take register 0xC0
+    uint32_t views = 0;        // slots that take the channel registers
+    uint16_t channels = 0;     // channels that take register 0xC0
+    bool lead_rhythm = false;  // rhythm mode as the leading slot's key sees it
 
     bool pending = false;
   } late_writes_;

@@ -8,7 +8,7 @@
 
 namespace chip {
 
-// 0x01  --x----- waveform select enable (clear: every operator is a sine)
+// 0x01  --x----- waveform select enable: 0xE0 writes reach the operators
 //       xx-xxxxx test bits, no effect on the sound
 inline constexpr uint8_t REG_TEST = 0x01;
 inline bool wave_select_enable(uint8_t v) { return (v >> 5) & 1; }
@@ -71,7 +71,7 @@ inline uint8_t op_sustain(uint8_t v) { return v >> 4; }
 inline uint8_t op_release(uint8_t v) { return v & 0x0F; }
 
 // 0xE0  ------xx waveform: 0 sine, 1 half sine, 2 absolute sine,
-//                3 quarter-sine pulses (with 0x01 bit 5 set)
+//                3 quarter-sine pulses (taken only while 0x01 bit 5 is set)
 inline constexpr uint8_t REG_WAVE = 0xE0;
 inline uint8_t op_wave(uint8_t v) { return v & 0x03; }
 

@@ -151,14 +151,14 @@ int32_t Chip::output_rhythm(int32_t& late) {
   }
   if (live_.heard[TOM_TOM]) now += op_out(TOM_TOM, phase10(live_.phase[TOM_TOM]));
   // The cymbal, worked on first, sees the hi-hat's phase of the previous
-  // sample.
+  // sample, and adds the phase input it was left.
   if (live_.heard[TOP_CYMBAL]) {
-    now += op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)));
+    now += op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)) +
+                                  static_cast<unsigned>(lead_input_));
   }
-  // Channel 8's modulator output reaches the leading slot only in melodic mode.
+  // In rhythm mode the cymbal's phase input is 0.
   lead_input_ = 0;
   // The percussion enters the sum at twice a melodic channel's weight.
-  late *= 2;
   return 2 * now;
 }
 
@@ -183,6 +183,8 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
   live_.keyed = key ? live_.keyed | bit : live_.keyed & ~bit;
   switch (live_.stage[s]) {
     case EnvelopeStage::attack:
+      // A key-off in the attack goes to the release without the attack's step.
+      if (key_off) break;
       if (level == 0) {
         live_.stage[s] = EnvelopeStage::decay;
       } else if (set_.rate_attack[s] < INSTANT_ATTACK) {
@@ -227,6 +229,16 @@ void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& b
 }
 
 // ---- tremolo and vibrato ------------------------------------------------------
+
+void Chip::set_tremolo_depth() {
+  // A new depth takes effect at once, for every slot.
+  lfo_.tremolo = tremolo_at(lfo_.tremolo_pos, mode_.tremolo_deep);
+  lfo_.lead_tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
+  for (unsigned s = 0; s < SLOTS; ++s) {
+    if (set_.tremolo[s]) update_level(s);
+    if (set_.vibrato[s]) update_increment(s);
+  }
+}
 
 void Chip::advance_modulation() {
   const uint64_t n = samples_since_reset_;
@@ -285,7 +297,9 @@ int32_t Chip::render_sample() {
   } else {
     now = output_melodic<CHANNELS>(late);
   }
-  const int32_t sum = now + late_;
+  // What reaches the sum late enters it at the weight of the sample it
+  // reaches: twice a melodic channel's in rhythm mode.
+  const int32_t sum = now + (mode_.rhythm ? 2 * late_ : late_);
   late_ = late;
   hihat_phase_prev_ = phase10(live_.phase[HIHAT]);
 

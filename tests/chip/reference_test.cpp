@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, ReferenceStreamTest,
                                            "connection", "am_vib", "multiple", "pitch",
                                            "rhythm_each", "song_melodic_1", "song_melodic_2",
                                            "song_melodic_3", "song_rhythm_1", "song_rhythm_2",
-                                           "song_rhythm_3"),
+                                           "song_rhythm_3", "registers_1", "registers_2",
+                                           "registers_3"),
                          test_support::CaseName());
 
 }  // namespace
