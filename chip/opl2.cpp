@@ -64,10 +64,17 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
       return;
     case REG_TIMER1: return timers_.set_preset1(value);
     case REG_TIMER2: return timers_.set_preset2(value);
-    case REG_TIMER_CONTROL: return timers_.control(value);
+    case REG_TIMER_CONTROL:
+      if (timers_.control(value)) {
+        late_writes_.csm_pulse = late_writes_.pending = true;
+        update_keys();
+      }
+      return;
     case REG_MODE:
       mode_.note_select = note_select(value);
+      mode_.composite_sine = composite_sine_mode(value);
       for (unsigned s = 0; s < SLOTS; ++s) decode_operator(s);
+      update_keys();
       return;
     case REG_RHYTHM: return write_rhythm(value);
   }
@@ -142,7 +149,10 @@ void Chip::take_late_writes() {
   }
   w.channels = 0;
   w.lead_rhythm = mode_.rhythm;
-
+  // The leading slot is keyed by composite sine mode a sample after the others.
+  w.lead_csm = w.csm_pulse && mode_.composite_sine;
+  w.csm_pulse = false;
+  if (w.lead_csm) w.pending = true;
   update_keys();
 }
 
@@ -203,7 +213,11 @@ void Chip::update_keys() {
   // at once.
   if (late_writes_.lead_rhythm && (d & KEY_CYMBAL)) drums |= LEADING_BIT;
   keys_.drums = drums;
-  const uint32_t all = keys_.channel | keys_.drums;
+  // Composite sine mode keys every operator on for the sample in which
+  // timer 1 loads its preset, while the mode is on.
+  keys_.csm = (late_writes_.csm_pulse && mode_.composite_sine ? ALL_SLOTS & ~LEADING_BIT : 0) |
+              (late_writes_.lead_csm ? LEADING_BIT : 0);
+  const uint32_t all = keys_.channel | keys_.drums | keys_.csm;
   const uint32_t changed = all ^ keys_.all;
   keys_.all = all;
   for (uint32_t c = changed; c; c &= c - 1) place(static_cast<unsigned>(__builtin_ctz(c)));

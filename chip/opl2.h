@@ -85,8 +85,8 @@ class Chip {
   void decode_channel(unsigned ch);
   // The channel registers as slot `s` sees them, from the register file.
   void take_channel_view(unsigned s);
-  // The key of every slot from its channel and the drums; slots whose key
-  // changed are placed again.
+  // The key of every slot from its channel, the drums and composite sine
+  // mode; slots whose key changed are placed again.
   void update_keys();
   void take_late_writes();
 
@@ -148,6 +148,7 @@ class Chip {
   struct Modes {
     bool wave_select = false;
     bool note_select = false;
+    bool composite_sine = false;
     bool rhythm = false;
     bool tremolo_deep = false;
     bool vibrato_deep = false;
@@ -198,6 +199,7 @@ class Chip {
   struct Keys {
     uint32_t channel = 0;  // register 0xB0 as the slots see it
     uint32_t drums = 0;    // rhythm mode's key bits
+    uint32_t csm = 0;      // composite sine mode
     uint32_t all = 0;
   } keys_;
 
@@ -232,7 +234,8 @@ class Chip {
     uint32_t views = 0;        // slots that take the channel registers
     uint16_t channels = 0;     // channels that take register 0xC0
     bool lead_rhythm = false;  // rhythm mode as the leading slot's key sees it
-
+    bool csm_pulse = false;    // timer 1 loads its preset in this sample
+    bool lead_csm = false;     // the leading slot's share of the last one
     bool pending = false;
   } late_writes_;
 

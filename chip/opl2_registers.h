@@ -31,10 +31,12 @@ inline bool timer2_mask(uint8_t v) { return (v >> 5) & 1; }
 inline bool timer2_start(uint8_t v) { return (v >> 1) & 1; }
 inline bool timer1_start(uint8_t v) { return v & 1; }
 
-// 0x08  x------- composite sine mode (speech synthesis; not modelled)
+// 0x08  x------- composite sine mode: every operator is keyed on for the
+//                sample in which timer 1 loads its preset
 //       -x------ note select: which F-number bit splits the octave for
 //                the key-scale rate (0: bit 9, 1: bit 8)
 inline constexpr uint8_t REG_MODE = 0x08;
+inline bool composite_sine_mode(uint8_t v) { return (v >> 7) & 1; }
 inline bool note_select(uint8_t v) { return (v >> 6) & 1; }
 
 // Operator registers: base + operator offset, offsets 0x00-0x05, 0x08-0x0D,

@@ -282,7 +282,10 @@ inline void Chip::end_sample() {
   } else {
     ++noise_behind_;
   }
-  timers_.tick(sample_count_);
+  if (timers_.tick(sample_count_)) {
+    late_writes_.csm_pulse = late_writes_.pending = true;
+    update_keys();
+  }
   ++sample_count_;
   ++samples_since_reset_;
 }

@@ -33,6 +33,8 @@ std::string read_writes(const std::string& path, std::vector<TimedWrite>& writes
   return "";
 }
 
+}  // namespace
+
 std::string read_samples(const std::string& path, std::vector<int16_t>& samples) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -48,8 +50,6 @@ std::string read_samples(const std::string& path, std::vector<int16_t>& samples)
   sf_close(file);
   return error;
 }
-
-}  // namespace
 
 ReferenceStream read_reference(const std::string& dir, const std::string& name) {
   ReferenceStream s;

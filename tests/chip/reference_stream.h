@@ -25,6 +25,9 @@ struct ReferenceStream {
   std::string error;  // empty when both files were read
 };
 
+// Reads a mono 16-bit sound file (FLAC, WAV) whole; the error, or empty.
+std::string read_samples(const std::string& path, std::vector<int16_t>& samples);
+
 // Reads NAME.writes and NAME.flac from `dir`.
 ReferenceStream read_reference(const std::string& dir, const std::string& name);
 
