@@ -106,10 +106,15 @@ int32_t Chip::output_melodic(int32_t& late_out) {
   for (unsigned ch = 0; ch < count; ++ch) {
     const unsigned m = MODULATOR_SLOT[ch], c = CARRIER_SLOT[ch];
     // The leading slot gets its modulator's output of the previous sample.
-    const int input = ch == TOM_CYMBAL_CHANNEL ? lead_input_ : (chan_.additive[ch] ? 0 : mod[ch]);
-    const int32_t carrier =
-        live_.heard[c] ? op_out(c, phase10(live_.phase[c]) + static_cast<unsigned>(input)) : 0;
-    if (chan_.additive[ch]) now += heard(m, mod[ch]);
+    const bool lead = ch == TOM_CYMBAL_CHANNEL;
+    const unsigned phase = phase10(live_.phase[c]);
+    int32_t carrier = 0;
+    if (chan_.additive[ch]) {
+      now += heard(m, mod[ch]);
+      carrier = heard(c, op_out(c, phase + static_cast<unsigned>(lead ? lead_input_ : 0)));
+    } else if (live_.heard[c]) {
+      carrier = op_out(c, phase + static_cast<unsigned>(lead ? lead_input_ : mod[ch]));
+    }
     // The carriers of channels 6 and 7 reach the sum a sample late.
     if (ch == 6 || ch == 7) {
       late += carrier;
