@@ -87,7 +87,7 @@ class Chip {
   void take_channel_view(unsigned s);
   // The key of every slot from its channel, the drums and composite sine
   // mode; slots whose key changed are placed again.
-    void update_keys();
+  void update_keys();
   // After a sample: what some slots and channels take a sample late.
   void take_late_writes();
 
