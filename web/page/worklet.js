@@ -1,0 +1,120 @@
+// The audio worklet: the song machine, built from the same C++ as the
+// host's player, renders the song at the chip's own rate, one render
+// quantum at a time; the audio context runs at that rate and the browser
+// converts it to the device's. The page sends it the module's bytes (a
+// worklet cannot fetch), the song, and play, pause, seek and loop; it
+// sends back where the song stands, about twenty times a second.
+import createScrModule from './scrweb.js';
+
+// The module's loader names its .wasm file by URL, which a worklet's
+// scope lacks; the bytes come from the page, so the name is never used.
+if (typeof globalThis.URL === 'undefined') {
+  globalThis.URL = class {
+    constructor(path) { this.href = String(path); }
+    toString() { return this.href; }
+  };
+}
+
+// Quanta between two position reports.
+const REPORT_EVERY = 16;
+
+class SongPlayer extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    this.module = null;
+    this.playing = false;
+    this.loop = true;
+    this.passSamples = 0;   // where one pass ends: the end when not looping
+    this.quanta = 0;
+    this.busy = 0;           // milliseconds spent rendering since the last report
+    this.slowest = 0;
+    this.clock = globalThis.performance ? () => globalThis.performance.now() : () => Date.now();
+    this.port.onmessage = (e) => this.receive(e.data);
+    createScrModule({
+      wasmBinary: options.processorOptions.wasm,
+      print: () => {},
+      printErr: () => {},
+    }).then((module) => {
+      this.module = module;
+      this.port.postMessage({ type: 'ready' });
+    });
+  }
+
+  receive(m) {
+    const M = this.module;
+    switch (m.type) {
+      case 'open': {
+        M.FS.writeFile('/playing.scr', m.bytes);
+        const ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        this.passSamples = m.passSamples;
+        this.loop = m.loop;
+        this.playing = ok && m.play;
+        this.port.postMessage({ type: 'opened', ok });
+        this.report();
+        break;
+      }
+      case 'play': this.playing = true; this.report(); break;
+      case 'pause': this.playing = false; this.report(); break;
+      case 'seek':
+        M.ccall('player_seek', 'number', ['number'], [m.sample]);
+        this.report();
+        break;
+      case 'loop': this.loop = m.on; break;
+      case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
+    }
+  }
+
+  position() {
+    return this.module ? this.module._player_position() : 0;
+  }
+
+  report() {
+    this.port.postMessage({
+      type: 'position', samples: this.position(), playing: this.playing,
+      busy: this.busy, quanta: this.quanta, slowest: this.slowest,
+      timer: globalThis.performance ? 'performance.now' : 'Date.now',
+    });
+    this.busy = 0;
+    this.quanta = 0;
+    this.slowest = 0;
+  }
+
+  // Renders `quanta` quanta back to back from where the song stands, and
+  // says how long they took: the worklet's cost per quantum, measured on
+  // the audio thread itself.
+  bench(quanta) {
+    const start = this.clock();
+    for (let i = 0; i < quanta; ++i) this.module._player_render(128);
+    const ms = this.clock() - start;
+    return { quanta, ms, perQuantumMs: ms / quanta };
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    if (!this.module || !this.playing) {
+      out.fill(0);
+      return true;
+    }
+    const start = this.clock();
+    let n = out.length;
+    if (!this.loop) n = Math.max(0, Math.min(n, this.passSamples - this.position()));
+    if (n > 0) {
+      const at = this.module._player_render(n) >> 2;
+      out.set(this.module.HEAPF32.subarray(at, at + n));
+    }
+    out.fill(0, n);
+    const spent = this.clock() - start;
+    this.busy += spent;
+    this.slowest = Math.max(this.slowest, spent);
+    if (n < out.length) {
+      this.playing = false;
+      this.port.postMessage({ type: 'ended' });
+      this.report();
+    } else if (++this.quanta >= REPORT_EVERY) {
+      this.report();
+    }
+    return true;
+  }
+}
+
+registerProcessor('song-player', SongPlayer);
