@@ -28,8 +28,8 @@ double tick_at_cycles(uint64_t cycles) {
 }
 
 uint64_t first_sample_of_tick(uint64_t tick) {
-  // Time stands at the sample's start, just before the tick's interrupt.
-  return machine::interrupt_time(1 + tick * SCRPLAY_TEMPO_DIVISOR) / host::OPL_SAMPLE_CYCLES;
+  const uint64_t at = machine::interrupt_time(1 + tick * SCRPLAY_TEMPO_DIVISOR);
+  return (at + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
 }
 
 uint64_t cycles_of_samples(uint64_t samples) { return samples * host::OPL_SAMPLE_CYCLES; }

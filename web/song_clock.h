@@ -19,7 +19,8 @@ uint64_t passes_end_samples(const uint8_t* song, size_t size, uint32_t passes);
 // The tick running at bus time `cycles`, with the fraction of it gone
 // (negative before the first).
 double tick_at_cycles(uint64_t cycles);
-// The chip sample in which tick `tick` begins.
+// The first chip sample made once tick `tick` has begun: played up to it,
+// the song has read the tick's events.
 uint64_t first_sample_of_tick(uint64_t tick);
 // Bus time at the end of `samples` chip samples, and in seconds.
 uint64_t cycles_of_samples(uint64_t samples);

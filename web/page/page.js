@@ -230,6 +230,7 @@ async function openFiles(files) {
       ? 'A bank alone is not a song: open a score (.rol) together with it.'
       : 'Open a song (.scr), or a score (.rol) with its bank (.bnk).';
   }
+  window.scrPage.opened += 1;
 }
 
 // The converter's core on the score and bank, printing what rolconv
@@ -433,6 +434,7 @@ async function renderOffline(frames) {
 }
 
 window.scrPage = {
+  opened: 0,  // files opened so far
   state: () => ({ ...position(), samples: state.samples, playing: state.playing,
     loop: state.loop, volume: state.volume, song: state.song && state.song.name,
     passSamples: state.song && state.song.passSamples,
