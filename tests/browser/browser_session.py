@@ -6,6 +6,7 @@ download folder, and the processes ended by their ids when done.
 Chromium is found on PATH (chromium, chromium-browser, google-chrome) or
 in CHROMIUM; chromedriver likewise, or in CHROMEDRIVER.
 """
+import base64
 import functools
 import http.server
 import os
@@ -110,6 +111,14 @@ class PageSession:
         data = path.read_bytes()
         path.unlink()
         return data
+
+    def screenshot(self, path):
+        """The whole page, not only the window's part of it, as PNG."""
+        size = self.driver.execute_cdp_cmd("Page.getLayoutMetrics", {})["cssContentSize"]
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": 0, "y": 0, "width": size["width"], "height": size["height"], "scale": 1}})
+        Path(path).write_bytes(base64.b64decode(shot["data"]))
 
     def close(self):
         try:

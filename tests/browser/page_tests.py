@@ -218,7 +218,7 @@ class ControlsTest(PageTest):
         d.find_element(By.ID, "play").click()
         s = self.wait_state(lambda s: s["playing"] and s["tick"] >= 11)
         self.assertLess(s["tick"], 40)
-        d.save_screenshot(str(WEB / "screenshot.png"))
+        self.page.screenshot(WEB / "screenshot.png")
         d.find_element(By.ID, "play").click()
         self.wait_state(lambda s: not s["playing"])
 
