@@ -11,7 +11,7 @@
 #include "machine/song_machine.h"
 #include "platform/platform_memory.h"
 #include "player/startup.h"
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 #include "soundfiles/sound_file.h"
 #include "soundfiles/vgm_writer.h"
 

@@ -1,50 +1,213 @@
 #!/usr/bin/env python3
-"""Checks the build's shape: the CMake target graph has no cycle, no
-library appears twice on any link line, and the chip core includes
-nothing but its own headers and the standard library.
+"""Holds the tree to its layer table (layers.txt at the source root):
+
+- every folder of code is in the table, and uses only folders listed above
+  it in the table (so the layers have no cycle);
+- every quoted include is written from the source root, names a file that
+  exists, and lies in the including file's folder or in one it may use;
+- every target of the build is listed under the folder that defines it, and
+  links only targets of its own folder or of folders it may use, and only
+  the outside libraries its folder lists;
+- every target includes a header of each library of another folder that it
+  links (a library linked but not used is a dependency on the wrong thing);
+- the named namespaces a folder's code opens are the folder's own name;
+- no library appears twice on a link line.
 
 usage: check_layers.py BUILD_DIR SOURCE_DIR
 """
+import os
 import re
 import subprocess
 import sys
-import tempfile
 from pathlib import Path
 
-
-def target_graph(build):
-    with tempfile.TemporaryDirectory() as tmp:
-        dot = Path(tmp) / "targets.dot"
-        subprocess.run(["cmake", f"--graphviz={dot}", str(build)], check=True,
-                       stdout=subprocess.DEVNULL)
-        text = dot.read_text()
-    names = dict(re.findall(r'"(node\d+)" \[ label = "([^"]+)"', text))
-    edges = {}
-    for a, b in re.findall(r'"(node\d+)" -> "(node\d+)"', text):
-        edges.setdefault(names[a], set()).add(names[b])
-    return names.values(), edges
+CODE = re.compile(r"\.(h|cpp|S|inc)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+NAMESPACE_OPEN = re.compile(r"^namespace\s*([\w:]*)\s*\{")
+NAMESPACE_CLOSE = re.compile(r"^\}\s*//\s*namespace")
 
 
-def cycles(nodes, edges):
-    found, state = [], {}
+class Layer:
+    def __init__(self, fields, rank):
+        self.folder, self.holds, targets, uses, outside = fields
+        self.targets = targets.split()
+        self.uses = uses.split()
+        self.outside = outside.split()
+        self.rank = rank
+        self.any = self.uses == ["*"]
 
-    def visit(node, path):
-        state[node] = "open"
-        for nxt in sorted(edges.get(node, ())):
-            if state.get(nxt) == "open":
-                found.append(path[path.index(nxt):] + [nxt])
-            elif nxt not in state:
-                visit(nxt, path + [nxt])
-        state[node] = "done"
 
-    for node in sorted(nodes):
-        if node not in state:
-            visit(node, [node])
-    return found
+def read_table(source):
+    layers = {}
+    for line in (source / "layers.txt").read_text().splitlines():
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = [f.strip() for f in line.split("|")]
+        if len(fields) != 5:
+            raise SystemExit(f"layers.txt: not five fields: {line}")
+        layers[fields[0]] = Layer(fields, len(layers))
+    return layers
+
+
+def folder_of(path, layers):
+    """The longest folder of the table that holds `path`."""
+    best = None
+    for folder in layers:
+        if (path == folder or path.startswith(folder + "/")) and (
+            best is None or len(folder) > len(best)
+        ):
+            best = folder
+    return best
+
+
+def table_order(layers):
+    problems = []
+    for layer in layers.values():
+        for used in layer.uses:
+            if layer.any:
+                break
+            if used not in layers:
+                problems.append(f"layers.txt: {layer.folder} uses {used}, which is not in the table")
+            elif layers[used].rank >= layer.rank:
+                problems.append(f"layers.txt: {layer.folder} uses {used}, listed below it")
+    return problems
+
+
+def may_use(layers, user, used):
+    return used == user or layers[user].any or used in layers[user].uses
+
+
+def tracked_code(source):
+    """The code files git knows of (build folders left out), or, outside a
+    checkout, every code file below `source`."""
+    listed = subprocess.run(
+        ["git", "-C", str(source), "ls-files", "--cached", "--others", "--exclude-standard"],
+        capture_output=True, text=True)
+    if listed.returncode == 0:
+        names = listed.stdout.split()
+    else:
+        names = [str(p.relative_to(source)) for p in source.rglob("*")]
+    return sorted(n for n in names if CODE.search(n) and (source / n).is_file())
+
+
+def outer_namespaces(text):
+    """The named namespaces opened at file level (clang-format closes every
+    namespace with a `}  // namespace` comment, which marks the nesting)."""
+    depth, names = 0, []
+    for line in text.splitlines():
+        opened = NAMESPACE_OPEN.match(line)
+        if opened:
+            if depth == 0 and opened.group(1):
+                names.append(opened.group(1))
+            depth += 1
+        elif NAMESPACE_CLOSE.match(line):
+            depth -= 1
+    return names
+
+
+def include_problems(source, layers, files):
+    problems = []
+    for name in files:
+        folder = folder_of(name, layers)
+        text = (source / name).read_text(errors="replace")
+        if folder is None:
+            problems.append(f"{name}: its folder is not in layers.txt")
+            continue
+        for included in INCLUDE.findall(text):
+            if not (source / included).is_file():
+                problems.append(f"{name} includes {included}: not a path from the source root")
+                continue
+            target = folder_of(included, layers)
+            if target is None or not may_use(layers, folder, target):
+                problems.append(f"{name} includes {included}: {folder} may not use {target}")
+        own = folder.split("/")[-1]
+        if not layers[folder].any:
+            for space in outer_namespaces(text):
+                if space.split("::")[0] != own:
+                    problems.append(f"{name} opens namespace {space}, not {own}")
+    return problems
+
+
+def read_targets(build):
+    """name -> (kind, folder, direct links, sources from the source root)."""
+    targets = {}
+    for line in (build / "architecture" / "targets.txt").read_text().splitlines():
+        name, kind, folder, links, sources = line.split("|")
+        paths = [os.path.normpath(os.path.join(folder, s)) for s in sources.split(",") if s]
+        targets[name] = (kind, folder, [l for l in links.split(",") if l], paths)
+    return targets
+
+
+def headers_of(source, targets, name):
+    """The headers that belong to a target: those beside its sources with
+    their stems, and those of its folder that no target's source matches
+    (shared declarations and constants); for a header-only library or the
+    one target of a folder, every header of the folder."""
+    kind, folder, _, sources = targets[name]
+    headers = {str(p.relative_to(source)) for p in (source / folder).glob("*.h")}
+    neighbours = [t for t, (_, f, _, _) in targets.items() if f == folder]
+    if kind == "INTERFACE_LIBRARY" or neighbours == [name]:
+        return headers
+    def stems(target):
+        return {os.path.splitext(s)[0] for s in targets[target][3]}
+    everyone = set().union(*(stems(t) for t in neighbours))
+    return {h for h in headers
+            if os.path.splitext(h)[0] in stems(name) or os.path.splitext(h)[0] not in everyone}
+
+
+def unused_links(source, layers, targets):
+    problems = []
+    for name, (kind, folder, links, sources) in sorted(targets.items()):
+        layer = folder_of(folder, layers)
+        if layer is None or layers[layer].any:
+            continue
+        own = set(sources)
+        if kind != "INTERFACE_LIBRARY":
+            own |= headers_of(source, targets, name)
+        included = set()
+        for path in own:
+            if (source / path).is_file():
+                included.update(INCLUDE.findall((source / path).read_text(errors="replace")))
+        for link in links:
+            if link in targets and targets[link][1] != folder:
+                if not included & headers_of(source, targets, link):
+                    problems.append(f"target {name} links {link} but includes none of its headers")
+    return problems
+
+
+def outside_name(link):
+    """PkgConfig::SNDFILE or PkgConfig::CHIP_SNDFILE -> sndfile."""
+    return link.split("::")[-1].split("_")[-1].lower()
+
+
+def link_problems(layers, targets):
+    problems = []
+    listed = {t: f for f, layer in layers.items() for t in layer.targets}
+    for name, (kind, folder, links, _) in sorted(targets.items()):
+        layer = folder_of(folder, layers)
+        if layer is None:
+            problems.append(f"target {name}: folder {folder} is not in layers.txt")
+            continue
+        if not layers[layer].any and listed.get(name) != layer:
+            problems.append(f"target {name} of {layer} is not listed under {layer} in layers.txt")
+        for link in links:
+            if link in targets:
+                used = folder_of(targets[link][1], layers)
+                if not may_use(layers, layer, used):
+                    problems.append(f"target {name} ({layer}) links {link} of {used}")
+            elif not layers[layer].any and outside_name(link) not in layers[layer].outside:
+                problems.append(f"target {name} ({layer}) links {link}, not listed for {layer}")
+    built = {folder_of(folder, layers) for _, folder, _, _ in targets.values()}
+    for name, layer in sorted(listed.items()):
+        # A folder none of whose targets this build has belongs to another
+        # build (platform/dos: the DOS build).
+        if name not in targets and name != "*" and layer in built:
+            problems.append(f"layers.txt lists {name} under {layer}, but the build has no such target")
+    return problems
 
 
 def repeated_libraries(build):
-    text = (Path(build) / "build.ninja").read_text()
+    text = (build / "build.ninja").read_text()
     problems = []
     for target, libs in re.findall(r"^build (\S+): CXX_EXECUTABLE_LINKER\S*[^\n]*\n"
                                    r"(?:  (?!LINK_LIBRARIES)[^\n]*\n)*  LINK_LIBRARIES = ([^\n]*)",
@@ -52,27 +215,24 @@ def repeated_libraries(build):
         archives = [w for w in libs.split() if w.endswith(".a")]
         twice = sorted({a for a in archives if archives.count(a) > 1})
         if twice:
-            problems.append(f"{target}: {' '.join(twice)}")
+            problems.append(f"library repeated on the link line of {target}: {' '.join(twice)}")
     return problems
 
 
-def foreign_includes(folder):
-    """Quoted includes in `folder` that name no file of the folder itself."""
-    own = {f"{folder.name}/{p.name}" for p in folder.iterdir()}
-    found = []
-    for source in sorted(folder.glob("*.[ch]*")):
-        for name in re.findall(r'^\s*#\s*include\s+"([^"]+)"', source.read_text(), re.M):
-            if name not in own:
-                found.append(f"{source.name} includes {name}")
-    return found
+def check(build, source):
+    """Every way the tree departs from its table, one line each."""
+    layers = read_table(source)
+    failures = table_order(layers)
+    failures += include_problems(source, layers, tracked_code(source))
+    targets = read_targets(build)
+    failures += link_problems(layers, targets)
+    failures += unused_links(source, layers, targets)
+    failures += repeated_libraries(build)
+    return failures
 
 
 def main():
-    build, source = Path(sys.argv[1]), Path(sys.argv[2])
-    nodes, edges = target_graph(build)
-    failures = [" -> ".join(c) for c in cycles(nodes, edges)]
-    failures += [f"library repeated on the link line of {p}" for p in repeated_libraries(build)]
-    failures += [f"chip/: {f}" for f in foreign_includes(source / "chip")]
+    failures = check(Path(sys.argv[1]), Path(sys.argv[2]))
     for f in failures:
         print(f"check_layers: {f}", file=sys.stderr)
     return 1 if failures else 0

@@ -1,6 +1,6 @@
 // Length of a pass worked out from the song image, against the sequencer's
 // reading rules.
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,7 @@ class SongLengthTest : public ::testing::TestWithParam<LengthCase> {};
 
 TEST_P(SongLengthTest, MatchesReadingRules) {
   const LengthCase& c = GetParam();
-  const rendering::SongLength length =
-      rendering::song_length(c.image.data(), c.image.size(), c.gap);
+  const SongLength length = song_length(c.image.data(), c.image.size(), c.gap);
   EXPECT_EQ(length.end_tick, c.end_tick);
   EXPECT_EQ(length.reaches_end, c.reaches_end);
   EXPECT_EQ(length.pass_ticks, c.pass_ticks);
@@ -90,10 +89,10 @@ TEST_P(SongLengthTest, AgreesWithTheSequencer) {
 
 TEST(SongLength, InterruptsPerPassFollowTheDivisor) {
   const Bytes image = song({EV_WAIT, 10, 0, EV_END});
-  const rendering::SongLength length = rendering::song_length(image.data(), image.size(), 30);
-  EXPECT_EQ(rendering::pass_interrupts(length, 3), 120u);
-  EXPECT_EQ(rendering::pass_interrupts(length, 1), 40u);
-  EXPECT_EQ(rendering::pass_interrupts(length, 0), 40u);
+  const SongLength length = song_length(image.data(), image.size(), 30);
+  EXPECT_EQ(pass_interrupts(length, 3), 120u);
+  EXPECT_EQ(pass_interrupts(length, 1), 40u);
+  EXPECT_EQ(pass_interrupts(length, 0), 40u);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "machine/song_machine.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 #include "tools/scrtool/numbers.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/subcommand.h"
@@ -94,9 +94,8 @@ int play_run(const Arguments& a) {
   if (!song.loadable) return fail(c, EXIT_INVALID, "cannot play " + song.error);
   static machine::SongMachine machine;
   if (!machine.start_song(path.c_str())) return fail(c, EXIT_INVALID, "cannot load " + path);
-  const rendering::SongLength length =
-      rendering::song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
-  const uint64_t per_pass = rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
+  const SongLength length = song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
+  const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
   const uint64_t pass_cycles = per_pass * host::TICK_INTERRUPT_CYCLES;
   uint64_t end_cycles = UINT64_MAX;
   if (seconds > 0) end_cycles = uint64_t(std::llround(seconds * double(host::MASTER_HZ)));

@@ -6,7 +6,7 @@
 #include "machine/song_machine.h"
 #include "platform/host/port_bus.h"
 #include "player/startup.h"
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 
 namespace scrtool {
 
@@ -52,13 +52,13 @@ SongSummary summarize(const uint8_t* data, size_t size) {
     if (e.kind == SONG_EVENT_END) s.trailing_bytes = size_t(end - cursor.at) - EV_END_SIZE;
     if (!more) break;
   }
-  const rendering::SongLength length = rendering::song_length(data, size, SCRPLAY_LOOP_GAP);
+  const SongLength length = song_length(data, size, SCRPLAY_LOOP_GAP);
   s.restarts = length.reaches_end;
   s.end_tick = length.end_tick - 1;
   s.pass_ticks = length.pass_ticks;
-  s.pass_seconds = double(rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) *
-                          host::TICK_INTERRUPT_CYCLES) /
-                   double(host::MASTER_HZ);
+  s.pass_seconds =
+      double(pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) * host::TICK_INTERRUPT_CYCLES) /
+      double(host::MASTER_HZ);
   return s;
 }
 

@@ -1,13 +1,11 @@
 // How long one pass of a song lasts, worked out from the song image alone
 // in a single walk over its event stream by the song reader, so with the
 // player's end and tick rules (song_reader.h), without playing it.
-#ifndef RENDERING_SONG_LENGTH_H
-#define RENDERING_SONG_LENGTH_H
+#ifndef SONGDATA_SONG_LENGTH_H
+#define SONGDATA_SONG_LENGTH_H
 
 #include <cstddef>
 #include <cstdint>
-
-namespace rendering {
 
 struct SongLength {
   // Sequencer tick (1 = the first tick after the song starts) at which the
@@ -28,7 +26,5 @@ SongLength song_length(const uint8_t* song, size_t size, int16_t gap);
 // Timer interrupts (INT 1Ch calls) per pass for a tempo divisor: a divisor
 // of 0 or less makes every call a tick.
 uint64_t pass_interrupts(const SongLength& length, int16_t divisor);
-
-}  // namespace rendering
 
 #endif

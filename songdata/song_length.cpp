@@ -1,9 +1,7 @@
 // One walk over a song's event stream that gives the length of a pass.
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 
 #include "songdata/song_reader.h"
-
-namespace rendering {
 
 SongLength song_length(const uint8_t* song, size_t size, int16_t gap) {
   SongLength length;
@@ -23,5 +21,3 @@ SongLength song_length(const uint8_t* song, size_t size, int16_t gap) {
 uint64_t pass_interrupts(const SongLength& length, int16_t divisor) {
   return length.pass_ticks * static_cast<uint64_t>(divisor > 0 ? divisor : 1);
 }
-
-}  // namespace rendering
