@@ -8,13 +8,13 @@
 #include "machine/song_machine.h"
 #include "platform/host/opl2_port.h"
 #include "player/startup.h"
-#include "rendering/song_length.h"
+#include "songdata/song_length.h"
 
 namespace web {
 
 uint64_t passes_end_cycles(const uint8_t* song, size_t size, uint32_t passes) {
-  const rendering::SongLength length = rendering::song_length(song, size, SCRPLAY_LOOP_GAP);
-  const uint64_t per_pass = rendering::pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
+  const SongLength length = song_length(song, size, SCRPLAY_LOOP_GAP);
+  const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
   return machine::interrupt_time(1 + uint64_t(passes) * per_pass);
 }
 

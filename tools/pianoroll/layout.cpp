@@ -5,6 +5,7 @@
 
 #include "fmdriver/fm_driver.h"
 #include "tools/pianoroll/piano_roll.h"
+#include "tools/songtimeline/song_timeline.h"
 
 namespace pianoroll {
 
