@@ -48,7 +48,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 class PageSession:
-    def __init__(self, web_dir, width=1300, height=1000):
+    def __init__(self, web_dir, width=1300, height=1000, env=None):
         self.web_dir = str(web_dir)
         self.work = Path(tempfile.mkdtemp(prefix="scr-browser-"))
         self.reference = self.work / "reference"
@@ -69,7 +69,7 @@ class PageSession:
             options.add_argument(arg)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
-        service = Service(find_program("CHROMEDRIVER", ["chromedriver"]))
+        service = Service(find_program("CHROMEDRIVER", ["chromedriver"]), env=env)
         self.driver = webdriver.Chrome(service=service, options=options)
         self.driver.set_script_timeout(120)
         self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",

@@ -433,6 +433,15 @@ async function renderOffline(frames) {
   return out;
 }
 
+// The browser's count of the device's underruns, where it keeps one.
+function playbackStats(ctx) {
+  const stats = 'playbackStats' in ctx ? ctx.playbackStats : null;
+  if (!stats) return null;
+  const out = {};
+  for (const key in stats) if (typeof stats[key] !== 'function') out[key] = stats[key];
+  return out;
+}
+
 window.scrPage = {
   opened: 0,  // files opened so far
   state: () => ({ ...position(), samples: state.samples, playing: state.playing,
@@ -444,9 +453,10 @@ window.scrPage = {
     saved: state.saved, worklet: state.worklet,
     audio: audio && { sampleRate: audio.ctx.sampleRate, state: audio.ctx.state,
       baseLatency: audio.ctx.baseLatency, outputLatency: audio.ctx.outputLatency,
-      currentTime: audio.ctx.currentTime } }),
+      currentTime: audio.ctx.currentTime, playbackStats: playbackStats(audio.ctx) } }),
   loadTimes,
   renderOffline,
+  audioNode: () => audio.node,
   benchWorklet: (quanta) => ask(audio.node, { type: 'bench', quanta }, 'bench'),
   timelineX: (tick) => state.song.timeline.plotX + (state.song.timeline.plotW * tick) /
     Math.max(state.song.timeline.endTicks, 1),

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Measures the web page in headless Chromium and prints the figures for
+docs/web.md (a measurement, not a test: nothing here passes or fails):
+
+- the page's load: bytes of every file the page and its worklet fetch,
+  and the time from navigation until the module is ready;
+- the worklet's time per render quantum (128 samples at the chip's rate,
+  a budget of 2.575 ms) while a song plays: rendered back to back on the
+  audio thread, and the live mean while playing;
+- underruns with the tab in the background: the song plays while another
+  tab is in front, and the browser's own playback counts (underruns,
+  their duration) and the samples the worklet made are read before and
+  after.
+
+With --pulse the browser plays to a PulseAudio server of its own with a
+null sink (which takes the sound in real time, as a device does) instead
+of whatever output the machine has; the server ends with the measurement.
+
+usage: measure_page.py [--pulse] WEB_DIR SONG [BACKGROUND_SECONDS (default 60)]
+"""
+import json
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from selenium.webdriver.common.by import By
+
+from browser_session import PageSession
+
+args = sys.argv[1:]
+pulse = args[:1] == ["--pulse"]
+args = args[1:] if pulse else args
+web, song = Path(args[0]).resolve(), Path(args[1]).resolve()
+background = float(args[2]) if len(args) > 2 else 60
+QUANTUM_BUDGET_MS = 128 / 49716 * 1000
+
+
+def start_pulse():
+    """A private PulseAudio daemon with a null sink; its environment and id."""
+    root = Path(tempfile.mkdtemp(prefix="scr-pulse-"))
+    env = dict(os.environ, HOME=str(root), XDG_RUNTIME_DIR=str(root / "run"),
+               PULSE_RUNTIME_PATH=str(root / "run" / "pulse"))
+    (root / "run").mkdir(mode=0o700)
+    subprocess.run(["pulseaudio", "-D", "-n", "--exit-idle-time=-1",
+                    "--load=module-native-protocol-unix",
+                    "--load=module-null-sink sink_name=web rate=48000 channels=2"],
+                   env=env, check=True)
+    return env, int((root / "run" / "pulse" / "pid").read_text())
+
+
+server = None
+env = None
+if pulse:
+    env, server = start_pulse()
+page = PageSession(web, env=env)
+try:
+    loads = [page.open_page() for _ in range(3)]  # the first fills the cache
+    files = page.script("""
+        return performance.getEntriesByType('navigation').concat(
+            performance.getEntriesByType('resource')).map((e) => ({
+          name: e.name.replace(location.origin + '/', ''), bytes: e.encodedBodySize }));""")
+    ready = page.script("return window.scrPage.loadTimes")
+    page.driver.find_element(By.ID, "file-input").send_keys(str(song))
+    page.wait_until(lambda: page.script("return window.scrPage.opened"))
+    page.driver.find_element(By.ID, "play").click()
+    page.wait_until(lambda: page.state()["reports"] > 10)
+    worklet_files = page.script("""
+        return performance.getEntriesByType('resource').map((e) => e.name.replace(location.origin + '/', ''));""")
+
+    # The live mean: the worklet's own clock (Date.now in a worklet, whose
+    # millisecond steps average out over many quanta) over the minute.
+    page.script("""
+        window.measure = { busy: 0, quanta: 0, slowest: 0, hidden: [] };
+        document.addEventListener('visibilitychange', () =>
+          window.measure.hidden.push([document.visibilityState, performance.now()]));
+        const node = window.scrPage.audioNode();
+        node.port.addEventListener('message', (e) => {
+          if (e.data.type !== 'position') return;
+          window.measure.busy += e.data.busy;
+          window.measure.quanta += e.data.quanta;
+          window.measure.slowest = Math.max(window.measure.slowest, e.data.slowest);
+        });""")
+    time.sleep(3)  # the browser's playback counts lag a little
+    before = page.state()
+    started = time.monotonic()
+    first = page.driver.current_window_handle
+    page.driver.switch_to.new_window("tab")
+    page.driver.get("about:blank")
+    time.sleep(background)
+    page.driver.switch_to.window(first)
+    wall = time.monotonic() - started
+    after = page.state()
+    live = page.script("return window.measure")
+    # Last, as it holds the audio thread: quanta rendered back to back.
+    bench = [page.wait_script("done(await window.scrPage.benchWorklet(20000))")["perQuantumMs"]
+             for _ in range(5)]
+
+    def stats(s):
+        return s["audio"]["playbackStats"] or {}
+
+    print(json.dumps({
+        "output": "PulseAudio null sink" if pulse else "the machine's default",
+        "load_seconds_each": [round(t, 3) for t in loads],
+        "module_ready_ms": round(ready["ready"], 1),
+        "module_fetch_and_start_ms": round(ready["module"], 1),
+        "files": files,
+        "page_bytes": sum(f["bytes"] for f in files),
+        "files_fetched_once_playing": worklet_files,
+        "quantum_budget_ms": round(QUANTUM_BUDGET_MS, 3),
+        "worklet_back_to_back_ms_per_quantum": [round(b, 4) for b in bench],
+        "worklet_back_to_back_median_ms": round(statistics.median(bench), 4),
+        "live_mean_ms_per_quantum": round(live["busy"] / max(live["quanta"], 1), 4),
+        "live_quanta": live["quanta"],
+        "live_slowest_ms": live["slowest"],
+        "visibility_changes": live["hidden"],
+        "background_wall_seconds": round(wall, 2),
+        "worklet_seconds_made": round((after["samples"] - before["samples"]) / 49716, 2),
+        "context_seconds": round(after["audio"]["currentTime"] - before["audio"]["currentTime"], 2),
+        "underrun_events": stats(after).get("underrunEvents", 0) - stats(before).get("underrunEvents", 0),
+        "underrun_seconds": round(stats(after).get("underrunDuration", 0)
+                                  - stats(before).get("underrunDuration", 0), 4),
+        "playback_stats_after": stats(after),
+    }, indent=1))
+finally:
+    page.close()
+    if server:
+        os.kill(server, signal.SIGTERM)
