@@ -46,17 +46,24 @@ def start_pulse():
     env = dict(os.environ, HOME=str(root), XDG_RUNTIME_DIR=str(root / "run"),
                PULSE_RUNTIME_PATH=str(root / "run" / "pulse"))
     (root / "run").mkdir(mode=0o700)
-    subprocess.run(["pulseaudio", "-D", "-n", "--exit-idle-time=-1",
+    subprocess.run(["pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--log-level=debug",
+                    f"--log-target=file:{root / 'pulse.log'}",
                     "--load=module-native-protocol-unix",
                     "--load=module-null-sink sink_name=web rate=48000 channels=2"],
                    env=env, check=True)
-    return env, int((root / "run" / "pulse" / "pid").read_text())
+    return env, int((root / "run" / "pulse" / "pid").read_text()), root / "pulse.log"
+
+
+def pulse_underruns(log):
+    """The server's count of underruns of the browser's stream so far."""
+    return log.read_text(errors="replace").count("underrun of '") if log else 0
 
 
 server = None
 env = None
+log = None
 if pulse:
-    env, server = start_pulse()
+    env, server, log = start_pulse()
 page = PageSession(web, env=env)
 try:
     loads = [page.open_page() for _ in range(3)]  # the first fills the cache
@@ -87,6 +94,7 @@ try:
         });""")
     time.sleep(3)  # the browser's playback counts lag a little
     before = page.state()
+    server_before = pulse_underruns(log)
     started = time.monotonic()
     first = page.driver.current_window_handle
     page.driver.switch_to.new_window("tab")
@@ -96,9 +104,12 @@ try:
     wall = time.monotonic() - started
     after = page.state()
     live = page.script("return window.measure")
+    server_after = pulse_underruns(log)
     # Last, as it holds the audio thread: quanta rendered back to back.
     bench = [page.wait_script("done(await window.scrPage.benchWorklet(20000))")["perQuantumMs"]
              for _ in range(5)]
+    time.sleep(2)
+    server_after_bench = pulse_underruns(log)
 
     def stats(s):
         return s["audio"]["playbackStats"] or {}
@@ -124,7 +135,12 @@ try:
         "underrun_events": stats(after).get("underrunEvents", 0) - stats(before).get("underrunEvents", 0),
         "underrun_seconds": round(stats(after).get("underrunDuration", 0)
                                   - stats(before).get("underrunDuration", 0), 4),
+        "playback_stats_before": stats(before),
         "playback_stats_after": stats(after),
+        "server_underruns_in_background": server_after - server_before if pulse else None,
+        # The back-to-back renders hold the audio thread for a while: the
+        # server must see that, or it would not see underruns at all.
+        "server_underruns_by_the_bench": server_after_bench - server_after if pulse else None,
     }, indent=1))
 finally:
     page.close()
