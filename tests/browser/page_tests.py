@@ -130,6 +130,26 @@ class ConvertTest(PageTest):
                 self.assertEqual(self.page.state()["song"], score.stem + ".scr")
 
 
+    def test_dropped_files_convert(self):
+        names = ["canon.rol", "example.bnk"]
+        for name in names:
+            (self.page.reference / name).write_bytes((EXAMPLES / name).read_bytes())
+        status, lines, _ = self.rolconv(EXAMPLES / names[0], EXAMPLES / names[1])
+        self.page.script("window.scrPage.opened = 0")
+        self.page.wait_script("""
+            const files = new DataTransfer();
+            for (const name of args) {
+              const bytes = await (await fetch('reference/' + name)).arrayBuffer();
+              files.items.add(new File([bytes], name));
+            }
+            document.body.dispatchEvent(new DragEvent('drop',
+                { dataTransfer: files, bubbles: true, cancelable: true }));
+            done();""", *names)
+        self.page.wait_until(lambda: self.page.script("return window.scrPage.opened"))
+        c = self.page.state()["conversion"]
+        self.assertEqual((c["status"], c["lines"]), (status, lines))
+
+
 class MidiTest(PageTest):
     def test_saved_midi_equals_scrtool_export(self):
         for song in ["canon2.scr", "rhythm.scr"]:
