@@ -65,22 +65,37 @@ enum : int16_t {
   FM_TOM_TOM = 8,
 };
 
-// Driver state; the sequencer and tests read it, only the driver writes it.
-// Last value written to 0xB0 + v by the melodic key-on:
-//   --x-----  key on (bit 5)
-//   ---xxx--  block (bits 4-2)
-//   ------xx  F-number bits 9-8
-extern uint8_t b0_shadow[FM_CHANNELS];
-// 1 while rhythm mode is on.
-extern int16_t rhythm_on;
-// Last value written to 0xBD: 0x20 in rhythm mode plus the percussion keys.
-extern int16_t bd_shadow;
 // Operator slot 0-17 -> offset added to the operator register bases.
 extern const int16_t op_offset[FM_OPERATORS];
-// Voice -> slot of its first operator (the modulator, or the one operator of
-// percussion voices 7-10); entries 7 and 8 follow the mode.
-extern int16_t voice_slot[SONG_VOICES];
 // Voice 0-8 -> slot of its carrier.
 extern const int16_t carrier_slot[FM_CHANNELS];
+
+// The driver's state: one instance, fm_state, written only by the driver;
+// others only read it.
+struct FmState {
+  // Last value written to 0xB0 + v by the melodic key-on (fm_reset leaves
+  // it alone):
+  //   --x-----  key on (bit 5)
+  //   ---xxx--  block (bits 4-2)
+  //   ------xx  F-number bits 9-8
+  uint8_t b0_shadow[FM_CHANNELS];
+  // 1 while rhythm mode is on.
+  int16_t rhythm_on;
+  // Last value written to 0xBD: 0x20 in rhythm mode plus the percussion keys.
+  int16_t bd_shadow;
+  // Voice -> slot of its first operator (the modulator, or the one operator
+  // of percussion voices 7-10); fm_set_rhythm switches entries 7 and 8.
+  int16_t voice_slot[SONG_VOICES];
+
+  bool operator==(const FmState&) const = default;
+};
+
+// The state at program load: no key shadows, rhythm mode off, and the
+// rhythm-mode layout of voice_slot until the first fm_set_rhythm (so
+// fm_reset must come before any other voice operation).
+inline constexpr FmState FM_STATE_AT_LOAD = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 0, {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13}};
+
+extern FmState fm_state;
 
 #endif

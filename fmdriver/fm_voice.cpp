@@ -10,16 +10,10 @@ const int16_t op_offset[FM_OPERATORS] = {
     0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,
 };
 
-// Voice -> slot of its first operator. As loaded it holds the rhythm-mode
-// layout; fm_set_rhythm switches entries 7 and 8.
-int16_t voice_slot[SONG_VOICES] = {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13};
-
 // Voice -> slot of its carrier.
 const int16_t carrier_slot[FM_CHANNELS] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
 
-uint8_t b0_shadow[FM_CHANNELS];
-int16_t rhythm_on;
-int16_t bd_shadow;
+FmState fm_state = FM_STATE_AT_LOAD;
 
 namespace {
 
@@ -83,10 +77,10 @@ enum : int16_t {
 };
 
 bool voice_valid(int16_t voice) {
-  return voice >= 0 && voice < (rhythm_on ? int16_t{SONG_VOICES} : int16_t{FM_CHANNELS});
+  return voice >= 0 && voice < (fm_state.rhythm_on ? int16_t{SONG_VOICES} : int16_t{FM_CHANNELS});
 }
 
-bool percussion(int16_t voice) { return rhythm_on && voice >= FM_FIRST_PERCUSSION; }
+bool percussion(int16_t voice) { return fm_state.rhythm_on && voice >= FM_FIRST_PERCUSSION; }
 
 uint8_t percussion_key(int16_t voice) {
   return static_cast<uint8_t>(BASS_DRUM_KEY >> (voice - FM_FIRST_PERCUSSION));
@@ -118,19 +112,19 @@ void fm_reset(int16_t rhythm) {
 void fm_set_rhythm(int16_t on) {
   if (on) {
     fm_write(REG_RHYTHM, RHYTHM_MODE);
-    bd_shadow = RHYTHM_MODE;
-    rhythm_on = 1;
-    voice_slot[7] = RHYTHM_SLOT_7;
-    voice_slot[8] = RHYTHM_SLOT_8;
+    fm_state.bd_shadow = RHYTHM_MODE;
+    fm_state.rhythm_on = 1;
+    fm_state.voice_slot[7] = RHYTHM_SLOT_7;
+    fm_state.voice_slot[8] = RHYTHM_SLOT_8;
     for (const RegisterValue& rv : rhythm_pitches) {
       fm_write(rv.reg, rv.value);
     }
   } else {
     fm_write(REG_RHYTHM, 0);
-    rhythm_on = 0;
-    bd_shadow = 0;
-    voice_slot[7] = MELODIC_SLOT_7;
-    voice_slot[8] = MELODIC_SLOT_8;
+    fm_state.rhythm_on = 0;
+    fm_state.bd_shadow = 0;
+    fm_state.voice_slot[7] = MELODIC_SLOT_7;
+    fm_state.voice_slot[8] = MELODIC_SLOT_8;
   }
 }
 
@@ -138,12 +132,12 @@ void fm_set_instrument(int16_t voice, const InstrumentRecord* r) {
   if (!voice_valid(voice)) {
     return;
   }
-  const uint16_t m = static_cast<uint16_t>(op_offset[voice_slot[voice]]);
+  const uint16_t m = static_cast<uint16_t>(op_offset[fm_state.voice_slot[voice]]);
   write_operator(m, r->mod_am, r->mod_vibrato, r->mod_eg_type, r->mod_ksr, r->mod_multiple,
                  r->mod_ksl, r->mod_level, r->mod_attack, r->mod_decay, r->mod_sustain,
                  r->mod_release, r->mod_wave);
   // Snare drum, tom-tom, cymbal and hi-hat have one operator each.
-  if (rhythm_on && voice > FM_BASS_DRUM) {
+  if (fm_state.rhythm_on && voice > FM_BASS_DRUM) {
     return;
   }
   const uint16_t c = static_cast<uint16_t>(op_offset[carrier_slot[voice]]);
@@ -161,20 +155,20 @@ void fm_note_on(int16_t voice, uint16_t pitch) {
   const uint8_t low = static_cast<uint8_t>(pitch);
   const uint8_t high = static_cast<uint8_t>(pitch >> 8);
   if (percussion(voice)) {
-    bd_shadow |= percussion_key(voice);
+    fm_state.bd_shadow |= percussion_key(voice);
     // Only the bass drum and the tom-tom have a pitch of their own; the
     // others share channels 7 and 8.
     if (voice == FM_BASS_DRUM || voice == FM_TOM_TOM) {
       fm_write(REG_FNUM_LOW + static_cast<uint16_t>(voice), low);
       fm_write(REG_KEY_BLOCK + static_cast<uint16_t>(voice), high);
     }
-    fm_write(REG_RHYTHM, static_cast<uint16_t>(bd_shadow));
+    fm_write(REG_RHYTHM, static_cast<uint16_t>(fm_state.bd_shadow));
     return;
   }
   const uint8_t key_block = high | KEY_ON;
   fm_write(REG_FNUM_LOW + static_cast<uint16_t>(voice), low);
   fm_write(REG_KEY_BLOCK + static_cast<uint16_t>(voice), key_block);
-  b0_shadow[voice] = key_block;
+  fm_state.b0_shadow[voice] = key_block;
 }
 
 void fm_note_off(int16_t voice) {
@@ -182,17 +176,18 @@ void fm_note_off(int16_t voice) {
     return;
   }
   if (percussion(voice)) {
-    bd_shadow &= 0xFF - percussion_key(voice);
-    fm_write(REG_RHYTHM, static_cast<uint16_t>(bd_shadow));
+    fm_state.bd_shadow &= 0xFF - percussion_key(voice);
+    fm_write(REG_RHYTHM, static_cast<uint16_t>(fm_state.bd_shadow));
     return;
   }
   // Block and F-number stay, so the release sounds at the note's pitch.
-  fm_write(REG_KEY_BLOCK + static_cast<uint16_t>(voice), b0_shadow[voice] & ~KEY_ON & 0xFF);
+  fm_write(REG_KEY_BLOCK + static_cast<uint16_t>(voice),
+           fm_state.b0_shadow[voice] & ~KEY_ON & 0xFF);
 }
 
 void fm_set_level(int16_t voice, uint16_t level) {
   if (!voice_valid(voice)) {
     return;
   }
-  fm_write(REG_LEVEL + static_cast<uint16_t>(op_offset[voice_slot[voice]]), level);
+  fm_write(REG_LEVEL + static_cast<uint16_t>(op_offset[fm_state.voice_slot[voice]]), level);
 }

@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "fmdriver/fm_driver.h"
 #include "platform/host/host_platform.h"
-#include "player/sequencer.h"
 #include "player/startup.h"
-#include "player/timer_hook.h"
 
 namespace machine {
 
@@ -65,20 +62,7 @@ void SongMachine::run_to_cycle(uint64_t cycles) {
 }
 
 MachineState SongMachine::state() const {
-  MachineState s;
-  s.sequencing = song_ptr != nullptr;
-  s.event_offset = song_ptr && event_ptr ? size_t(event_ptr - song_ptr) : 0;
-  s.wait_count = wait_count;
-  s.tempo_count = tempo_count;
-  s.playing = playing;
-  std::copy(note_left, note_left + SONG_VOICES, s.note_left.begin());
-  s.chain_count = chain_count;
-  std::copy(b0_shadow, b0_shadow + FM_CHANNELS, s.b0_shadow.begin());
-  s.rhythm_on = rhythm_on;
-  s.bd_shadow = bd_shadow;
-  std::copy(voice_slot, voice_slot + SONG_VOICES, s.voice_slot.begin());
-  s.registers = port_.registers();
-  return s;
+  return MachineState{song_state, fm_state, timer_state, port_.registers()};
 }
 
 }  // namespace machine

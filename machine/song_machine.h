@@ -16,25 +16,24 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fmdriver/fm_driver.h"
 #include "platform/host/opl2_port.h"
+#include "player/sequencer.h"
+#include "player/timer_hook.h"
 
 namespace machine {
 
-// What decides the register writes still to come: the sequencer's and the
-// FM driver's state and the chip's register file as written. Two equal
-// states make the same writes from there on.
+// What decides the register writes still to come: the sequencer's, the FM
+// driver's and the timer hook's state whole, and the chip's register file
+// as written. Two equal states make the same writes from there on. The
+// comparison is the members' own, so a field added to any of them is
+// compared too. Compare states of one machine only: the sequencer's
+// pointers point into the one buffer that machine loaded its song into,
+// where equal pointers are the same place in the song on every pass.
 struct MachineState {
-  bool sequencing = false;
-  size_t event_offset = 0;
-  int16_t wait_count = 0;
-  int16_t tempo_count = 0;
-  uint16_t playing = 0;
-  std::array<int16_t, 11> note_left{};
-  int16_t chain_count = 0;
-  std::array<uint8_t, 9> b0_shadow{};
-  int16_t rhythm_on = 0;
-  int16_t bd_shadow = 0;
-  std::array<int16_t, 11> voice_slot{};
+  SongState song{};
+  FmState fm{};
+  TimerState timer{};
   std::array<uint8_t, 256> registers{};
   bool operator==(const MachineState&) const = default;
 };

@@ -27,6 +27,8 @@ enum : uint16_t {
 struct FarVector {
   uint16_t offset;
   uint16_t segment;
+
+  bool operator==(const FarVector&) const = default;
 };
 
 // I/O ports: one byte out, one byte in.

@@ -6,25 +6,9 @@
 #include "platform/platform.h"
 #include "songdata/song_reader.h"
 
-const uint8_t* song_ptr;
-const uint8_t* event_ptr;
-const uint8_t* stream_ptr;
-const uint8_t* song_end;
-uint16_t instrument_count;
-int16_t wait_count;
-int16_t tempo_divisor;
-int16_t tempo_count;
-int16_t loop_gap;
-int16_t note_left[SONG_VOICES];
-uint16_t playing;
-uint16_t tick_unfinished;
+SongState song_state;
 
 namespace {
-
-// What is left of this call's budget (sequencer.h).
-uint16_t call_instruments;
-uint16_t call_notes;
-uint16_t call_events;
 
 // Takes an event of `kind` out of this call's budget; false when the call
 // has performed all it may. The end, and whatever stands for it, is never
@@ -33,31 +17,31 @@ bool within_budget(uint8_t kind) {
   if (song_event_ends_stream(kind) || kind == SONG_EVENT_UNKNOWN) {
     return true;
   }
-  if (call_events == 0) {
+  if (song_state.call_events == 0) {
     return false;
   }
   if (kind == SONG_EVENT_NOTE) {
-    if (call_notes == 0) {
+    if (song_state.call_notes == 0) {
       return false;
     }
-    --call_notes;
+    --song_state.call_notes;
   } else if (kind == SONG_EVENT_INSTRUMENT) {
-    if (call_instruments == 0) {
+    if (song_state.call_instruments == 0) {
       return false;
     }
-    --call_instruments;
+    --song_state.call_instruments;
   }
-  --call_events;
+  --song_state.call_events;
   return true;
 }
 
 // EV_END, or what stands for it. Always ends the tick.
 bool end_of_stream() {
-  if (loop_gap == 0) {
-    song_ptr = nullptr;
+  if (song_state.loop_gap == 0) {
+    song_state.song_ptr = nullptr;
   } else {
-    wait_count = loop_gap;
-    event_ptr = stream_ptr;
+    song_state.wait_count = song_state.loop_gap;
+    song_state.event_ptr = song_state.stream_ptr;
   }
   return false;
 }
@@ -66,25 +50,25 @@ bool end_of_stream() {
 // when the call's budget holds the event back for the next call.
 bool perform_event() {
   SongEvent e;
-  song_read_event(event_ptr, song_end, &e);
+  song_read_event(song_state.event_ptr, song_state.song_end, &e);
   if (!within_budget(e.kind)) {
-    tick_unfinished = 1;
+    song_state.tick_unfinished = 1;
     return false;
   }
-  event_ptr += e.size;
+  song_state.event_ptr += e.size;
   switch (e.kind) {
     case SONG_EVENT_NOTE:
       if (e.voice < SONG_VOICES && e.value < SONG_NOTES) {
         fm_note_on(e.voice, pitch_table[e.value]);
-        note_left[e.voice] = static_cast<int16_t>(e.word);
+        song_state.note_left[e.voice] = static_cast<int16_t>(e.word);
       }
       return true;
     case SONG_EVENT_INSTRUMENT:
-      if (e.voice < SONG_VOICES && e.value < instrument_count) {
-        fm_set_instrument(e.voice, song_instrument(song_ptr, e.value));
+      if (e.voice < SONG_VOICES && e.value < song_state.instrument_count) {
+        fm_set_instrument(e.voice, song_instrument(song_state.song_ptr, e.value));
       }
       return true;
-    case SONG_EVENT_WAIT: wait_count = static_cast<int16_t>(e.word); return true;
+    case SONG_EVENT_WAIT: song_state.wait_count = static_cast<int16_t>(e.word); return true;
     case SONG_EVENT_UNKNOWN:
       // Its size is unknown: the stream stays on it.
       return false;
@@ -95,11 +79,11 @@ bool perform_event() {
 // Performs the events that are due, up to the next wait or the end, or
 // until this call's budget is spent.
 void perform_due_events() {
-  call_instruments = CALL_INSTRUMENTS;
-  call_notes = CALL_NOTES;
-  call_events = CALL_EVENTS;
-  tick_unfinished = 0;
-  while (wait_count == 0 && perform_event()) {
+  song_state.call_instruments = CALL_INSTRUMENTS;
+  song_state.call_notes = CALL_NOTES;
+  song_state.call_events = CALL_EVENTS;
+  song_state.tick_unfinished = 0;
+  while (song_state.wait_count == 0 && perform_event()) {
   }
 }
 
@@ -107,79 +91,79 @@ void perform_due_events() {
 
 void song_start(const uint8_t* song, uint16_t size, int16_t divisor, int16_t gap) {
   platform_disable_interrupts();
-  tempo_divisor = divisor;
-  tempo_count = 0;
-  song_ptr = song;
-  playing = 1;
-  wait_count = 0;
-  tick_unfinished = 0;
+  song_state.tempo_divisor = divisor;
+  song_state.tempo_count = 0;
+  song_state.song_ptr = song;
+  song_state.playing = 1;
+  song_state.wait_count = 0;
+  song_state.tick_unfinished = 0;
   if (!song) {
     size = 0;
   }
-  song_end = song + size;
+  song_state.song_end = song + size;
   SongHeader header;
-  song_read_header(song, song_end, &header);
-  instrument_count = header.instrument_count;
-  stream_ptr = header.stream;
-  event_ptr = stream_ptr;
+  song_read_header(song, song_state.song_end, &header);
+  song_state.instrument_count = header.instrument_count;
+  song_state.stream_ptr = header.stream;
+  song_state.event_ptr = song_state.stream_ptr;
   fm_reset(header.rhythm);
-  for (int16_t& left : note_left) {
+  for (int16_t& left : song_state.note_left) {
     left = 0;
   }
-  loop_gap = gap;
+  song_state.loop_gap = gap;
   platform_enable_interrupts();
 }
 
 void song_tick() {
-  if (!playing) {
+  if (!song_state.playing) {
     return;
   }
-  if (tick_unfinished) {
+  if (song_state.tick_unfinished) {
     perform_due_events();
     return;
   }
   // Counting down from the reload value; compared before the decrement so
   // that no count wraps from -32768 to 32767.
-  if (tempo_count > 1) {
-    --tempo_count;
+  if (song_state.tempo_count > 1) {
+    --song_state.tempo_count;
     return;
   }
-  tempo_count = tempo_divisor;
+  song_state.tempo_count = song_state.tempo_divisor;
 
   bool idle = true;
   for (int16_t voice = 0; voice < SONG_VOICES; ++voice) {
-    if (note_left[voice] > 0) {
+    if (song_state.note_left[voice] > 0) {
       idle = false;
-      if (--note_left[voice] == 0) {
+      if (--song_state.note_left[voice] == 0) {
         fm_note_off(voice);
       }
     }
   }
-  if (!song_ptr) {
+  if (!song_state.song_ptr) {
     if (idle) {
-      playing = 0;
+      song_state.playing = 0;
     }
     return;
   }
 
   // A wait of 32768 or more is negative here and, like 1, lets the next
   // tick read.
-  if (wait_count > 1) {
-    --wait_count;
+  if (song_state.wait_count > 1) {
+    --song_state.wait_count;
     return;
   }
-  wait_count = 0;
+  song_state.wait_count = 0;
   perform_due_events();
 }
 
 void song_stop() {
   platform_disable_interrupts();
-  song_ptr = nullptr;
-  tick_unfinished = 0;
-  while (playing) {
+  song_state.song_ptr = nullptr;
+  song_state.tick_unfinished = 0;
+  while (song_state.playing) {
     song_tick();
   }
   platform_enable_interrupts();
 }
 
-uint16_t song_playing() { return playing; }
+uint16_t song_playing() { return song_state.playing; }

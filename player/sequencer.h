@@ -55,18 +55,30 @@ uint16_t song_playing();
 // Note number -> pitch word: F-number in bits 0-9, block in bits 10-12.
 extern const uint16_t pitch_table[SONG_NOTES];
 
-// Sequencer state, written only here.
-extern const uint8_t* song_ptr;         // the image, or null when not sequencing
-extern const uint8_t* event_ptr;        // the next event to read
-extern const uint8_t* stream_ptr;       // first event of the stream
-extern const uint8_t* song_end;         // one past the image's last byte
-extern uint16_t instrument_count;       // records the image really holds
-extern int16_t wait_count;              // ticks until the next events are read
-extern int16_t tempo_divisor;           // timer calls per sequencer tick
-extern int16_t tempo_count;             // timer calls until the next tick
-extern int16_t loop_gap;                // ticks between end and restart; 0 = once
-extern int16_t note_left[SONG_VOICES];  // ticks until the voice is released
-extern uint16_t playing;                // 1 from song_start until idle
-extern uint16_t tick_unfinished;        // 1 while a tick's events go on at the next call
+// The sequencer's state: one instance, song_state, zero at program load,
+// written only here (others only read it).
+struct SongState {
+  const uint8_t* song_ptr;         // the image, or null when not sequencing
+  const uint8_t* event_ptr;        // the next event to read
+  const uint8_t* stream_ptr;       // first event of the stream
+  const uint8_t* song_end;         // one past the image's last byte
+  uint16_t instrument_count;       // records the image really holds
+  int16_t wait_count;              // ticks until the next events are read
+  int16_t tempo_divisor;           // timer calls per sequencer tick
+  int16_t tempo_count;             // timer calls until the next tick
+  int16_t loop_gap;                // ticks between end and restart; 0 = once
+  int16_t note_left[SONG_VOICES];  // ticks until the voice is released
+  uint16_t playing;                // 1 from song_start until idle
+  uint16_t tick_unfinished;        // 1 while a tick's events go on at the next call
+  // What is left of the current call's budget (CALL_INSTRUMENTS and so on
+  // at the start of each call that reads events).
+  uint16_t call_instruments;
+  uint16_t call_notes;
+  uint16_t call_events;
+
+  bool operator==(const SongState&) const = default;
+};
+
+extern SongState song_state;
 
 #endif

@@ -4,15 +4,13 @@
 
 #include "player/sequencer.h"
 
-int16_t timer_speed;
-int16_t chain_count;
-FarVector old_timer_vector;
+TimerState timer_state;
 
 uint16_t timer_handler() {
   song_tick();
-  ++chain_count;
-  if (chain_count >= timer_speed) {
-    chain_count = 0;
+  ++timer_state.chain_count;
+  if (timer_state.chain_count >= timer_state.timer_speed) {
+    timer_state.chain_count = 0;
     return 1;
   }
   return 0;
@@ -34,23 +32,23 @@ void program_timer(uint16_t divisor) {
 }  // namespace
 
 void timer_install(int16_t speed) {
-  timer_speed = speed;
+  timer_state.timer_speed = speed;
   // Speeds below 1 have no meaning as a factor; they leave the rate alone
   // rather than divide by zero.
   if (speed > 1) {
     program_timer(static_cast<uint16_t>(STANDARD_DIVISOR / speed));
   }
-  old_timer_vector = platform_get_vector(USER_TIMER_INTERRUPT);
-  platform_set_timer_handler(timer_handler, &old_timer_vector);
+  timer_state.old_timer_vector = platform_get_vector(USER_TIMER_INTERRUPT);
+  platform_set_timer_handler(timer_handler, &timer_state.old_timer_vector);
   platform_set_vector(USER_TIMER_INTERRUPT, platform_timer_isr_vector());
 }
 
 void timer_remove() {
-  if (old_timer_vector.offset == 0 && old_timer_vector.segment == 0) {
+  if (timer_state.old_timer_vector.offset == 0 && timer_state.old_timer_vector.segment == 0) {
     return;
   }
-  platform_set_vector(USER_TIMER_INTERRUPT, old_timer_vector);
-  if (timer_speed > 1) {
+  platform_set_vector(USER_TIMER_INTERRUPT, timer_state.old_timer_vector);
+  if (timer_state.timer_speed > 1) {
     program_timer(0);
   }
 }

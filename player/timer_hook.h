@@ -15,12 +15,20 @@
 
 #include "platform/platform.h"
 
-// The factor by which the interrupt rate is raised; 1 = the BIOS rate.
-extern int16_t timer_speed;
-// Interrupts since the previous handler was last called.
-extern int16_t chain_count;
-// The INT 1Ch handler found by timer_install; 0:0 until then, never cleared.
-extern FarVector old_timer_vector;
+// The timer hook's state: one instance, timer_state, zero at program load,
+// written only here (others only read it).
+struct TimerState {
+  // The factor by which the interrupt rate is raised; 1 = the BIOS rate.
+  int16_t timer_speed;
+  // Interrupts since the previous handler was last called.
+  int16_t chain_count;
+  // The INT 1Ch handler found by timer_install; 0:0 until then, never cleared.
+  FarVector old_timer_vector;
+
+  bool operator==(const TimerState&) const = default;
+};
+
+extern TimerState timer_state;
 
 // The body of timer_isr: one song_tick, then the chain count. Returns 1
 // when the previous handler is to be called now, else 0.

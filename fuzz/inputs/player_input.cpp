@@ -80,7 +80,7 @@ class WriteCounter final : public host::PortDevice {
 // once.
 size_t bytes_read(const uint8_t* before, const uint8_t* after) {
   if (after >= before) return size_t(after - before);
-  return size_t(song_end - before) + size_t(after - stream_ptr);
+  return size_t(song_state.song_end - before) + size_t(after - song_state.stream_ptr);
 }
 
 int16_t word_at(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
@@ -102,12 +102,15 @@ std::vector<bool> event_starts(const uint8_t* image, size_t size) {
 }
 
 const char* check_pointers(const uint8_t* image, size_t size, const std::vector<bool>& starts) {
-  if (song_end != image + size) return "song_end is not the end of the image";
-  if (stream_ptr < image || stream_ptr > song_end) return "stream_ptr outside the image";
-  if (event_ptr < stream_ptr || event_ptr > song_end) return "event_ptr outside the stream";
-  if (!starts[size_t(event_ptr - image)]) return "event_ptr between the reader's events";
-  if (song_ptr != nullptr && song_ptr != image) return "song_ptr is neither the image nor null";
-  if (playing > 1) return "playing is neither 0 nor 1";
+  if (song_state.song_end != image + size) return "song_end is not the end of the image";
+  if (song_state.stream_ptr < image || song_state.stream_ptr > song_state.song_end)
+    return "stream_ptr outside the image";
+  if (song_state.event_ptr < song_state.stream_ptr || song_state.event_ptr > song_state.song_end)
+    return "event_ptr outside the stream";
+  if (!starts[size_t(song_state.event_ptr - image)]) return "event_ptr between the reader's events";
+  if (song_state.song_ptr != nullptr && song_state.song_ptr != image)
+    return "song_ptr is neither the image nor null";
+  if (song_state.playing > 1) return "playing is neither 0 nor 1";
   return nullptr;
 }
 
@@ -129,7 +132,7 @@ const char* run_player(const uint8_t* data, size_t size) {
   host::bus_attach(&counter);
   // The driver's key shadows survive a reset of the chip; start every
   // input from program load.
-  std::memset(b0_shadow, 0, sizeof b0_shadow);
+  fm_state = FM_STATE_AT_LOAD;
 
   const std::vector<bool> starts = event_starts(image, image_size);
   song_start(image, uint16_t(image_size), divisor, gap);
@@ -144,18 +147,19 @@ const char* run_player(const uint8_t* data, size_t size) {
       song_start(image, uint16_t(image_size), divisor, gap);
       platform_disable_interrupts();
     }
-    const bool sequencing = song_ptr != nullptr;
-    const uint8_t* before = event_ptr;
+    const bool sequencing = song_state.song_ptr != nullptr;
+    const uint8_t* before = song_state.event_ptr;
     player_register_writes = 0;
     song_tick();
-    work += player_register_writes + bytes_read(before, event_ptr);
+    work += player_register_writes + bytes_read(before, song_state.event_ptr);
     if (host::interrupts_enabled()) {
       broken = "song_tick enabled interrupts";
     } else if (player_register_writes > WRITES_PER_CALL) {
       broken = "one timer call wrote more registers than its budget allows";
-    } else if (event_ptr >= before && size_t(event_ptr - before) > BYTES_PER_CALL) {
+    } else if (song_state.event_ptr >= before &&
+               size_t(song_state.event_ptr - before) > BYTES_PER_CALL) {
       broken = "one timer call read more events than its budget allows";
-    } else if (tick_unfinished && !song_ptr) {
+    } else if (song_state.tick_unfinished && !song_state.song_ptr) {
       broken = "a tick is left unfinished with no song to finish it";
     } else if (!sequencing && player_register_writes > SONG_VOICES * NOTE_OFF_WRITES) {
       broken = "a timer call after the end of sequencing did more than release notes";
@@ -167,7 +171,7 @@ const char* run_player(const uint8_t* data, size_t size) {
   platform_enable_interrupts();
   uint32_t sounding = 0;
   int16_t longest = 0;
-  for (int16_t left : note_left) {
+  for (int16_t left : song_state.note_left) {
     sounding += left > 0;
     if (left > longest) longest = left;
   }
@@ -179,12 +183,12 @@ const char* run_player(const uint8_t* data, size_t size) {
       broken = "song_stop returned with the sequencer still playing";
     } else if (player_register_writes > sounding * NOTE_OFF_WRITES) {
       broken = "song_stop wrote more than one key-off per sounding note";
-    } else if (song_ptr != nullptr) {
+    } else if (song_state.song_ptr != nullptr) {
       broken = "song_stop left a song to sequence";
     } else if (!host::interrupts_enabled()) {
       broken = "song_stop left interrupts disabled";
     }
-    for (int16_t left : note_left) {
+    for (int16_t left : song_state.note_left) {
       if (!broken && left > 0) broken = "song_stop left a note sounding";
     }
   }

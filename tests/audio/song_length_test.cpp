@@ -78,7 +78,8 @@ TEST_P(SongLengthTest, AgreesWithTheSequencer) {
   uint64_t end_read = 0;
   for (uint64_t tick = 1; tick <= c.end_tick + 50 && end_read == 0; ++tick) {
     song_tick();
-    if (event_ptr == stream_ptr && wait_count == MARK_GAP) end_read = tick;
+    if (song_state.event_ptr == song_state.stream_ptr && song_state.wait_count == MARK_GAP)
+      end_read = tick;
   }
   if (c.reaches_end) {
     EXPECT_EQ(end_read, c.end_tick);

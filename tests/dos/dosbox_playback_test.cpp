@@ -15,6 +15,7 @@
 #include "tests/dos/dos_programs.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/test_song.h"
+#include "tests/support/note_frequency.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(ScrplayPlayback, NotesSoundAtTheirPitch) {
     // The held part of the note, clear of its start and its release.
     double length = melody[i].duration * tick_seconds - 0.04;
     double pitch = measure_pitch(capture_, onsets_[i] + 0.02, length);
-    EXPECT_NEAR(cents(pitch, note_frequency(melody[i].note)), 0, 5)
+    EXPECT_NEAR(cents(pitch, test_support::note_frequency(melody[i].note)), 0, 5)
         << "note " << int(melody[i].note) << " measured " << pitch << " Hz";
   }
 }

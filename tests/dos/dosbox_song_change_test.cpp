@@ -14,6 +14,7 @@
 #include "tests/dos/dos_programs.h"
 #include "tests/dos/dosbox_session.h"
 #include "tests/dos/test_song.h"
+#include "tests/support/note_frequency.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ const std::vector<SongNote> tune_a = tune(2, 30, {69, 57, 76, 64, 72});
 const std::vector<SongNote> tune_b = tune(1, 20, {67, 60, 74, 62, 71});
 
 int nearest_note(double frequency) {
-  return static_cast<int>(std::lround(69 + 12 * std::log2(frequency / 440)));
+  return static_cast<int>(
+      std::lround(test_support::A440_NOTE + 12 * std::log2(frequency / test_support::A440_HZ)));
 }
 
 struct HeardNote {
@@ -197,7 +199,8 @@ TEST_F(ScrplaySongChange, SecondSongSoundsAtItsPitchThroughEachNote) {
   for (size_t j = 0; first_b + j < heard_.size() && j < tune_b.size(); ++j) {
     // The held part of the note, clear of its start and its release.
     double pitch = measure_pitch(capture_, heard_[first_b + j].time + 0.02, tick_seconds - 0.04);
-    EXPECT_NEAR(cents(pitch, note_frequency(tune_b[j].note)), 0, 5) << "B's note " << j;
+    EXPECT_NEAR(cents(pitch, test_support::note_frequency(tune_b[j].note)), 0, 5)
+        << "B's note " << j;
   }
 }
 

@@ -1,7 +1,7 @@
 // Note tables turned into song images, the waits worked out from the ticks.
 #include "tests/dos/melodic_song.h"
 
-#include <cmath>
+#include <cstddef>
 
 #include "songdata/song_writer.h"
 
@@ -23,5 +23,3 @@ std::vector<uint8_t> melodic_song(const std::vector<InstrumentRecord>& instrumen
   events.push_back(ev_end());
   return song_image(0, instruments, events);
 }
-
-double note_frequency(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }

@@ -21,7 +21,4 @@ std::vector<uint8_t> melodic_song(const std::vector<InstrumentRecord>& instrumen
                                   const std::vector<uint8_t>& voice_instrument,
                                   const std::vector<SongNote>& notes);
 
-// The frequency in Hz of an equal-tempered note number: 69 is the A of 440.
-double note_frequency(int note);
-
 #endif

@@ -19,12 +19,7 @@ class DriverTest : public ::testing::Test {
   void SetUp() override {
     host::reset();
     host::bus_attach(&chip);
-    // The state the driver has when the program is loaded.
-    for (uint8_t& b : b0_shadow) b = 0;
-    rhythm_on = 0;
-    bd_shadow = 0;
-    const int16_t loaded[SONG_VOICES] = {0, 1, 2, 6, 7, 8, 12, 16, 14, 17, 13};
-    for (int v = 0; v < SONG_VOICES; ++v) voice_slot[v] = loaded[v];
+    fm_state = FM_STATE_AT_LOAD;
   }
   void TearDown() override { host::reset(); }
 

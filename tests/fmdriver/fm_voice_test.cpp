@@ -36,7 +36,7 @@ class ResetTest : public DriverTest, public ::testing::WithParamInterface<ResetC
 
 TEST_P(ResetTest, ClearsEveryRegisterThenSetsTheMode) {
   const ResetCase& c = GetParam();
-  b0_shadow[2] = 0x31;
+  fm_state.b0_shadow[2] = 0x31;
   fm_reset(c.rhythm);
   const std::vector<RegValue> w = writes();
   ASSERT_EQ(w.size(), c.count);
@@ -44,9 +44,9 @@ TEST_P(ResetTest, ClearsEveryRegisterThenSetsTheMode) {
     EXPECT_EQ(w[reg - 1], RegValue(reg, 0));
   }
   EXPECT_EQ(std::vector<RegValue>(w.end() - c.ending.size(), w.end()), c.ending);
-  EXPECT_EQ(rhythm_on, c.rhythm ? 1 : 0);
-  EXPECT_EQ(bd_shadow, c.rhythm ? 0x20 : 0);
-  EXPECT_EQ(b0_shadow[2], 0x31) << "the reset leaves the key shadow alone";
+  EXPECT_EQ(fm_state.rhythm_on, c.rhythm ? 1 : 0);
+  EXPECT_EQ(fm_state.bd_shadow, c.rhythm ? 0x20 : 0);
+  EXPECT_EQ(fm_state.b0_shadow[2], 0x31) << "the reset leaves the key shadow alone";
 }
 
 const std::vector<RegValue> RHYTHM_ENDING = {{0x01, 0x20}, {0xBD, 0x20}, {0xA7, 0x34},
@@ -62,7 +62,7 @@ TEST_F(VoiceTest, MelodicNoteOnSetsPitchAndKeyAndOffClearsOnlyTheKey) {
   fm_reset(0);
   chip.clear();
   fm_note_on(0, 0xEB1);
-  EXPECT_EQ(b0_shadow[0], 0x2E);
+  EXPECT_EQ(fm_state.b0_shadow[0], 0x2E);
   fm_note_off(0);
   EXPECT_EQ(writes(), (std::vector<RegValue>{{0xA0, 0xB1}, {0xB0, 0x2E}, {0xB0, 0x0E}}));
 }
@@ -95,8 +95,8 @@ TEST_P(PercussionTest, NoteOnSetsOwnPitchOnlyForBassDrumAndTomTom) {
   chip.clear();
   fm_note_on(c.voice, 0xEB1);
   EXPECT_EQ(writes(), c.on);
-  EXPECT_EQ(b0_shadow[6], 0);
-  EXPECT_EQ(b0_shadow[8], 0);
+  EXPECT_EQ(fm_state.b0_shadow[6], 0);
+  EXPECT_EQ(fm_state.b0_shadow[8], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,7 +128,7 @@ TEST_F(VoiceTest, RhythmOnAgainEndsEveryPercussionKeyAndResetsThePitches) {
   fm_set_rhythm(1);
   EXPECT_EQ(writes(), (std::vector<RegValue>{
                           {0xBD, 0x20}, {0xA7, 0x34}, {0xB7, 0x07}, {0xA8, 0xB4}, {0xB8, 0x0E}}));
-  EXPECT_EQ(bd_shadow, 0x20);
+  EXPECT_EQ(fm_state.bd_shadow, 0x20);
 }
 
 TEST_F(VoiceTest, RhythmOffWritesOnlyTheRhythmRegister) {
@@ -137,9 +137,9 @@ TEST_F(VoiceTest, RhythmOffWritesOnlyTheRhythmRegister) {
   chip.clear();
   fm_set_rhythm(0);
   EXPECT_EQ(writes(), (std::vector<RegValue>{{0xBD, 0x00}}));
-  EXPECT_EQ(bd_shadow, 0);
-  EXPECT_EQ(voice_slot[7], 13);
-  EXPECT_EQ(voice_slot[8], 14);
+  EXPECT_EQ(fm_state.bd_shadow, 0);
+  EXPECT_EQ(fm_state.voice_slot[7], 13);
+  EXPECT_EQ(fm_state.voice_slot[8], 14);
 }
 
 TEST_F(VoiceTest, TwoOperatorInstrumentPacksBothOperatorsAndTheChannel) {
@@ -244,7 +244,7 @@ TEST_F(VoiceTest, BassDrumTakesBothOperators) {
 TEST_F(VoiceTest, MelodicResetAfterRhythmMakesVoice7TwoOperatorAgain) {
   fm_reset(1);
   fm_reset(0);
-  EXPECT_EQ(voice_slot[7], 13);
+  EXPECT_EQ(fm_state.voice_slot[7], 13);
   chip.clear();
   const InstrumentRecord r = distinct_record();
   fm_set_instrument(7, &r);
@@ -292,12 +292,7 @@ TEST_P(BadVoiceTest, WritesNothingAndChangesNothing) {
   fm_note_on(1, 0x1234);
   if (GetParam().rhythm) fm_note_on(7, 0);
   chip.clear();
-  const int16_t bd = bd_shadow;
-  const int16_t mode = rhythm_on;
-  std::array<uint8_t, FM_CHANNELS> b0;
-  std::memcpy(b0.data(), b0_shadow, sizeof b0_shadow);
-  std::array<int16_t, SONG_VOICES> slots;
-  std::memcpy(slots.data(), voice_slot, sizeof voice_slot);
+  const FmState before = fm_state;
 
   const int16_t v = GetParam().voice;
   const InstrumentRecord r = distinct_record();
@@ -307,10 +302,7 @@ TEST_P(BadVoiceTest, WritesNothingAndChangesNothing) {
   fm_set_level(v, 0);
 
   EXPECT_TRUE(writes().empty());
-  EXPECT_EQ(bd_shadow, bd);
-  EXPECT_EQ(rhythm_on, mode);
-  EXPECT_EQ(std::memcmp(b0.data(), b0_shadow, sizeof b0_shadow), 0);
-  EXPECT_EQ(std::memcmp(slots.data(), voice_slot, sizeof voice_slot), 0);
+  EXPECT_TRUE(fm_state == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

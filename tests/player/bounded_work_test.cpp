@@ -62,7 +62,7 @@ TEST_P(SpreadTest, ATickTooLargeForOneCallGoesOnAtTheNextCalls) {
   int last_unfinished = 0;
   while (call < 12) {
     tick_to(call + 1);
-    if (tick_unfinished) last_unfinished = call;
+    if (song_state.tick_unfinished) last_unfinished = call;
     EXPECT_LE(at(call).size(), 11u + 11 * 11 + 11 * 2) << "call " << call;
   }
   EXPECT_EQ(calls_with_writes(), c.calls);
@@ -109,7 +109,7 @@ TEST_F(BoundedWorkTest, NineThousandNineHundredChangesTakeNineHundredCalls) {
   start(song_image(0, {numbered_record(1)}, events), 3, 30);
   tick_to(903);
   for (int c = 1; c <= 900; ++c) ASSERT_EQ(at(c).size(), 11u * 11) << "call " << c;
-  EXPECT_EQ(tick_unfinished, 0u);
+  EXPECT_EQ(song_state.tick_unfinished, 0u);
   // The end came with the 900th call, which closed tick 0; tick 1 falls
   // three calls later, and the stream restarts at tick 30.
   tick_to(989);
@@ -121,13 +121,13 @@ TEST_F(BoundedWorkTest, NineThousandNineHundredChangesTakeNineHundredCalls) {
 TEST_F(BoundedWorkTest, StopDuringAnUnfinishedTickReadsNoMore) {
   start(song_image(0, {}, joined({repeated(ev_note(0, 60, 2), 30), {ev_end()}})), 1, 0);
   tick_to(1);
-  ASSERT_EQ(tick_unfinished, 1u);
+  ASSERT_EQ(song_state.tick_unfinished, 1u);
   by_call.clear();
   song_stop();
   EXPECT_EQ(at(1), melodic_off(0, P60));
-  EXPECT_EQ(tick_unfinished, 0u);
+  EXPECT_EQ(song_state.tick_unfinished, 0u);
   start(image, 1, 0);
-  EXPECT_EQ(tick_unfinished, 0u);
+  EXPECT_EQ(song_state.tick_unfinished, 0u);
 }
 
 // Converted songs, before and after the bound. "Before" is the rule for

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "player/sequencer.h"
+#include "tests/support/note_frequency.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(PitchTable, SampleEntries) {
 
 TEST(PitchTable, FNumbersAreEqualTemperedFromA440AtTheChipRate) {
   for (int n = 19; n < 31; ++n) {
-    const double hz = 440.0 * std::pow(2.0, (n - 69) / 12.0);
+    const double hz = test_support::note_frequency(n);
     EXPECT_EQ(pitch_table[n], static_cast<uint16_t>(std::floor(hz * 1048576.0 / 49716.0))) << n;
   }
 }

@@ -28,11 +28,9 @@ class PlayerTest : public ::testing::Test {
     chip.keep_accesses(false);
     chip.on_register_write(
         [this](const host::RegisterWrite& w) { by_call[call].emplace_back(w.reg, w.value); });
-    song_ptr = nullptr;
-    playing = 0;
-    timer_speed = 0;
-    chain_count = 0;
-    old_timer_vector = FarVector{0, 0};
+    // The player's state as at program load.
+    song_state = SongState{};
+    timer_state = TimerState{};
   }
   void TearDown() override { host::reset(); }
 

@@ -17,7 +17,7 @@ struct FaultCase {
   Bytes image;
   int16_t gap;
   std::vector<int> calls;  // timer calls (divisor 1) that write, up to call 8
-  bool song_ends;          // song_ptr null by then (gap 0)
+  bool song_ends;          // song_state.song_ptr null by then (gap 0)
 };
 
 class FaultTest : public PlayerTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -27,9 +27,9 @@ TEST_P(FaultTest, KeepsWithinTheImage) {
   start(c.image, 1, c.gap);
   tick_to(8);
   EXPECT_EQ(calls_with_writes(), c.calls);
-  EXPECT_EQ(song_ptr == nullptr, c.song_ends);
-  EXPECT_GE(event_ptr, stream_ptr);
-  EXPECT_LE(event_ptr, song_end);
+  EXPECT_EQ(song_state.song_ptr == nullptr, c.song_ends);
+  EXPECT_GE(song_state.event_ptr, song_state.stream_ptr);
+  EXPECT_LE(song_state.event_ptr, song_state.song_end);
 }
 
 // clang-format off
@@ -69,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RobustnessTest, UnknownCodeKeepsTheStreamWhereItIs) {
   start(song_image(0, {}, {ev_note(0, 60, 0), Bytes{0x99, 0, 0, 0, 0, 0}, ev_end()}), 1, 30);
   tick_to(1);
-  const uint8_t* stuck = event_ptr;
+  const uint8_t* stuck = song_state.event_ptr;
   EXPECT_EQ(*stuck, 0x99);
   tick_to(50);
-  EXPECT_EQ(event_ptr, stuck);
+  EXPECT_EQ(song_state.event_ptr, stuck);
   EXPECT_EQ(calls_with_writes(), (std::vector<int>{1}));
   EXPECT_EQ(song_playing(), 1u);
 }
@@ -80,7 +80,7 @@ TEST_F(RobustnessTest, UnknownCodeKeepsTheStreamWhereItIs) {
 TEST_F(RobustnessTest, ImageTooShortForItsTableStillResetsTheChipInItsMode) {
   start(Bytes{1, 9, 0, 0}, 1, 0);
   EXPECT_EQ(at(0).size(), 251u);
-  EXPECT_EQ(stream_ptr, song_end);
+  EXPECT_EQ(song_state.stream_ptr, song_state.song_end);
 }
 
 // Random images, random cuts of a real song and random settings: the
@@ -113,9 +113,9 @@ TEST_F(RobustnessTest, RandomAndTruncatedImagesStayInBounds) {
     song_start(data, uint16_t(exact.size()), divisor, gap);
     for (int c = 0; c < 200; ++c) {
       song_tick();
-      if (song_ptr) {
-        ASSERT_GE(event_ptr, stream_ptr);
-        ASSERT_LE(event_ptr, song_end);
+      if (song_state.song_ptr) {
+        ASSERT_GE(song_state.event_ptr, song_state.stream_ptr);
+        ASSERT_LE(song_state.event_ptr, song_state.song_end);
       }
     }
     chip.clear();

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Durations, DurationTest,
 TEST_F(SequencerTest, UnreleasedNotesDoNotHoldOffTheEndOfPlaying) {
   start(song_image(0, {}, {ev_note(0, 60, 0), ev_note(1, 60, 40000), ev_end()}), 1, 0);
   tick_to(1);
-  EXPECT_EQ(song_ptr, nullptr);
+  EXPECT_EQ(song_state.song_ptr, nullptr);
   tick_to(2);
   EXPECT_EQ(song_playing(), 0u);
 }
@@ -166,7 +166,7 @@ TEST_F(SequencerTest, LoopingSongKeepsPlaying) {
 TEST_F(SequencerTest, EmptySongPlayedOnceStopsOnTheSecondTick) {
   start(song_image(0, {}, {ev_end()}), 1, 0);
   tick_to(1);
-  EXPECT_EQ(song_ptr, nullptr);
+  EXPECT_EQ(song_state.song_ptr, nullptr);
   EXPECT_EQ(song_playing(), 1u);
   tick_to(2);
   EXPECT_EQ(song_playing(), 0u);
@@ -177,10 +177,10 @@ TEST_F(SequencerTest, PlayedOnceDrainsTheLastNotesThenGoesIdle) {
   tick_to(20);
   EXPECT_EQ(calls_with_writes(), (std::vector<int>{1, 5, 9}));
   // Tick 6 (call 11) begins with no positive count.
-  EXPECT_EQ(playing, 0u);
+  EXPECT_EQ(song_state.playing, 0u);
   start(image, 2, 0);
   tick_to(10);
-  EXPECT_EQ(playing, 1u);
+  EXPECT_EQ(song_state.playing, 1u);
 }
 
 TEST_F(SequencerTest, StopReleasesEachSoundingNoteOnceInCountOrder) {
@@ -206,7 +206,7 @@ TEST_F(SequencerTest, StopWithNothingToDoReturnsAtOnce) {
   tick_to(1);
   song_stop();
   EXPECT_EQ(song_playing(), 0u);
-  EXPECT_EQ(song_ptr, nullptr);
+  EXPECT_EQ(song_state.song_ptr, nullptr);
 }
 
 TEST_F(SequencerTest, InstrumentEventHandsTheRecordInsideTheImage) {

@@ -102,7 +102,7 @@ TEST_P(LoadFailureTest, PrintsTheMessageAndExits255HavingTouchedNothing) {
   EXPECT_EQ(end.status, 255);
   EXPECT_EQ(printed, "Couldn't load song.\n");
   EXPECT_EQ(platform_get_vector(USER_TIMER_INTERRUPT).offset, before.offset);
-  EXPECT_EQ(old_timer_vector.offset, 0);
+  EXPECT_EQ(timer_state.old_timer_vector.offset, 0);
   EXPECT_TRUE(chip.accesses().empty());
 }
 
@@ -130,12 +130,12 @@ TEST_F(StartupTest, LoadsHooksStartsThenStaysResident) {
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(printed, "");
   EXPECT_TRUE(hooked_before_first_write);
-  EXPECT_EQ(timer_speed, 1);
+  EXPECT_EQ(timer_state.timer_speed, 1);
   EXPECT_EQ(host::timer_divisor(), 65536u);
-  EXPECT_EQ(tempo_divisor, 3);
-  EXPECT_EQ(loop_gap, 30);
+  EXPECT_EQ(song_state.tempo_divisor, 3);
+  EXPECT_EQ(song_state.loop_gap, 30);
   EXPECT_EQ(chip.register_writes().size(), 247u);
-  EXPECT_EQ(Bytes(song_ptr, song_end), song);
+  EXPECT_EQ(Bytes(song_state.song_ptr, song_state.song_end), song);
 
   // The first timer interrupt reads the song's first events.
   host::bus_advance_to(host::timer_next_due());
@@ -192,7 +192,7 @@ TEST_P(HandoverTest, NewRunPassesItsSongOnlyToTheCopyBehindTheHook) {
     }
     // Nothing of its own: no hook, no chip access.
     EXPECT_EQ(platform_get_vector(USER_TIMER_INTERRUPT).offset, hook.offset);
-    EXPECT_EQ(old_timer_vector.offset, 0);
+    EXPECT_EQ(timer_state.old_timer_vector.offset, 0);
     EXPECT_TRUE(chip.accesses().empty());
   } else {
     EXPECT_EQ(received_size, 0);
@@ -217,9 +217,9 @@ TEST_F(StartupTest, ResidentCopyRestartsWithTheSongItIsHanded) {
   const Bytes first = song_image(0, {}, {ev_note(3, 60, 50), ev_end()});
   write_file("canon2.scr", first);
   ASSERT_STREQ(run().how, "resident");
-  const uint8_t* buffer = song_ptr;
+  const uint8_t* buffer = song_state.song_ptr;
   host::bus_advance_to(host::timer_next_due());
-  ASSERT_EQ(note_left[3], 50);
+  ASSERT_EQ(song_state.note_left[3], 50);
 
   // A longer song than the first, with a note on another voice.
   std::vector<Bytes> events(40, ev_instrument(1, 0));
@@ -229,10 +229,10 @@ TEST_F(StartupTest, ResidentCopyRestartsWithTheSongItIsHanded) {
   ASSERT_GT(second.size(), first.size());
   chip.clear();
   ASSERT_EQ(platform_pass_song(USER_TIMER_INTERRUPT, second.data(), uint16_t(second.size())), 1);
-  EXPECT_EQ(song_ptr, buffer);
-  EXPECT_EQ(Bytes(song_ptr, song_end), second);
-  EXPECT_EQ(tempo_divisor, 3);
-  EXPECT_EQ(loop_gap, 30);
+  EXPECT_EQ(song_state.song_ptr, buffer);
+  EXPECT_EQ(Bytes(song_state.song_ptr, song_state.song_end), second);
+  EXPECT_EQ(song_state.tempo_divisor, 3);
+  EXPECT_EQ(song_state.loop_gap, 30);
   // The sounding note is released, then the chip reset in the new song's
   // rhythm mode.
   ASSERT_EQ(chip.register_writes().size(), 1u + 251);
@@ -240,9 +240,9 @@ TEST_F(StartupTest, ResidentCopyRestartsWithTheSongItIsHanded) {
   EXPECT_EQ(chip.register_writes()[0].value, pitch_table[60] >> 8);
   EXPECT_TRUE(host::interrupts_enabled());
   host::bus_advance_to(host::timer_next_due());
-  EXPECT_EQ(note_left[1], 0) << "the 40 changes take four calls";
+  EXPECT_EQ(song_state.note_left[1], 0) << "the 40 changes take four calls";
   for (int i = 0; i < 3; ++i) host::bus_advance_to(host::timer_next_due());
-  EXPECT_EQ(note_left[1], 5);
+  EXPECT_EQ(song_state.note_left[1], 5);
 }
 
 }  // namespace

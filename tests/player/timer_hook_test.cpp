@@ -57,8 +57,8 @@ TEST_F(TimerHookTest, SpeedOneHooksTheVectorAndLeavesTheTimerAlone) {
   const FarVector bios = platform_get_vector(USER_TIMER_INTERRUPT);
   timer_install(1);
   EXPECT_EQ(platform_get_vector(USER_TIMER_INTERRUPT).offset, platform_timer_isr_vector().offset);
-  EXPECT_EQ(old_timer_vector.offset, bios.offset);
-  EXPECT_EQ(old_timer_vector.segment, bios.segment);
+  EXPECT_EQ(timer_state.old_timer_vector.offset, bios.offset);
+  EXPECT_EQ(timer_state.old_timer_vector.segment, bios.segment);
   timer_remove();
   EXPECT_EQ(platform_get_vector(USER_TIMER_INTERRUPT).offset, bios.offset);
   EXPECT_TRUE(ports.writes.empty());
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SpeedTest,
 
 TEST_F(TimerHookTest, RemoveBeforeInstallTouchesNothing) {
   const FarVector before = platform_get_vector(USER_TIMER_INTERRUPT);
-  timer_speed = 3;
+  timer_state.timer_speed = 3;
   timer_remove();
   EXPECT_TRUE(ports.writes.empty());
   EXPECT_EQ(platform_get_vector(USER_TIMER_INTERRUPT).offset, before.offset);
@@ -135,11 +135,11 @@ TEST_F(TimerHookTest, HookChainsToTheBiosHandlerAtTheStandardRate) {
 }
 
 TEST_F(TimerHookTest, HandlerReturnsOneEverySpeedthCall) {
-  timer_speed = 3;
+  timer_state.timer_speed = 3;
   std::vector<uint16_t> results;
   for (int i = 0; i < 7; ++i) results.push_back(timer_handler());
   EXPECT_EQ(results, (std::vector<uint16_t>{0, 0, 1, 0, 0, 1, 0}));
-  EXPECT_EQ(chain_count, 1);
+  EXPECT_EQ(timer_state.chain_count, 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "player/sequencer.h"
 #include "tests/support/files.h"
+#include "tests/support/note_frequency.h"
 #include "tests/tools/song_views.h"
 #include "tools/songtimeline/song_timeline.h"
 
@@ -126,7 +127,7 @@ TEST_F(MidiExport, SongNoteIsTheMidiKeyOfItsPitch) {
   for (int n = 19; n < SONG_NOTES; ++n) {
     const uint16_t p = pitch_table[n];
     const double hz = (p & 0x3FF) * 49716.0 / std::pow(2.0, 20 - (p >> 10));
-    const double key_hz = 440 * std::pow(2.0, (n - 69) / 12.0);
+    const double key_hz = test_support::note_frequency(n);
     EXPECT_NEAR(std::log2(hz / key_hz) * 1200, 0, 3) << "note " << n;  // within 3 cents
   }
   const Lines m = exported(

@@ -87,7 +87,7 @@ class TimelineAgreement : public PlayerTest {
         }
         if (w.first == REG_RHYTHM) ++rhythm_writes;
         for (int v = 0; v < songtimeline::voices_of(t); ++v) {
-          if (w.first == REG_CHARACTER + op_offset[voice_slot[v]])
+          if (w.first == REG_CHARACTER + op_offset[fm_state.voice_slot[v]])
             instrument_writes[v].push_back(w.second);
         }
       }

@@ -69,7 +69,7 @@ double seconds_of(uint64_t cycles) { return double(cycles) / double(host::MASTER
 std::string voices_sounding() {
   std::string map(SONG_VOICES, '-');
   for (int v = 0; v < SONG_VOICES; ++v) {
-    if (note_left[v] > 0) map[size_t(v)] = "0123456789a"[v];
+    if (song_state.note_left[v] > 0) map[size_t(v)] = "0123456789a"[v];
   }
   return map;
 }
