@@ -8,9 +8,11 @@ docs/web.md (a measurement, not a test: nothing here passes or fails):
   a budget of 2.575 ms) while a song plays: rendered back to back on the
   audio thread, and the live mean while playing;
 - underruns with the tab in the background: the song plays while another
-  tab is in front, and the browser's own playback counts (underruns,
-  their duration) and the samples the worklet made are read before and
-  after.
+  tab is in front; the sound server's count (with --pulse), the
+  browser's own playback counts and the samples the worklet made are
+  read before and after;
+- how long a seek to the end of the pass takes (the worklet runs the
+  song machine there a stretch a quantum, silent meanwhile).
 
 With --pulse the browser plays to a PulseAudio server of its own with a
 null sink (which takes the sound in real time, as a device does) instead
@@ -108,6 +110,10 @@ try:
     # Last, as it holds the audio thread: quanta rendered back to back.
     bench = [page.wait_script("done(await window.scrPage.benchWorklet(20000))")["perQuantumMs"]
              for _ in range(5)]
+    # A seek to the end of the pass and one back to the start (which starts
+    # the machine afresh): the song machine runs to the point.
+    seeks = [page.wait_script("done(await window.scrPage.timeSeek(args[0]))", sample)["ms"]
+             for sample in [after["passSamples"] - 1, 0]]
     time.sleep(2)
     server_after_bench = pulse_underruns(log)
 
@@ -125,6 +131,8 @@ try:
         "quantum_budget_ms": round(QUANTUM_BUDGET_MS, 3),
         "worklet_back_to_back_ms_per_quantum": [round(b, 4) for b in bench],
         "worklet_back_to_back_median_ms": round(statistics.median(bench), 4),
+        "seek_to_end_of_pass_ms": seeks[0],
+        "seek_to_start_ms": seeks[1],
         "live_mean_ms_per_quantum": round(live["busy"] / max(live["quanta"], 1), 4),
         "live_quanta": live["quanta"],
         "live_slowest_ms": live["slowest"],

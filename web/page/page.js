@@ -457,6 +457,8 @@ window.scrPage = {
   loadTimes,
   renderOffline,
   audioNode: () => audio.node,
+  // Seeks the playing worklet to `sample` and says how long it took.
+  timeSeek: (sample) => ask(audio.node, { type: 'seek', sample }, 'seeked'),
   benchWorklet: (quanta) => ask(audio.node, { type: 'bench', quanta }, 'bench'),
   timelineX: (tick) => state.song.timeline.plotX + (state.song.timeline.plotW * tick) /
     Math.max(state.song.timeline.endTicks, 1),

@@ -17,6 +17,9 @@ if (typeof globalThis.URL === 'undefined') {
 
 // Quanta between two position reports.
 const REPORT_EVERY = 16;
+// Chip samples a seek runs the machine on in one quantum: about a third of
+// a second of song, well within the quantum's time.
+const SEEK_STRETCH = 16384;
 
 class SongPlayer extends AudioWorkletProcessor {
   constructor(options) {
@@ -25,6 +28,7 @@ class SongPlayer extends AudioWorkletProcessor {
     this.playing = false;
     this.loop = true;
     this.passSamples = 0;   // where one pass ends: the end when not looping
+    this.seek = null;       // { target, started } while a seek runs
     this.quanta = 0;
     this.busy = 0;           // milliseconds spent rendering since the last report
     this.slowest = 0;
@@ -46,6 +50,7 @@ class SongPlayer extends AudioWorkletProcessor {
       case 'open': {
         M.FS.writeFile('/playing.scr', m.bytes);
         const ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        this.seek = null;
         this.passSamples = m.passSamples;
         this.loop = m.loop;
         this.playing = ok && m.play;
@@ -56,8 +61,12 @@ class SongPlayer extends AudioWorkletProcessor {
       case 'play': this.playing = true; this.report(); break;
       case 'pause': this.playing = false; this.report(); break;
       case 'seek':
-        M.ccall('player_seek', 'number', ['number'], [m.sample]);
-        this.report();
+        // Back: the machine starts afresh. Forward from there, process()
+        // runs it on a stretch at a time, silent meanwhile, so that a far
+        // seek never holds the audio thread for long.
+        if (m.sample < M._player_position()) M._player_seek(0);
+        this.seek = { target: m.sample, started: this.clock() };
+        this.catchUp();
         break;
       case 'loop': this.loop = m.on; break;
       case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
@@ -65,7 +74,20 @@ class SongPlayer extends AudioWorkletProcessor {
   }
 
   position() {
+    if (this.seek) return this.seek.target;
     return this.module ? this.module._player_position() : 0;
+  }
+
+  // One stretch of a seek; true while the seek goes on.
+  catchUp() {
+    const at = this.module._player_position();
+    this.module._player_seek(Math.min(this.seek.target, at + SEEK_STRETCH));
+    if (this.module._player_position() < this.seek.target) return true;
+    this.port.postMessage({ type: 'seeked', sample: this.seek.target,
+      ms: this.clock() - this.seek.started });
+    this.seek = null;
+    this.report();
+    return false;
   }
 
   report() {
@@ -91,6 +113,10 @@ class SongPlayer extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (this.seek && this.catchUp()) {
+      out.fill(0);
+      return true;
+    }
     if (!this.module || !this.playing) {
       out.fill(0);
       return true;
