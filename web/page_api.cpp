@@ -115,6 +115,9 @@ EMSCRIPTEN_KEEPALIVE int page_export_midi(const char* song, const char* out) {
   return run_scrtool(scrtool::export_command, {song, out});
 }
 
+// What the player prints when it cannot load a song.
+EMSCRIPTEN_KEEPALIVE const char* page_load_failed_text() { return SCRPLAY_LOAD_FAILED_TEXT; }
+
 // The colour of a voice's bars, 0xRRGGBB.
 EMSCRIPTEN_KEEPALIVE uint32_t page_voice_colour(int voice) {
   const pianoroll::Colour c = pianoroll::voice_colour(voice);

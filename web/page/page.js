@@ -268,7 +268,8 @@ function openSong(name, bytes) {
   state.valid = info.result === 0;
   $('song').hidden = false;
   $('song-name').textContent = name;
-  $('summary').textContent = lines.slice(0, end < 0 ? lines.length : end).join('\n');
+  $('summary').textContent = lines.slice(0, end < 0 ? lines.length : end)
+    .filter((l) => !verdict.includes(l)).join('\n');
   $('verdict').textContent = state.verdict;
   $('verdict').className = state.valid ? '' : 'invalid';
   $('listing').textContent = lines.join('\n');
@@ -283,8 +284,8 @@ function openSong(name, bytes) {
     song.timeline = { passTicks: 0 };
     $('roll-box').hidden = true;
     $('legend').replaceChildren();
-    $('verdict').textContent += '\nThe player would not load this file: ' +
-      'it must hold 1 to 30000 bytes.';
+    $('verdict').textContent += '\nThe player does not load it: ' +
+      M.UTF8ToString(M._page_load_failed_text()).trim();
     showPosition();
     return;
   }
