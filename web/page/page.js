@@ -213,6 +213,7 @@ function stem(name) {
 }
 
 async function openFiles(files) {
+  if (!M) return;
   const read = await Promise.all([...files].map(async (f) => ({
     name: f.name, bytes: new Uint8Array(await f.arrayBuffer()),
   })));
@@ -468,5 +469,9 @@ window.scrPage = {
 wire();
 window.scrPage.ready = loadModule().then(() => {
   loadTimes.ready = performance.now();
-  document.body.dataset.ready = 'true';
+  $('file-input').disabled = false;
+  $('open-message').textContent = '';
+}, (e) => {
+  $('open-message').textContent = 'The player could not start in this browser: ' + e;
+  throw e;
 });
