@@ -5,8 +5,8 @@
 #include "converter/bank_lookup.h"
 
 #include "converter/bank_format.h"
+#include "converter/conversion_state.h"
 #include "converter/messages.h"
-#include "converter/name_table.h"
 
 namespace {
 
@@ -43,20 +43,19 @@ bool read_exactly(const convert_io* io, uint64_t position, uint8_t* into, uint32
 }
 
 // "Instrument: <name> not found in bank file.\n"
-char not_found_message[64];
-
-const char* not_found(const uint8_t* name) {
+const char* not_found(ConversionState* state, const uint8_t* name) {
   const char* before = "Instrument: ";
   const char* after = " not found in bank file.\n";
-  char* out = not_found_message;
+  char* out = state->not_found_message;
   while (*before) *out++ = *before++;
   out += printable_name(name, out);
   while (*after) *out++ = *after++;
   *out = 0;
-  return not_found_message;
+  return state->not_found_message;
 }
 
-const char* search_bank(const uint8_t* name, const convert_io* io, InstrumentRecord* record) {
+const char* search_bank(ConversionState* state, const uint8_t* name, InstrumentRecord* record) {
+  const convert_io* io = state->io;
   uint8_t header[BANK_HEADER_SIZE];
   if (!read_exactly(io, BANK_HEADER, header, BANK_HEADER_SIZE)) return MSG_ERROR_READING_BANK;
   int16_t records = static_cast<int16_t>(u16(header));
@@ -84,15 +83,16 @@ const char* search_bank(const uint8_t* name, const convert_io* io, InstrumentRec
     }
     return 0;
   }
-  return not_found(name);
+  return not_found(state, name);
 }
 
 }  // namespace
 
-const char* load_instrument(const uint8_t* name, const convert_io* io, InstrumentRecord* record) {
+const char* load_instrument(ConversionState* state, const uint8_t* name, InstrumentRecord* record) {
+  const convert_io* io = state->io;
   print_name_line(io, "Searching for ", name, "...\n");
   if (!io->bank_open(io->ctx)) return MSG_CANT_FIND_BANK;
-  const char* failure = search_bank(name, io, record);
+  const char* failure = search_bank(state, name, record);
   io->bank_close(io->ctx);
   return failure;
 }

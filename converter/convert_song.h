@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "converter/convert_io.h"
+#include "converter/conversion_state.h"
 
 struct convert_outcome {
   uint8_t status;       // 0 or 255
@@ -19,7 +19,9 @@ const char* score_size_failure(uint32_t length);
 // Checks the score's layout, then opens the song file and writes it: the
 // rhythm flag, the instrument table looked up in the bank, the event
 // stream and EV_END, and closes it. Prints the "Searching for" lines
-// through io; leaves the last line to the caller.
-convert_outcome convert_score(const uint8_t* score, uint16_t length, const convert_io* io);
+// through io; leaves the last line to the caller. The state is the run's
+// working memory; the outcome's message may lie in it.
+convert_outcome convert_score(ConversionState* state, ScoreBytes score, uint16_t length,
+                              const convert_io* io);
 
 #endif

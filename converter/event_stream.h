@@ -5,14 +5,28 @@
 
 #include <stdint.h>
 
-#include "converter/convert_io.h"
+#include "songdata/song_format.h"
+
+struct ConversionState;
+
+enum : uint16_t { EVENT_BLOCK_SIZE = 2048 };
+
+// What the tick loop keeps from one tick to the next.
+struct TickLoop {
+  uint16_t pending_wait;             // ticks since the last event
+  int16_t ticks_left[SONG_VOICES];   // of the voice's current note
+  int16_t notes_left[SONG_VOICES];   // records of the voice's list not yet taken
+  int32_t change_tick[SONG_VOICES];  // tick of the voice's next instrument event
+  uint8_t block[EVENT_BLOCK_SIZE];   // events not yet handed to the song file
+  uint16_t block_fill;
+};
 
 // Writes one EV_WAIT carrying count unless count is 0. False when the
 // write failed.
-bool write_wait(uint16_t count, const convert_io* io);
+bool write_wait(ConversionState* state, uint16_t count);
 
 // Writes the events of voices 0-10 (rhythm flag 1) or 0-8 (flag 0),
-// using up voice_tracks. Returns 0, or the failure message.
-const char* write_event_stream(uint8_t rhythm_flag, const convert_io* io);
+// using up the state's voice tracks. Returns 0, or the failure message.
+const char* write_event_stream(ConversionState* state, uint8_t rhythm_flag);
 
 #endif

@@ -61,13 +61,15 @@ memory_conversion convert_in_memory(const memory_files& files) {
   convert_outcome outcome{STATUS_FAILED,
                           score_size_failure(static_cast<uint32_t>(files.score.size()))};
   if (files.score.size() > 0xFFFFFFFFu) outcome.message = MSG_ERROR_READING_ROL;
+  ConversionState state;  // holds the not-found message until it is printed
   if (!outcome.message) {
     // The score gets a buffer of exactly its own size, as the program's
     // does, so that a read past its end is caught by the sanitizers.
     std::vector<uint8_t> score(files.score);
     const convert_io io{&r,        out_open,     out_write,  out_close,
                         bank_open, bank_read_at, bank_close, print};
-    outcome = convert_score(score.data(), static_cast<uint16_t>(score.size()), &io);
+    outcome =
+        convert_score(&state, ScoreBytes{score.data()}, static_cast<uint16_t>(score.size()), &io);
   }
   result.status = outcome.status;
   result.printed += outcome.message;

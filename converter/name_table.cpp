@@ -2,10 +2,7 @@
 // compared everywhere (the table, the tick loop, the bank lookup).
 #include "converter/name_table.h"
 
-#include "converter/score_index.h"
-
-uint8_t name_table[NAME_TABLE_SIZE][NAME_FIELD_SIZE];
-uint8_t name_count;
+#include "converter/conversion_state.h"
 
 namespace {
 
@@ -30,27 +27,34 @@ bool names_equal(const uint8_t* a, const uint8_t* b) {
   return true;
 }
 
-int16_t find_name(const uint8_t* field) {
-  for (uint16_t k = 0; k < name_count; ++k) {
-    if (names_equal(name_table[k], field)) return static_cast<int16_t>(k);
+int16_t find_name(const NameTable* table, const uint8_t* field) {
+  for (uint16_t k = 0; k < table->count; ++k) {
+    if (names_equal(table->entries[k], field)) return static_cast<int16_t>(k);
   }
   return -1;
 }
 
-bool build_name_table() {
-  for (auto& entry : name_table) {
+const uint8_t* event_name(const ConversionState* state, uint16_t event_at, uint8_t* copy) {
+  return score_field(state->score, static_cast<uint16_t>(event_at + ROL_INSTRUMENT_NAME),
+                     NAME_FIELD_SIZE, copy);
+}
+
+bool build_name_table(ConversionState* state) {
+  NameTable& table = state->names;
+  for (auto& entry : table.entries) {
     for (uint8_t& byte : entry) byte = 0;
   }
-  name_count = 0;
-  for (const VoiceTrack& track : voice_tracks) {
-    const uint8_t* event = track.instrument_ptr;
+  table.count = 0;
+  for (const VoiceTrack& track : state->voice_tracks) {
+    uint16_t event = track.instrument_at;
     for (int16_t i = 0; i < track.instrument_count; ++i, event += ROL_INSTRUMENT_EVENT_SIZE) {
-      const uint8_t* name = event + ROL_INSTRUMENT_NAME;
-      if (find_name(name) >= 0) continue;
-      if (name_count == NAME_TABLE_SIZE) return false;
+      uint8_t copy[NAME_FIELD_SIZE];
+      const uint8_t* name = event_name(state, event, copy);
+      if (find_name(&table, name) >= 0) continue;
+      if (table.count == NAME_TABLE_SIZE) return false;
       uint16_t length = name_length(name);
-      for (uint16_t b = 0; b < length; ++b) name_table[name_count][b] = name[b];
-      ++name_count;
+      for (uint16_t b = 0; b < length; ++b) table.entries[table.count][b] = name[b];
+      ++table.count;
     }
   }
   return true;

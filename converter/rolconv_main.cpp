@@ -43,7 +43,8 @@ void convert_song(const char* input, const char* output, const char* bank) {
   uint16_t length = load_score(input);
   file_io_files files;
   convert_io io = file_io(&files, output, bank);
-  convert_outcome outcome = convert_score(score, length, &io);
+  ConversionState state;
+  convert_outcome outcome = convert_score(&state, ScoreBytes{score}, length, &io);
   free(score);
   finish(outcome.status, outcome.message);
 }

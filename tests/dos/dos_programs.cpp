@@ -15,8 +15,10 @@
 void install_programs(const std::filesystem::path& drive_c,
                       const std::vector<std::string>& test_programs) {
   std::filesystem::path build = SCR_DOS_BUILD_DIR;
-  std::filesystem::copy_file(build / "SCRPLAY.COM", drive_c / "SCRPLAY.COM",
-                             std::filesystem::copy_options::overwrite_existing);
+  for (const char* program : {"SCRPLAY.COM", "ROLCONV.COM"}) {
+    std::filesystem::copy_file(build / program, drive_c / program,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
   for (const std::string& name : test_programs) {
     std::filesystem::copy_file(build / "testprogs" / (name + ".COM"), drive_c / (name + ".COM"),
                                std::filesystem::copy_options::overwrite_existing);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// Copies SCRPLAY.COM and the named test programs (MEMINFO, TICKWAIT, ...)
-// from the DOS build into `drive_c`.
+// Copies SCRPLAY.COM, ROLCONV.COM and the named test programs (MEMINFO,
+// TICKWAIT, ...) from the DOS build into `drive_c`.
 void install_programs(const std::filesystem::path& drive_c,
                       const std::vector<std::string>& test_programs);
 

@@ -15,7 +15,7 @@
 #include "songdata/song_writer.h"
 #include "tests/dos/capture_analysis.h"
 #include "tests/dos/dos_programs.h"
-#include "tests/dos/dosbox_session.h"
+#include "tests/dos/dosbox_suite.h"
 
 namespace {
 
@@ -34,58 +34,54 @@ std::vector<uint8_t> tone_song(bool damaged) {
   return song_image(0, {sine_instrument(0, 15)}, events);
 }
 
-class ScrplayBoundedWork : public ::testing::Test {
+class ScrplayBoundedWork : public DosboxSuite<ScrplayBoundedWork> {
  protected:
   static void SetUpTestSuite() {
-    retake_while_blocks_lost([] {
-      drive_c_ = fresh_folder("bounded");
-      install_programs(drive_c_, {"TICKWAIT"});
-      for (const char* folder : folders) std::filesystem::create_directory(drive_c_ / folder);
-      write_bytes(drive_c_ / "DAMAGED" / "canon2.scr", tone_song(true));
-      write_bytes(drive_c_ / "CLEAN" / "canon2.scr", tone_song(false));
-      for (const char* silent : {"SILENT1", "SILENT2"}) {
-        write_bytes(drive_c_ / silent / "canon2.scr", song_image(0, {}, {ev_end()}));
-      }
-      std::vector<std::string> commands;
-      auto run_in = [&](const std::string& folder, long wait, const std::string& report) {
-        for (const std::string& line : scrplay_in(folder)) commands.push_back(line);
-        commands.push_back("\\TICKWAIT " + std::to_string(wait) + " > " + report);
-      };
-      run_in("DAMAGED", wait_ticks, "WAIT.TXT");
-      run_in("SILENT1", 18, "NUL");
-      run_in("CLEAN", wait_ticks, "WAIT.TXT");
-      run_in("SILENT2", 9, "NUL");
-      std::filesystem::path raw = drive_c_.parent_path() / "bounded.raw";
-      DosboxSession session{drive_c_, commands, raw, 90};
-      session.paced_capture = true;
-      outcome_ = run_dosbox(session);
-      capture_ = load_raw_stereo(raw);
-      spans_ = find_sound_spans(capture_, 0.3);
+    run_ = run_session("bounded", 90, layout, [](const SessionRun& run) {
+      spans_ = find_sound_spans(run.capture, 0.3);
       lost_blocks_ = 0;
-      for (double t : find_dropouts(capture_)) {
+      for (double t : find_dropouts(run.capture)) {
         // The silence that ends a span begins a few milliseconds before
         // its measured end.
         for (const SoundSpan& span : spans_) lost_blocks_ += t > span.start && t < span.end - 0.05;
       }
-      return !outcome_.finished || lost_blocks_ == 0;
+      return lost_blocks_ == 0;
     });
   }
 
+  static std::vector<std::string> layout(const std::filesystem::path& drive_c) {
+    install_programs(drive_c, {"TICKWAIT"});
+    for (const char* folder : folders) std::filesystem::create_directory(drive_c / folder);
+    write_bytes(drive_c / "DAMAGED" / "canon2.scr", tone_song(true));
+    write_bytes(drive_c / "CLEAN" / "canon2.scr", tone_song(false));
+    for (const char* silent : {"SILENT1", "SILENT2"}) {
+      write_bytes(drive_c / silent / "canon2.scr", song_image(0, {}, {ev_end()}));
+    }
+    std::vector<std::string> commands;
+    auto run_in = [&](const std::string& folder, long wait, const std::string& report) {
+      for (const std::string& line : scrplay_in(folder)) commands.push_back(line);
+      commands.push_back("\\TICKWAIT " + std::to_string(wait) + " > " + report);
+    };
+    run_in("DAMAGED", wait_ticks, "WAIT.TXT");
+    run_in("SILENT1", 18, "NUL");
+    run_in("CLEAN", wait_ticks, "WAIT.TXT");
+    run_in("SILENT2", 9, "NUL");
+    return commands;
+  }
+
   void SetUp() override {
-    ASSERT_TRUE(outcome_.finished) << outcome_.message;
+    DosboxSuite::SetUp();
     ASSERT_EQ(lost_blocks_, 0) << "DOSBox fell behind: the capture has gaps";
     ASSERT_EQ(spans_.size(), 2u) << "the tone, twice";
   }
 
   // BIOS ticks that the wait counted while the tone of `folder` sounded.
   static long counted(const char* folder) {
-    std::vector<long> ticks = report_numbers(read_text(drive_c_ / folder / "WAIT.TXT"), "ticks");
+    std::vector<long> ticks =
+        report_numbers(read_text(run_.drive_c / folder / "WAIT.TXT"), "ticks");
     return ticks.size() == 2 ? ticks[1] - ticks[0] : -1;
   }
 
-  static inline std::filesystem::path drive_c_;
-  static inline DosboxOutcome outcome_;
-  static inline Capture capture_;
   static inline std::vector<SoundSpan> spans_;
   static inline int lost_blocks_ = 0;
 };
@@ -93,8 +89,8 @@ class ScrplayBoundedWork : public ::testing::Test {
 TEST_F(ScrplayBoundedWork, EveryRunLoadsAndEndsWith0) {
   for (const char* folder : folders) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(read_text(drive_c_ / folder / "OUT.TXT"), "");
-    EXPECT_EQ(trimmed(read_text(drive_c_ / folder / "EL.TXT")), "0");
+    EXPECT_EQ(read_text(run_.drive_c / folder / "OUT.TXT"), "");
+    EXPECT_EQ(trimmed(read_text(run_.drive_c / folder / "EL.TXT")), "0");
   }
 }
 

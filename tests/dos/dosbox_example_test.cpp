@@ -1,7 +1,11 @@
 // The example scores, converted by rolconv on the host, played by
 // SCRPLAY.COM in DOSBox while a foreground program runs: nothing printed,
 // the prompt back, and the notes of the host's rendering of the same song
-// file (scrtool render) at the same times.
+// file (scrtool render) at the same times. Then the whole workflow in one
+// DOS session: ROLCONV.COM converts the canon, SCRPLAY.COM plays what it
+// made, and the sound has the notes of the host-converted song; while it
+// plays, ROLCONV converts the rhythm example and SCRPLAY hands that song
+// to the resident copy.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +14,8 @@
 
 #include "tests/dos/capture_analysis.h"
 #include "tests/dos/dos_programs.h"
-#include "tests/dos/dosbox_session.h"
+#include "tests/dos/dosbox_suite.h"
+#include "tests/support/run_program.h"
 
 #if defined(SCR_ROLCONV) && defined(SCR_EXAMPLES_DIR) && defined(SCR_SCRTOOL)
 namespace {
@@ -27,12 +32,14 @@ std::string quoted(const std::filesystem::path& path) {
   return text;
 }
 
-// Silence in the capture where the host's rendering sounds: blocks that
-// DOSBox lost (a song may fall silent, so exact zeros alone prove nothing).
+// Silence in the compared part of the capture where the host's rendering
+// sounds: blocks that DOSBox lost (a song may fall silent, so exact zeros
+// alone prove nothing).
 bool lost_blocks(const Capture& capture, const Capture& host) {
   std::vector<double> dosbox_onsets = find_onsets(capture), host_onsets = find_onsets(host);
   if (dosbox_onsets.empty() || host_onsets.empty()) return false;
   for (double t : find_dropouts(capture)) {
+    if (t > dosbox_onsets.front() + compared_seconds) continue;
     double at = t - dosbox_onsets.front() + host_onsets.front();
     size_t first = static_cast<size_t>(std::max(0.0, at) * host.rate);
     float loudest = 0;
@@ -44,6 +51,17 @@ bool lost_blocks(const Capture& capture, const Capture& host) {
   }
   return false;
 }
+
+// SCRPLAY, its errorlevel, then the foreground busy while the song plays.
+std::vector<std::string> play_commands() {
+  std::vector<std::string> commands = {"SCRPLAY > OUT.TXT"};
+  for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+  commands.push_back("TICKWAIT " + std::to_string(foreground_ticks) + " > TICKS.TXT");
+  return commands;
+}
+
+// The same song a tick out of step scores about 0.6, another song 0.15.
+constexpr double similar_notes = 0.85;
 
 class ScrplayExample : public ::testing::TestWithParam<const char*> {};
 
@@ -60,37 +78,117 @@ TEST_P(ScrplayExample, PlaysInTheBackgroundWithTheHostsNotes) {
       run(quoted(SCR_SCRTOOL) + " render " + quoted(song) + " " + quoted(wav) + " --seconds 8"), 0);
   Capture host = load_sound_file(wav);
 
-  std::filesystem::path drive_c;
-  Capture capture;
-  DosboxOutcome outcome;
-  retake_while_blocks_lost([&] {
-    drive_c = fresh_folder("example_" + name);
-    install_programs(drive_c, {"TICKWAIT"});
-    std::filesystem::copy_file(song, drive_c / "canon2.scr");
-    std::vector<std::string> commands = {"SCRPLAY > OUT.TXT"};
-    for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
-    commands.push_back("TICKWAIT " + std::to_string(foreground_ticks) + " > TICKS.TXT");
-    std::filesystem::path raw = drive_c.parent_path() / ("example_" + name + ".raw");
-    DosboxSession session{drive_c, commands, raw, 60};
-    session.paced_capture = true;
-    outcome = run_dosbox(session);
-    if (!outcome.finished) return true;
-    capture = load_raw_stereo(raw);
-    return !lost_blocks(capture, host);
-  });
-  ASSERT_TRUE(outcome.finished) << outcome.message;
-  ASSERT_FALSE(lost_blocks(capture, host)) << "DOSBox fell behind: the capture has gaps";
-  EXPECT_EQ(read_text(drive_c / "OUT.TXT"), "");
-  EXPECT_EQ(trimmed(read_text(drive_c / "EL.TXT")), "0");
-  ASSERT_EQ(report_numbers(read_text(drive_c / "TICKS.TXT"), "ticks").size(), 2u);
-  // The same song a tick out of step scores about 0.6, another song 0.15.
-  EXPECT_GT(note_correlation(host, capture, compared_seconds), 0.85);
+  SessionRun run = run_session(
+      "example_" + name, 60,
+      [&](const std::filesystem::path& drive_c) {
+        install_programs(drive_c, {"TICKWAIT"});
+        std::filesystem::copy_file(song, drive_c / "canon2.scr");
+        return play_commands();
+      },
+      [&](const SessionRun& run) { return !lost_blocks(run.capture, host); });
+  ASSERT_TRUE(run.outcome.finished) << run.outcome.message;
+  ASSERT_FALSE(lost_blocks(run.capture, host)) << "DOSBox fell behind: the capture has gaps";
+  EXPECT_EQ(read_text(run.drive_c / "OUT.TXT"), "");
+  EXPECT_EQ(trimmed(read_text(run.drive_c / "EL.TXT")), "0");
+  ASSERT_EQ(report_numbers(read_text(run.drive_c / "TICKS.TXT"), "ticks").size(), 2u);
+  EXPECT_GT(note_correlation(host, run.capture, compared_seconds), similar_notes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ScrplayExample, ::testing::Values("canon.rol", "rhythm.rol"),
                          [](const auto& info) {
                            return std::filesystem::path(info.param).stem().string();
                          });
+
+// What the host's rolconv printed (with DOS line ends) and made of an
+// example score.
+struct HostConversion {
+  test_support::RunResult run;
+  std::string dos_lines;
+  std::string song;
+};
+
+HostConversion convert_on_host(const char* score, const std::filesystem::path& song) {
+  std::filesystem::path examples = SCR_EXAMPLES_DIR;
+  HostConversion c;
+  c.run = test_support::run_program(SCR_ROLCONV, {(examples / score).string(), song.string(),
+                                                  (examples / "example.bnk").string()});
+  for (char ch : c.run.out) c.dos_lines += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  c.song = read_text(song);
+  return c;
+}
+
+class DosWorkflow : public DosboxSuite<DosWorkflow> {
+ protected:
+  static void SetUpTestSuite() {
+    std::filesystem::path examples = SCR_EXAMPLES_DIR;
+    std::filesystem::path staging = fresh_folder("workflow_host");
+    canon_ = convert_on_host("canon.rol", staging / "canon2.scr");
+    rhythm_ = convert_on_host("rhythm.rol", staging / "rhythm.scr");
+    std::filesystem::path wav = staging / "host.wav";
+    run(quoted(SCR_SCRTOOL) + " render " + quoted(staging / "canon2.scr") + " " + quoted(wav) +
+        " --seconds 8");
+    host_ = load_sound_file(wav);
+    run_ = run_session(
+        "workflow", 60,
+        [&](const std::filesystem::path& drive_c) {
+          install_programs(drive_c, {"TICKWAIT", "MEMINFO"});
+          for (const char* file : {"canon.rol", "example.bnk"}) {
+            std::filesystem::copy_file(examples / file, drive_c / file);
+          }
+          std::filesystem::create_directory(drive_c / "RHYTHM");
+          std::filesystem::copy_file(examples / "rhythm.rol", drive_c / "RHYTHM" / "rhythm.rol");
+          std::vector<std::string> commands = {
+              "ROLCONV canon.rol CANON2.SCR example.bnk > CONV.TXT"};
+          for (const std::string& line : record_errorlevel("CONVEL.TXT")) commands.push_back(line);
+          for (const std::string& line : play_commands()) commands.push_back(line);
+          // The song changed: converted while the canon plays, handed over.
+          commands.push_back("cd RHYTHM");
+          commands.push_back("\\ROLCONV rhythm.rol CANON2.SCR \\example.bnk > CONV.TXT");
+          for (const std::string& line : record_errorlevel("CONVEL.TXT")) commands.push_back(line);
+          for (const std::string& line : scrplay_in("RHYTHM")) commands.push_back(line);
+          commands.push_back("\\TICKWAIT 9 > NUL");
+          commands.push_back("\\MEMINFO > MEM.TXT");
+          return commands;
+        },
+        [](const SessionRun& run) { return !lost_blocks(run.capture, host_); });
+  }
+
+  static inline HostConversion canon_;
+  static inline HostConversion rhythm_;
+  static inline Capture host_;
+};
+
+TEST_F(DosWorkflow, RolconvMakesTheHostsSongAndSaysSo) {
+  ASSERT_EQ(canon_.run.status, 0) << canon_.run.error;
+  EXPECT_EQ(text("CONV.TXT"), canon_.dos_lines);
+  EXPECT_EQ(trimmed(text("CONVEL.TXT")), "0");
+  ASSERT_FALSE(canon_.song.empty());
+  EXPECT_EQ(text("CANON2.SCR"), canon_.song);
+}
+
+TEST_F(DosWorkflow, ScrplayPlaysWhatRolconvMadeWithTheHostsNotes) {
+  ASSERT_FALSE(lost_blocks(run_.capture, host_)) << "DOSBox fell behind: the capture has gaps";
+  EXPECT_EQ(text("OUT.TXT"), "");
+  EXPECT_EQ(trimmed(text("EL.TXT")), "0");
+  ASSERT_EQ(report_numbers(text("TICKS.TXT"), "ticks").size(), 2u);
+  EXPECT_GT(note_correlation(host_, run_.capture, compared_seconds), similar_notes);
+}
+
+TEST_F(DosWorkflow, AnotherScoreConvertedWhileTheSongPlaysReplacesIt) {
+  ASSERT_EQ(rhythm_.run.status, 0) << rhythm_.run.error;
+  EXPECT_EQ(text("RHYTHM/CONV.TXT"), rhythm_.dos_lines);
+  EXPECT_EQ(trimmed(text("RHYTHM/CONVEL.TXT")), "0");
+  ASSERT_FALSE(rhythm_.song.empty());
+  EXPECT_EQ(text("RHYTHM/CANON2.SCR"), rhythm_.song);
+  EXPECT_EQ(text("RHYTHM/OUT.TXT"), "");
+  EXPECT_EQ(trimmed(text("RHYTHM/EL.TXT")), "0");
+  // Handed to the resident copy: still one copy in memory.
+  int resident = 0;
+  for (const MemoryBlock& b : parse_meminfo(text("RHYTHM/MEM.TXT")).blocks) {
+    resident += b.name == "SCRPLAY";
+  }
+  EXPECT_EQ(resident, 1);
+}
 
 }  // namespace
 #endif

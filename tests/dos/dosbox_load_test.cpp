@@ -9,7 +9,7 @@
 
 #include "songdata/song_format.h"
 #include "tests/dos/dos_programs.h"
-#include "tests/dos/dosbox_session.h"
+#include "tests/dos/dosbox_suite.h"
 
 namespace {
 
@@ -30,16 +30,17 @@ const LoadFailure load_failures[] = {
 
 constexpr long heap_size = 30000;
 
-class ScrplayLoad : public ::testing::Test {
+class ScrplayLoad : public DosboxSuite<ScrplayLoad> {
  protected:
-  static void SetUpTestSuite() {
-    drive_c_ = fresh_folder("load");
-    install_programs(drive_c_, {"MEMINFO"});
+  static void SetUpTestSuite() { run_ = run_session("load", 60, layout); }
+
+  static std::vector<std::string> layout(const std::filesystem::path& drive_c) {
+    install_programs(drive_c, {"MEMINFO"});
     std::vector<std::string> commands = {"MEMINFO > BEFORE.TXT"};
     for (const LoadFailure& f : load_failures) {
-      std::filesystem::create_directory(drive_c_ / f.folder);
+      std::filesystem::create_directory(drive_c / f.folder);
       if (f.song_size >= 0) {
-        write_bytes(drive_c_ / f.folder / "canon2.scr",
+        write_bytes(drive_c / f.folder / "canon2.scr",
                     std::vector<unsigned char>(f.song_size, EV_WAIT));
       }
       for (const std::string& line : scrplay_in(f.folder, f.arguments)) commands.push_back(line);
@@ -52,32 +53,27 @@ class ScrplayLoad : public ::testing::Test {
     std::vector<unsigned char> fits = {0, 0};
     while (fits.size() < heap_size - 1) fits.insert(fits.end(), {EV_WAIT, 1, 0});
     fits.push_back(EV_END);
-    std::filesystem::create_directory(drive_c_ / "FITS");
-    write_bytes(drive_c_ / "FITS" / "canon2.scr", fits);
+    std::filesystem::create_directory(drive_c / "FITS");
+    write_bytes(drive_c / "FITS" / "canon2.scr", fits);
     for (const std::string& line : scrplay_in("FITS")) commands.push_back(line);
     commands.push_back("cd \\");
     commands.push_back("MEMINFO > RESIDENT.TXT");
 
-    outcome_ = run_dosbox({drive_c_, commands, drive_c_.parent_path() / "load.raw", 60});
+    return commands;
   }
-
-  void SetUp() override { ASSERT_TRUE(outcome_.finished) << outcome_.message; }
-
-  static inline std::filesystem::path drive_c_;
-  static inline DosboxOutcome outcome_;
 };
 
 TEST_F(ScrplayLoad, EveryFailurePrintsTheMessageAndEndsWith255) {
   for (const LoadFailure& f : load_failures) {
     SCOPED_TRACE(f.folder);
-    EXPECT_EQ(read_text(drive_c_ / f.folder / "OUT.TXT"), "Couldn't load song.\r\n");
-    EXPECT_EQ(trimmed(read_text(drive_c_ / f.folder / "EL.TXT")), "255");
+    EXPECT_EQ(read_text(run_.drive_c / f.folder / "OUT.TXT"), "Couldn't load song.\r\n");
+    EXPECT_EQ(trimmed(read_text(run_.drive_c / f.folder / "EL.TXT")), "255");
   }
 }
 
 TEST_F(ScrplayLoad, FailuresLeaveMemoryAndVectorsAsTheyWere) {
-  MemoryReport before = parse_meminfo(read_text(drive_c_ / "BEFORE.TXT"));
-  MemoryReport after = parse_meminfo(read_text(drive_c_ / "AFTER.TXT"));
+  MemoryReport before = parse_meminfo(text("BEFORE.TXT"));
+  MemoryReport after = parse_meminfo(text("AFTER.TXT"));
   ASSERT_GT(before.free_paragraphs, 0);
   EXPECT_EQ(after.free_paragraphs, before.free_paragraphs);
   EXPECT_EQ(after.vectors, before.vectors);
@@ -85,9 +81,9 @@ TEST_F(ScrplayLoad, FailuresLeaveMemoryAndVectorsAsTheyWere) {
 }
 
 TEST_F(ScrplayLoad, SongOfExactlyTheHeapSizeLoadsAndStaysResident) {
-  EXPECT_EQ(read_text(drive_c_ / "FITS" / "OUT.TXT"), "");
-  EXPECT_EQ(trimmed(read_text(drive_c_ / "FITS" / "EL.TXT")), "0");
-  MemoryReport resident = parse_meminfo(read_text(drive_c_ / "RESIDENT.TXT"));
+  EXPECT_EQ(read_text(run_.drive_c / "FITS" / "OUT.TXT"), "");
+  EXPECT_EQ(trimmed(read_text(run_.drive_c / "FITS" / "EL.TXT")), "0");
+  MemoryReport resident = parse_meminfo(text("RESIDENT.TXT"));
   const MemoryBlock* block = find_block(resident, "SCRPLAY");
   ASSERT_NE(block, nullptr);
   // Run without arguments, it keeps what it keeps with them (the playback

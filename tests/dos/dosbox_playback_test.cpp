@@ -13,7 +13,7 @@
 
 #include "tests/dos/capture_analysis.h"
 #include "tests/dos/dos_programs.h"
-#include "tests/dos/dosbox_session.h"
+#include "tests/dos/dosbox_suite.h"
 #include "tests/dos/test_song.h"
 #include "tests/support/note_frequency.h"
 
@@ -22,52 +22,46 @@ namespace {
 constexpr long foreground_ticks = 200;
 constexpr double bios_tick_seconds = 65536 / 1193182.0;
 
-class ScrplayPlayback : public ::testing::Test {
+class ScrplayPlayback : public DosboxSuite<ScrplayPlayback> {
  protected:
   static void SetUpTestSuite() {
-    retake_while_blocks_lost([] {
-      drive_c_ = fresh_folder("playback");
-      install_programs(drive_c_, {"CHAINCNT", "MEMINFO", "TICKWAIT"});
-      write_bytes(drive_c_ / "canon2.scr", test_song());
-      std::vector<std::string> commands = {"CHAINCNT", "MEMINFO > BEFORE.TXT",
-                                           // Arguments make no difference.
-                                           "SCRPLAY /q 42 other.scr > OUT.TXT"};
-      for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
-      commands.push_back("MEMINFO > AFTER.TXT");
-      commands.push_back("TICKWAIT " + std::to_string(foreground_ticks) + " > TICKS.TXT");
-      std::filesystem::path raw = drive_c_.parent_path() / "playback.raw";
-      DosboxSession session{drive_c_, commands, raw, 60};
-      session.paced_capture = true;
-      outcome_ = run_dosbox(session);
-      capture_ = load_raw_stereo(raw);
-      return !outcome_.finished || find_dropouts(capture_).empty();
-    });
-    onsets_ = find_onsets(capture_);
+    run_ = run_session(
+        "playback", 60,
+        [](const std::filesystem::path& drive_c) {
+          install_programs(drive_c, {"CHAINCNT", "MEMINFO", "TICKWAIT"});
+          write_bytes(drive_c / "canon2.scr", test_song());
+          std::vector<std::string> commands = {"CHAINCNT", "MEMINFO > BEFORE.TXT",
+                                               // Arguments make no difference.
+                                               "SCRPLAY /q 42 other.scr > OUT.TXT"};
+          for (const std::string& line : record_errorlevel("EL.TXT")) commands.push_back(line);
+          commands.push_back("MEMINFO > AFTER.TXT");
+          commands.push_back("TICKWAIT " + std::to_string(foreground_ticks) + " > TICKS.TXT");
+          return commands;
+        },
+        [](const SessionRun& run) { return find_dropouts(run.capture).empty(); });
+    onsets_ = find_onsets(run_.capture);
   }
 
   void SetUp() override {
-    ASSERT_TRUE(outcome_.finished) << outcome_.message;
-    ASSERT_TRUE(find_dropouts(capture_).empty()) << "DOSBox fell behind: the capture has gaps";
+    DosboxSuite::SetUp();
+    ASSERT_TRUE(find_dropouts(run_.capture).empty()) << "DOSBox fell behind: the capture has gaps";
   }
 
-  static inline std::filesystem::path drive_c_;
-  static inline DosboxOutcome outcome_;
-  static inline Capture capture_;
   static inline std::vector<double> onsets_;
 };
 
 TEST_F(ScrplayPlayback, PrintsNothingEndsWith0AndReturnsToThePrompt) {
-  EXPECT_EQ(read_text(drive_c_ / "OUT.TXT"), "");
-  EXPECT_EQ(trimmed(read_text(drive_c_ / "EL.TXT")), "0");
+  EXPECT_EQ(text("OUT.TXT"), "");
+  EXPECT_EQ(trimmed(text("EL.TXT")), "0");
   // The programs after it ran.
-  EXPECT_EQ(report_numbers(read_text(drive_c_ / "TICKS.TXT"), "ticks").size(), 2u);
+  EXPECT_EQ(report_numbers(text("TICKS.TXT"), "ticks").size(), 2u);
 }
 
 TEST_F(ScrplayPlayback, ResidentSizeIsTheStackPointerAtMainInParagraphs) {
   std::map<std::string, uint32_t> symbols = scrplay_symbols();
   ASSERT_TRUE(symbols.count("__stack_top") && symbols.count("__heap_end"));
-  MemoryReport before = parse_meminfo(read_text(drive_c_ / "BEFORE.TXT"));
-  MemoryReport after = parse_meminfo(read_text(drive_c_ / "AFTER.TXT"));
+  MemoryReport before = parse_meminfo(text("BEFORE.TXT"));
+  MemoryReport after = parse_meminfo(text("AFTER.TXT"));
   const MemoryBlock* block = find_block(after, "SCRPLAY");
   ASSERT_NE(block, nullptr);
   // A .COM program's stack segment is its PSP; main is entered by a
@@ -86,8 +80,8 @@ TEST_F(ScrplayPlayback, ResidentSizeIsTheStackPointerAtMainInParagraphs) {
 }
 
 TEST_F(ScrplayPlayback, TakesOverInt1ChAndNoOtherVector) {
-  MemoryReport before = parse_meminfo(read_text(drive_c_ / "BEFORE.TXT"));
-  MemoryReport after = parse_meminfo(read_text(drive_c_ / "AFTER.TXT"));
+  MemoryReport before = parse_meminfo(text("BEFORE.TXT"));
+  MemoryReport after = parse_meminfo(text("AFTER.TXT"));
   const MemoryBlock* block = find_block(after, "SCRPLAY");
   ASSERT_NE(block, nullptr);
   ASSERT_EQ(after.vectors.size(), 256u);
@@ -103,7 +97,7 @@ TEST_F(ScrplayPlayback, TakesOverInt1ChAndNoOtherVector) {
 }
 
 TEST_F(ScrplayPlayback, PreviousHandlerIsCalledOnEveryTick) {
-  std::string report = read_text(drive_c_ / "TICKS.TXT");
+  std::string report = text("TICKS.TXT");
   std::vector<long> ticks = report_numbers(report, "ticks");
   std::vector<long> chain = report_numbers(report, "chain");
   ASSERT_EQ(ticks.size(), 2u) << report;
@@ -114,7 +108,7 @@ TEST_F(ScrplayPlayback, PreviousHandlerIsCalledOnEveryTick) {
 }
 
 TEST_F(ScrplayPlayback, ClockCountsBiosTicksFromTheProgramsStart) {
-  std::string report = read_text(drive_c_ / "TICKS.TXT");
+  std::string report = text("TICKS.TXT");
   std::vector<long> clock = report_numbers(report, "clock");
   ASSERT_EQ(clock.size(), 2u) << report;
   EXPECT_LE(clock[0], 1);
@@ -123,13 +117,13 @@ TEST_F(ScrplayPlayback, ClockCountsBiosTicksFromTheProgramsStart) {
 }
 
 TEST_F(ScrplayPlayback, BiosClockKeepsItsRateWhileTheSongPlays) {
-  std::vector<long> ticks = report_numbers(read_text(drive_c_ / "TICKS.TXT"), "ticks");
+  std::vector<long> ticks = report_numbers(text("TICKS.TXT"), "ticks");
   ASSERT_EQ(ticks.size(), 2u);
   ASSERT_FALSE(onsets_.empty());
   // The sound runs from the song's first tick until DOSBox ends, right
   // after the foreground's wait; the last 50 ms never reach the capture.
   double song_start = onsets_.front() - test_melody().front().tick * tick_seconds;
-  double heard = last_sound(capture_) - song_start;
+  double heard = last_sound(run_.capture) - song_start;
   double counted = (ticks[1] - ticks[0]) * bios_tick_seconds;
   EXPECT_NEAR(heard, counted, 0.02 * counted + 0.1);
 }
@@ -159,7 +153,7 @@ TEST_F(ScrplayPlayback, NotesSoundAtTheirPitch) {
   for (size_t i = 0; i < melody.size(); ++i) {
     // The held part of the note, clear of its start and its release.
     double length = melody[i].duration * tick_seconds - 0.04;
-    double pitch = measure_pitch(capture_, onsets_[i] + 0.02, length);
+    double pitch = measure_pitch(run_.capture, onsets_[i] + 0.02, length);
     EXPECT_NEAR(cents(pitch, test_support::note_frequency(melody[i].note)), 0, 5)
         << "note " << int(melody[i].note) << " measured " << pitch << " Hz";
   }
@@ -174,9 +168,9 @@ namespace {
 // the same notes at the same times once the first onsets are aligned, at
 // the same pitches.
 TEST_F(ScrplayPlayback, HostRenderingHasTheSameNotesAtTheSameTimes) {
-  std::filesystem::path wav = drive_c_.parent_path() / "playback_host.wav";
+  std::filesystem::path wav = run_.drive_c.parent_path() / "playback_host.wav";
   std::string command = std::string("\"") + SCR_SCRTOOL + "\" render \"" +
-                        (drive_c_ / "canon2.scr").string() + "\" \"" + wav.string() +
+                        (run_.drive_c / "canon2.scr").string() + "\" \"" + wav.string() +
                         "\" --seconds 10 > /dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   Capture host = load_sound_file(wav);
@@ -191,7 +185,7 @@ TEST_F(ScrplayPlayback, HostRenderingHasTheSameNotesAtTheSameTimes) {
   for (size_t i = 0; i < melody.size(); ++i) {
     double length = melody[i].duration * tick_seconds - 0.04;
     double on_host = measure_pitch(host, host_onsets[i] + 0.02, length);
-    double in_dosbox = measure_pitch(capture_, onsets_[i] + 0.02, length);
+    double in_dosbox = measure_pitch(run_.capture, onsets_[i] + 0.02, length);
     EXPECT_NEAR(cents(on_host, in_dosbox), 0, 5) << "note " << int(melody[i].note);
   }
 }

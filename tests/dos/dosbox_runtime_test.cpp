@@ -5,35 +5,28 @@
 #include <gtest/gtest.h>
 
 #include "tests/dos/dos_programs.h"
-#include "tests/dos/dosbox_session.h"
+#include "tests/dos/dosbox_suite.h"
 
 namespace {
 
 constexpr long probe_ticks = 18;
 
-class DosRuntime : public ::testing::Test {
+class DosRuntime : public DosboxSuite<DosRuntime> {
  protected:
   static void SetUpTestSuite() {
-    drive_c_ = fresh_folder("runtime");
-    install_programs(drive_c_, {"ISRTEST", "FMDETECT"});
-    outcome_ = run_dosbox(
-        {drive_c_,
-         {"ISRTEST " + std::to_string(probe_ticks) + " > ISR.TXT", "FMDETECT > DETECT.TXT"},
-         drive_c_.parent_path() / "runtime.raw",
-         60});
+    run_ = run_session("runtime", 60, [](const std::filesystem::path& drive_c) {
+      install_programs(drive_c, {"ISRTEST", "FMDETECT"});
+      return std::vector<std::string>{"ISRTEST " + std::to_string(probe_ticks) + " > ISR.TXT",
+                                      "FMDETECT > DETECT.TXT"};
+    });
   }
-
-  void SetUp() override { ASSERT_TRUE(outcome_.finished) << outcome_.message; }
-
-  static inline std::filesystem::path drive_c_;
-  static inline DosboxOutcome outcome_;
 };
 
 // The interrupted code keeps every register; the handler runs in the
 // program's own segment and stack with the direction and interrupt flags
 // clear; the previous handler is called exactly when the handler asks.
 TEST_F(DosRuntime, TimerEntryPreservesTheInterruptedCodeAndChainsOnRequest) {
-  std::string report = read_text(drive_c_ / "ISR.TXT");
+  std::string report = text("ISR.TXT");
   std::vector<long> calls = report_numbers(report, "calls");  // calls, chained
   ASSERT_EQ(calls.size(), 2u) << report;
   EXPECT_NEAR(calls[0], probe_ticks, 1);
@@ -47,8 +40,6 @@ TEST_F(DosRuntime, TimerEntryPreservesTheInterruptedCodeAndChainsOnRequest) {
 
 // Detection writes the chip's timer registers, waits 80 ticks of clock()
 // and reads the status port twice: DOSBox's OPL2 answers.
-TEST_F(DosRuntime, ChipDetectionFindsTheOpl2) {
-  EXPECT_EQ(read_text(drive_c_ / "DETECT.TXT"), "detect 1\r\n");
-}
+TEST_F(DosRuntime, ChipDetectionFindsTheOpl2) { EXPECT_EQ(text("DETECT.TXT"), "detect 1\r\n"); }
 
 }  // namespace

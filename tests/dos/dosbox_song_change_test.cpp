@@ -12,7 +12,7 @@
 
 #include "tests/dos/capture_analysis.h"
 #include "tests/dos/dos_programs.h"
-#include "tests/dos/dosbox_session.h"
+#include "tests/dos/dosbox_suite.h"
 #include "tests/dos/test_song.h"
 #include "tests/support/note_frequency.h"
 
@@ -46,49 +46,47 @@ struct HeardNote {
   int note;
 };
 
-class ScrplaySongChange : public ::testing::Test {
+class ScrplaySongChange : public DosboxSuite<ScrplaySongChange> {
  protected:
   static void SetUpTestSuite() {
-    retake_while_blocks_lost([] {
-      drive_c_ = fresh_folder("songchange");
-      install_programs(drive_c_, {"MEMINFO", "TICKWAIT"});
-      for (const char* folder : {"A", "NONE", "B"})
-        std::filesystem::create_directory(drive_c_ / folder);
-      write_bytes(drive_c_ / "A" / "canon2.scr", song_over_drone(tune_a));
-      write_bytes(drive_c_ / "B" / "canon2.scr", song_over_drone(tune_b));
-      std::vector<std::string> commands;
-      auto run_in = [&](const std::string& folder, long wait, const std::string& report) {
-        for (const std::string& line : scrplay_in(folder)) commands.push_back(line);
-        commands.push_back("\\TICKWAIT " + std::to_string(wait) + " > \\" + report);
-        commands.push_back("\\MEMINFO > MEM.TXT");
-      };
-      run_in("A", first_wait, "W1.TXT");
-      run_in("NONE", failed_wait, "W2.TXT");
-      run_in("B", second_wait, "W3.TXT");
-      std::filesystem::path raw = drive_c_.parent_path() / "songchange.raw";
-      DosboxSession session{drive_c_, commands, raw, 60};
-      session.paced_capture = true;
-      outcome_ = run_dosbox(session);
-      capture_ = load_raw_stereo(raw);
+    run_ = run_session("songchange", 60, layout, [](const SessionRun& run) {
       heard_.clear();
-      for (double t : find_onsets(capture_)) {
-        heard_.push_back({t, nearest_note(measure_pitch(capture_, t + 0.02, 0.1))});
+      for (double t : find_onsets(run.capture)) {
+        heard_.push_back({t, nearest_note(measure_pitch(run.capture, t + 0.02, 0.1))});
       }
       // The change leaves the drone out for up to a BIOS tick, between the
       // new song's reset and its first tick: no lost block.
       lost_blocks_ = 0;
       size_t first_b = first_of_b();
-      for (double t : find_dropouts(capture_)) {
+      for (double t : find_dropouts(run.capture)) {
         bool at_change =
             first_b < heard_.size() && t > heard_[first_b].time - 0.35 && t < heard_[first_b].time;
         if (!at_change) ++lost_blocks_;
       }
-      return !outcome_.finished || lost_blocks_ == 0;
+      return lost_blocks_ == 0;
     });
   }
 
+  static std::vector<std::string> layout(const std::filesystem::path& drive_c) {
+    install_programs(drive_c, {"MEMINFO", "TICKWAIT"});
+    for (const char* folder : {"A", "NONE", "B"})
+      std::filesystem::create_directory(drive_c / folder);
+    write_bytes(drive_c / "A" / "canon2.scr", song_over_drone(tune_a));
+    write_bytes(drive_c / "B" / "canon2.scr", song_over_drone(tune_b));
+    std::vector<std::string> commands;
+    auto run_in = [&](const std::string& folder, long wait, const std::string& report) {
+      for (const std::string& line : scrplay_in(folder)) commands.push_back(line);
+      commands.push_back("\\TICKWAIT " + std::to_string(wait) + " > \\" + report);
+      commands.push_back("\\MEMINFO > MEM.TXT");
+    };
+    run_in("A", first_wait, "W1.TXT");
+    run_in("NONE", failed_wait, "W2.TXT");
+    run_in("B", second_wait, "W3.TXT");
+    return commands;
+  }
+
   void SetUp() override {
-    ASSERT_TRUE(outcome_.finished) << outcome_.message;
+    DosboxSuite::SetUp();
     ASSERT_EQ(lost_blocks_, 0) << "DOSBox fell behind: the capture has gaps";
   }
 
@@ -103,32 +101,29 @@ class ScrplaySongChange : public ::testing::Test {
   }
 
   static std::vector<long> report(const std::string& name, const std::string& key) {
-    return report_numbers(read_text(drive_c_ / name), key);
+    return report_numbers(text(name), key);
   }
 
-  static inline std::filesystem::path drive_c_;
-  static inline DosboxOutcome outcome_;
-  static inline Capture capture_;
   static inline std::vector<HeardNote> heard_;
   static inline int lost_blocks_ = 0;
 };
 
 TEST_F(ScrplaySongChange, EachRunPrintsAndEndsAsItShould) {
-  EXPECT_EQ(read_text(drive_c_ / "A" / "OUT.TXT"), "");
-  EXPECT_EQ(trimmed(read_text(drive_c_ / "A" / "EL.TXT")), "0");
-  EXPECT_EQ(read_text(drive_c_ / "NONE" / "OUT.TXT"), "Couldn't load song.\r\n");
-  EXPECT_EQ(trimmed(read_text(drive_c_ / "NONE" / "EL.TXT")), "255");
-  EXPECT_EQ(read_text(drive_c_ / "B" / "OUT.TXT"), "");
-  EXPECT_EQ(trimmed(read_text(drive_c_ / "B" / "EL.TXT")), "0");
+  EXPECT_EQ(text("A/OUT.TXT"), "");
+  EXPECT_EQ(trimmed(text("A/EL.TXT")), "0");
+  EXPECT_EQ(text("NONE/OUT.TXT"), "Couldn't load song.\r\n");
+  EXPECT_EQ(trimmed(text("NONE/EL.TXT")), "255");
+  EXPECT_EQ(text("B/OUT.TXT"), "");
+  EXPECT_EQ(trimmed(text("B/EL.TXT")), "0");
 }
 
 TEST_F(ScrplaySongChange, LaterRunsKeepNoMemoryAndTakeNoVector) {
-  MemoryReport first = parse_meminfo(read_text(drive_c_ / "A" / "MEM.TXT"));
+  MemoryReport first = parse_meminfo(text("A/MEM.TXT"));
   ASSERT_GT(first.free_paragraphs, 0);
   ASSERT_EQ(first.vectors.size(), 256u);
   for (const char* folder : {"NONE", "B"}) {
     SCOPED_TRACE(folder);
-    MemoryReport later = parse_meminfo(read_text(drive_c_ / folder / "MEM.TXT"));
+    MemoryReport later = parse_meminfo(read_text(run_.drive_c / folder / "MEM.TXT"));
     EXPECT_EQ(later.free_paragraphs, first.free_paragraphs);
     EXPECT_EQ(later.vectors, first.vectors);
     int resident = 0;
@@ -181,7 +176,7 @@ TEST_F(ScrplaySongChange, SecondSongTakesOverAtTheThirdRunOnItsOwnGrid) {
 
   const size_t heard_b = heard_.size() - first_b;
   // All of B's notes that fit before the session ended, each one heard.
-  const double b_seconds = capture_.seconds() - heard_[first_b].time;
+  const double b_seconds = run_.capture.seconds() - heard_[first_b].time;
   EXPECT_GE(heard_b, static_cast<size_t>(b_seconds / (2 * tick_seconds)) - 1);
   ASSERT_LE(heard_b, tune_b.size());
   for (size_t j = 0; j < heard_b; ++j) {
@@ -198,7 +193,8 @@ TEST_F(ScrplaySongChange, SecondSongSoundsAtItsPitchThroughEachNote) {
   ASSERT_LT(first_b, heard_.size());
   for (size_t j = 0; first_b + j < heard_.size() && j < tune_b.size(); ++j) {
     // The held part of the note, clear of its start and its release.
-    double pitch = measure_pitch(capture_, heard_[first_b + j].time + 0.02, tick_seconds - 0.04);
+    double pitch =
+        measure_pitch(run_.capture, heard_[first_b + j].time + 0.02, tick_seconds - 0.04);
     EXPECT_NEAR(cents(pitch, test_support::note_frequency(tune_b[j].note)), 0, 5)
         << "B's note " << j;
   }

@@ -4,27 +4,10 @@
 //                                     own block shrunk to what it needs
 //   mcb <segment> <owner> <paragraphs> <name>   every memory block
 //   vec <number> <segment>:<offset>   every interrupt vector
+#include "platform/dos/dos_services.h"
 #include "tests/dos/programs/test_io.h"
 
-extern "C" char __image_paragraphs[];
-
 namespace {
-
-void shrink_own_block() {
-  uint16_t ax = 0x4A00;
-  asm volatile("pushw %%es\n\tmovw %%dx, %%es\n\tint $0x21\n\tpopw %%es"
-               : "+a"(ax)
-               : "d"(psp_segment()),
-                 "b"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(__image_paragraphs)))
-               : "cc", "memory");
-}
-
-uint16_t largest_free_block() {
-  uint16_t bx = 0xFFFF;
-  uint16_t ax = 0x4800;
-  asm volatile("int $0x21" : "+a"(ax), "+b"(bx) : : "cc", "memory");
-  return bx;
-}
 
 uint16_t first_memory_block() {
   uint16_t list_segment;
@@ -84,9 +67,9 @@ void list_vectors() {
 }  // namespace
 
 extern "C" void meminfo_main() {
-  shrink_own_block();
+  dos_shrink_to_image();
   put_text("free ");
-  put_dec(largest_free_block());
+  put_dec(dos_largest_free_block());
   put_text("\n");
   list_memory_blocks();
   list_vectors();

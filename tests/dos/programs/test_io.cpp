@@ -1,6 +1,7 @@
 // Output, command line and far reads for the DOS test programs.
 #include "tests/dos/programs/test_io.h"
 
+#include "platform/dos/dos_services.h"
 #include "platform/platform.h"
 
 void put_text(const char* text) { platform_print(text); }
@@ -27,14 +28,7 @@ void put_hex(uint16_t value) {
   platform_print(digits);
 }
 
-uint8_t far_byte(uint16_t segment, uint16_t offset) {
-  uint8_t value;
-  asm volatile("pushw %%fs\n\tmovw %1, %%fs\n\tmovb %%fs:(%%ebx), %0\n\tpopw %%fs"
-               : "=q"(value)
-               : "r"(segment), "b"(static_cast<uint32_t>(offset))
-               : "memory");
-  return value;
-}
+uint8_t far_byte(uint16_t segment, uint16_t offset) { return dos_far_byte(segment, offset); }
 
 uint16_t far_word(uint16_t segment, uint16_t offset) {
   return static_cast<uint16_t>(far_byte(segment, offset) |
