@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/convert_song.h"
 #include "converter/converter_core.h"
+#include "converter/messages.h"
 #include "machine/song_machine.h"
 #include "player/startup.h"
 #include "tools/pianoroll/piano_roll.h"
@@ -90,12 +92,33 @@ std::vector<int32_t> laid_out;
 
 extern "C" {
 
+// How much of a file the page reads, by kind (0 song, 1 score, 2 bank):
+// one byte more than scrtool info reads of a song, so that a longer one is
+// told as too long; the most a score can hold, since a longer one fails by
+// its length alone; and, of a bank, more than any with 16-bit counts
+// needs (a bank's offsets beyond it read as its end).
+EMSCRIPTEN_KEEPALIVE double page_read_limit(int kind) {
+  constexpr double LIMITS[] = {scrtool::SONG_FILE_READ_LIMIT + 1, 0x10000, 16 << 20};
+  return kind >= 0 && kind < 3 ? LIMITS[kind] : 0;
+}
+
 // rolconv on the score and bank files (bank "": it cannot be opened):
 // prints what rolconv prints, writes the song file to `out` when rolconv
-// would have created it, and returns rolconv's exit status.
-EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, const char* bank, const char* out) {
+// would have created it, and returns rolconv's exit status. The page reads
+// at most page_read_limit(1) bytes of a score; `score_length` is the whole
+// file's, which alone decides the failure of a longer one.
+EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, const char* bank, const char* out,
+                                      double score_length) {
   memory_files files;
   files.score = read_file(score).value_or(std::vector<uint8_t>{});
+  if (score_length > double(files.score.size())) {
+    const char* failure = score_length > double(0xFFFFFFFFu)
+                              ? MSG_ERROR_READING_ROL
+                              : score_size_failure(uint32_t(score_length));
+    std::fputs(failure, stdout);
+    std::fflush(stdout);
+    return STATUS_FAILED;
+  }
   if (*bank) files.bank = read_file(bank);
   const memory_conversion result = convert_in_memory(files);
   std::fputs(result.printed.c_str(), stdout);

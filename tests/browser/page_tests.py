@@ -22,8 +22,8 @@ WEB, BIN, EXAMPLES = (Path(p).resolve() for p in sys.argv[1:4])
 VERDICT_PREFIXES = ("warning:", "valid:", "invalid")
 
 
-def run(*args):
-    return subprocess.run([str(a) for a in args], capture_output=True, check=False)
+def run(*args, cwd=None):
+    return subprocess.run([str(a) for a in args], capture_output=True, check=False, cwd=cwd)
 
 
 class PageTest(unittest.TestCase):
@@ -105,12 +105,17 @@ class ConvertTest(PageTest):
         cut_bank = self.song_file("cut.bnk", bank[:60])
         no_bank = self.tmp / "absent.bnk"
         broken_score = self.song_file("broken.rol", (EXAMPLES / "rhythm.rol").read_bytes()[:200])
+        # Longer than any score loads: the length alone decides the message.
+        long_score = self.song_file("long.rol", bytes(70000))
+        wrapped_score = self.song_file("wrapped.rol", bytes(0x20000))
         cases = [  # score, bank, the page is given the bank
             (EXAMPLES / "canon.rol", EXAMPLES / "example.bnk", True),
             (EXAMPLES / "rhythm.rol", EXAMPLES / "example.bnk", True),
             (EXAMPLES / "rhythm.rol", no_bank, False),
             (EXAMPLES / "canon.rol", cut_bank, True),
             (broken_score, EXAMPLES / "example.bnk", True),
+            (long_score, EXAMPLES / "example.bnk", True),
+            (wrapped_score, EXAMPLES / "example.bnk", True),
         ]
         for score, bank_path, given in cases:
             with self.subTest(score=score.name, bank=bank_path.name):
@@ -174,11 +179,12 @@ class VerdictTest(PageTest):
             ("cut.scr", canon[: len(canon) // 2], True),
             ("wait.scr", bytes(long_wait) + bytes([4]), True),
             ("empty.scr", b"", False),
+            ("long.scr", canon * 30, False),  # more than any player loads
         ]
         for name, data, loads in cases:
             with self.subTest(song=name):
                 path = self.song_file(name, data)
-                r = run(BIN / "scrtool", "info", path)
+                r = run(BIN / "scrtool", "info", name, cwd=self.tmp)  # named as in the page
                 self.assertEqual(r.returncode, 1)
                 verdict = [l for l in r.stdout.decode().splitlines()
                            if l.startswith(VERDICT_PREFIXES)]

@@ -214,9 +214,13 @@ function stem(name) {
 
 async function openFiles(files) {
   if (!M) return;
-  const read = await Promise.all([...files].map(async (f) => ({
-    name: f.name, bytes: new Uint8Array(await f.arrayBuffer()),
-  })));
+  // No more of a file is read than the C++ looks at (page_read_limit).
+  const kinds = { scr: 0, rol: 1, bnk: 2 };
+  const read = await Promise.all([...files].map(async (f) => {
+    const limit = M._page_read_limit(kinds[extension(f.name)] ?? 0);
+    return { name: f.name, size: f.size,
+      bytes: new Uint8Array(await f.slice(0, limit).arrayBuffer()) };
+  }));
   const of = (ext) => read.find((f) => extension(f.name) === ext);
   const score = of('rol');
   const song = of('scr');
@@ -226,6 +230,9 @@ async function openFiles(files) {
   } else if (song) {
     $('conversion').hidden = true;
     openSong(song.name, song.bytes);
+  } else if (of('vgm') || of('vgz')) {
+    $('open-message').textContent = 'This page does not play VGM files yet; ' +
+      'scrtool render FILE.vgm OUT.wav does.';
   } else {
     $('open-message').textContent = of('bnk')
       ? 'A bank alone is not a song: open a score (.rol) together with it.'
@@ -245,7 +252,7 @@ function convert(score, bank) {
   }
   const out = '/work/' + stem(score.name) + '.scr';
   if (M.FS.analyzePath(out).exists) M.FS.unlink(out);
-  const { result, lines } = call('page_convert', '/work/score.rol', bankPath, out);
+  const { result, lines } = call('page_convert', '/work/score.rol', bankPath, out, score.size);
   $('conversion').hidden = false;
   $('conversion-name').textContent = score.name + (bank ? ' with ' + bank.name : ', no bank');
   $('converter-output').textContent = lines.join('\n');
