@@ -188,7 +188,6 @@ function showPosition() {
   $('tick').textContent = p.tick;
   $('pass').textContent = p.pass;
   $('play').textContent = state.playing ? 'Pause' : 'Play';
-  $('play').setAttribute('aria-pressed', String(state.playing));
   const roll = $('roll');
   roll.setAttribute('aria-valuenow', String(p.tick));
   roll.setAttribute('aria-valuetext', 'tick ' + p.tick + ', ' + clock(p.seconds));
