@@ -2,28 +2,36 @@
 #include "vgmplay/vgm_player.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "chip/chip_rate.h"
+#include "chip/opl2.h"
+#include "soundfiles/vgm_writer.h"
+
+// The web build plays VGM streams but has no sound files or rate
+// converter: the rendering to a file is the host's alone.
+#ifndef __EMSCRIPTEN__
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <vector>
 
 #include "audio/resampler.h"
-#include "chip/chip_rate.h"
-#include "chip/opl2.h"
 #include "soundfiles/output_file.h"
 #include "soundfiles/sound_file.h"
-#include "soundfiles/vgm_writer.h"
+#endif
 
 namespace vgmplay {
 
 namespace {
 
 constexpr size_t BLOCK = 4096;
+#ifndef __EMSCRIPTEN__
 constexpr int MIN_RATE = 1000;
 constexpr int MAX_RATE = 384000;
 // The rate written into a file at the chip's own rate.
 constexpr int CHIP_RATE_IN_FILE = static_cast<int>(chip::SAMPLE_RATE + 0.5);
+#endif
 
 uint64_t loop_length(const VgmStream& s) { return s.looped ? s.length - s.loop_sample : 0; }
 
@@ -75,6 +83,7 @@ void play_vgm(const VgmStream& stream, unsigned loops,
   out.run_to(played_length(stream, passes));
 }
 
+#ifndef __EMSCRIPTEN__
 VgmRenderOutcome render_vgm_file(const VgmRenderSettings& settings) {
   VgmRenderOutcome outcome;
   auto failure = [&](std::string why) {
@@ -163,5 +172,6 @@ VgmRenderOutcome render_vgm_file(const VgmRenderSettings& settings) {
   outcome.frames = written;
   return outcome;
 }
+#endif
 
 }  // namespace vgmplay

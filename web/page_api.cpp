@@ -92,14 +92,15 @@ std::vector<int32_t> laid_out;
 
 extern "C" {
 
-// How much of a file the page reads, by kind (0 song, 1 score, 2 bank):
-// one byte more than scrtool info reads of a song, so that a longer one is
-// told as too long; the most a score can hold, since a longer one fails by
-// its length alone; and, of a bank, more than any with 16-bit counts
-// needs (a bank's offsets beyond it read as its end).
+// How much of a file the page reads, by kind (0 song, 1 score, 2 bank,
+// 3 VGM, inflated or not): one byte more than scrtool info reads of a
+// song, so that a longer one is told as too long; the most a score can
+// hold, since a longer one fails by its length alone; of a bank, more
+// than any with 16-bit counts needs (a bank's offsets beyond it read as
+// its end); of a VGM file, far more than the longest the page plays.
 EMSCRIPTEN_KEEPALIVE double page_read_limit(int kind) {
-  constexpr double LIMITS[] = {scrtool::SONG_FILE_READ_LIMIT + 1, 0x10000, 16 << 20};
-  return kind >= 0 && kind < 3 ? LIMITS[kind] : 0;
+  constexpr double LIMITS[] = {scrtool::SONG_FILE_READ_LIMIT + 1, 0x10000, 16 << 20, 64 << 20};
+  return kind >= 0 && kind < 4 ? LIMITS[kind] : 0;
 }
 
 // rolconv on the score and bank files (bank "": it cannot be opened):

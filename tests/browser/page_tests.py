@@ -5,6 +5,7 @@ doing what they say.
 
 usage: page_tests.py WEB_DIR BIN_DIR EXAMPLES_DIR [unittest arguments, e.g. -k render]
 """
+import gzip
 import subprocess
 import sys
 import tempfile
@@ -89,6 +90,81 @@ class RenderTest(PageTest):
                 self.assertGreater(result["loud"], 1000)  # the song, not silence
                 self.page.driver.find_element(By.ID, "save-wav").click()
                 self.assertEqual(self.page.downloaded(wav.name), host)
+
+
+class VgmTest(PageTest):
+    """A VGM file plays and saves as scrtool render renders it; a gzipped
+    one (.vgz) the same; a broken one is refused in scrtool's words."""
+
+    def offline_first_difference(self, reference, frames):
+        return self.page.wait_script("""
+            const bytes = await (await fetch('reference/' + args[0])).arrayBuffer();
+            const host = new Int16Array(bytes.slice(args[1]));
+            const page = await window.scrPage.renderOffline(args[2]);
+            let first = page.length === host.length ? -1 : Math.min(page.length, host.length);
+            for (let i = 0; i < Math.min(page.length, host.length); ++i) {
+              if (page[i] !== host[i]) { first = i; break; }
+            }
+            done(first);""", reference.name, reference.read_bytes().index(b"data") + 8, frames)
+
+    def test_vgm_plays_and_saves_as_scrtool_renders_it(self):
+        vgm = self.tmp / "canon.vgm"
+        self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "canon2.scr", vgm).returncode, 0)
+        wav = self.page.reference / "canon.wav"
+        r = run(BIN / "scrtool", "render", "--rate", "native", vgm, wav)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        host = wav.read_bytes()
+        vgz = self.song_file("canon.vgz", gzip.compress(vgm.read_bytes()))
+        for path in [vgm, vgz]:
+            with self.subTest(file=path.name):
+                self.open_files(path)
+                s = self.page.state()
+                self.assertTrue(s["valid"])
+                self.assertEqual(s["passSamples"] * 2, len(host) - host.index(b"data") - 8)
+                self.assertEqual(self.offline_first_difference(wav, s["passSamples"]), -1)
+                self.page.driver.find_element(By.ID, "save-wav").click()
+                self.assertEqual(self.page.downloaded("canon.wav"), host)
+
+    def test_vgm_position_and_loop(self):
+        vgm = self.tmp / "rhythm.vgm"
+        self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "rhythm.scr", vgm).returncode, 0)
+        self.open_files(vgm)
+        d = self.page.driver
+        seek = d.find_element(By.ID, "seek")
+        end = self.page.state()["passSamples"]
+        # The slider's End key goes to the last sample: without the loop the
+        # file ends there, with it the file starts again.
+        for loop in [False, True]:
+            with self.subTest(loop=loop):
+                if self.page.state()["loop"] != loop:
+                    d.find_element(By.ID, "loop").click()
+                seek.send_keys(Keys.HOME)
+                self.page.wait_until(lambda: self.page.state()["samples"] == 0)
+                seek.send_keys(Keys.END)
+                self.page.wait_until(lambda: self.page.state()["samples"] == end - 1)
+                d.find_element(By.ID, "play").click()
+                if loop:
+                    s = self.page.wait_until(
+                        lambda: (lambda s: s if s["playing"] and 0 < s["samples"] < end // 2
+                                 else None)(self.page.state()))
+                    d.find_element(By.ID, "play").click()
+                else:
+                    s = self.page.wait_until(
+                        lambda: (lambda s: s if not s["playing"] and s["samples"] == end
+                                 else None)(self.page.state()))
+
+    def test_broken_vgm_is_refused_in_scrtool_words(self):
+        vgm = self.tmp / "whole.vgm"
+        self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "rhythm.scr", vgm).returncode, 0)
+        cut = self.song_file("cut.vgm", vgm.read_bytes()[:300])
+        r = run(BIN / "scrtool", "render", "--rate", "native", "cut.vgm", "out.wav", cwd=self.tmp)
+        self.assertEqual(r.returncode, 1)
+        message = r.stderr.decode().strip().removeprefix("scrtool render: ")
+        self.open_files(cut)
+        s = self.page.state()
+        self.assertFalse(s["valid"])
+        self.assertEqual(s["verdict"], message)
+        self.assertFalse(self.page.driver.find_element(By.ID, "play").is_enabled())
 
 
 class ConvertTest(PageTest):

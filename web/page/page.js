@@ -37,7 +37,8 @@ function call(name, ...args) {
 }
 
 const state = {
-  song: null,         // { name, path, bytes, passSamples, timeline }
+  song: null,         // { name, path, bytes, passSamples, timeline }, or for a
+                      // VGM file { name, vgm, samples, passSamples }
   playing: false,
   samples: 0,         // chip samples played since the song's start
   loop: true,
@@ -76,7 +77,8 @@ async function workletNode(ctx) {
   return node;
 }
 
-// Sends a message to the worklet and waits for the reply of `type`.
+// Sends a message ({ message, transfer } for one that hands buffers
+// over) to the worklet and waits for the reply of `type`.
 function ask(node, message, type) {
   return new Promise((resolve) => {
     const before = node.port.onmessage;
@@ -87,7 +89,8 @@ function ask(node, message, type) {
         resolve(e.data);
       }
     };
-    node.port.postMessage(message);
+    if (message.message) node.port.postMessage(message.message, message.transfer);
+    else node.port.postMessage(message);
   });
 }
 
@@ -106,10 +109,17 @@ function fromWorklet(m) {
 
 async function openInWorklet(play) {
   const { node } = await ensureAudio();
-  await ask(node, {
-    type: 'open', bytes: state.song.bytes, passSamples: state.song.passSamples,
-    loop: state.loop, play,
-  }, 'opened');
+  await ask(node, openMessage(state.song, state.loop, play), 'opened');
+}
+
+// What the worklet needs to play a song (its file) or a VGM file (its
+// samples, a copy handed over).
+function openMessage(song, loop, play) {
+  if (song.vgm) {
+    const samples = song.samples.slice();
+    return { message: { type: 'open', samples, loop, play }, transfer: [samples.buffer] };
+  }
+  return { message: { type: 'open', bytes: song.bytes, passSamples: song.passSamples, loop, play } };
 }
 
 async function play() {
@@ -170,6 +180,7 @@ function clock(seconds) {
 function position() {
   const s = state.song;
   const seconds = M._page_seconds_of_samples(state.samples);
+  if (s && s.vgm) return { seconds, tick: 0, exactTick: -1, pass: 1 };
   const tick = M._page_tick_at_sample(state.samples);
   const passTicks = s ? s.timeline.passTicks : 0;
   const whole = Math.max(Math.floor(tick), 0);
@@ -191,6 +202,8 @@ function showPosition() {
   const roll = $('roll');
   roll.setAttribute('aria-valuenow', String(p.tick));
   roll.setAttribute('aria-valuetext', 'tick ' + p.tick + ', ' + clock(p.seconds));
+  $('seek').value = String(state.samples);
+  $('seek').setAttribute('aria-valuetext', clock(p.seconds));
   if (!playheadPending && state.song && state.song.painted) {
     playheadPending = true;
     requestAnimationFrame(() => {
@@ -214,7 +227,7 @@ function stem(name) {
 async function openFiles(files) {
   if (!M) return;
   // No more of a file is read than the C++ looks at (page_read_limit).
-  const kinds = { scr: 0, rol: 1, bnk: 2 };
+  const kinds = { scr: 0, rol: 1, bnk: 2, vgm: 3, vgz: 3 };
   const read = await Promise.all([...files].map(async (f) => {
     const limit = M._page_read_limit(kinds[extension(f.name)] ?? 0);
     return { name: f.name, size: f.size,
@@ -230,14 +243,44 @@ async function openFiles(files) {
     $('conversion').hidden = true;
     openSong(song.name, song.bytes);
   } else if (of('vgm') || of('vgz')) {
-    $('open-message').textContent = 'This page does not play VGM files yet; ' +
-      'scrtool render FILE.vgm OUT.wav does.';
+    $('conversion').hidden = true;
+    const vgm = of('vgm') || of('vgz');
+    openVgm(vgm.name, await inflated(vgm.bytes, M._page_read_limit(3)));
   } else {
     $('open-message').textContent = of('bnk')
       ? 'A bank alone is not a song: open a score (.rol) together with it.'
       : 'Open a song (.scr), or a score (.rol) with its bank (.bnk).';
   }
   window.scrPage.opened += 1;
+}
+
+// A gzipped file (.vgz) inflated by the browser, at most `limit` bytes
+// of it; any other file as it is.
+async function inflated(bytes, limit) {
+  if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))
+    .getReader();
+  const parts = [];
+  let size = 0;
+  try {
+    while (size < limit) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+    }
+  } catch (e) {
+    return new Uint8Array(0);  // not gzip after all: the reader refuses it
+  } finally {
+    reader.cancel().catch(() => {});
+  }
+  const out = new Uint8Array(Math.min(size, limit));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p.subarray(0, out.length - at), at);
+    at += Math.min(p.length, out.length - at);
+  }
+  return out;
 }
 
 // The converter's core on the score and bank, printing what rolconv
@@ -284,6 +327,9 @@ function openSong(name, bytes) {
   const song = { name, path, bytes, passSamples: call('page_pass_samples', path, 1).result };
   state.song = song;
   state.samples = 0;
+  $('vgm-seek').hidden = true;
+  $('song-position').hidden = false;
+  $('save-midi').hidden = false;
   $('length').textContent = clock(M._page_seconds_of_samples(song.passSamples));
   const playable = song.passSamples > 0;
   for (const id of ['play', 'stop', 'save-wav', 'save-midi']) $(id).disabled = !playable;
@@ -298,6 +344,41 @@ function openSong(name, bytes) {
   }
   $('roll-box').hidden = false;
   drawRoll();
+  showPosition();
+}
+
+// A VGM file: the reader's lines or its refusal, and the chip's samples
+// rendered here once, which the worklet plays and a WAV file holds.
+function openVgm(name, bytes) {
+  pause();
+  M.FS.writeFile(name, bytes);
+  const opened = call('page_vgm_open', name, name);
+  $('song').hidden = false;
+  $('song-name').textContent = name;
+  state.valid = opened.result === 0;
+  state.verdict = state.valid ? '' : opened.lines.join('\n');
+  $('verdict').textContent = state.verdict;
+  $('verdict').className = state.valid ? '' : 'invalid';
+  $('summary').textContent = state.valid ? opened.lines.join('\n') : '';
+  $('listing').textContent = opened.lines.join('\n');
+  M.FS.unlink(name);
+  let samples = new Int16Array(0);
+  if (state.valid) {
+    const n = M._page_vgm_render();
+    const at = M._page_vgm_sample_data() >> 1;
+    samples = M.HEAP16.slice(at, at + n);
+  }
+  state.song = { name, vgm: true, samples, passSamples: samples.length,
+    timeline: { passTicks: 0 } };
+  state.samples = 0;
+  $('length').textContent = clock(M._page_seconds_of_samples(samples.length));
+  for (const id of ['play', 'stop', 'save-wav']) $(id).disabled = !samples.length;
+  $('save-midi').hidden = true;
+  $('roll-box').hidden = true;
+  $('legend').replaceChildren();
+  $('song-position').hidden = true;
+  $('vgm-seek').hidden = !samples.length;
+  $('seek').max = String(Math.max(samples.length - 1, 0));
   showPosition();
 }
 
@@ -365,6 +446,17 @@ function saveOutput(entry, ext, type, ...args) {
   M.FS.unlink(out);
 }
 
+// A VGM file's WAV, from the samples rendered when it was opened.
+function saveVgmWav() {
+  const out = '/out/vgm.wav';
+  if (call('page_vgm_wav', out, stem(state.song.name)).result !== 0) {
+    $('save-message').textContent = 'Could not save.';
+    return;
+  }
+  download(stem(state.song.name) + '.wav', M.FS.readFile(out), 'audio/wav');
+  M.FS.unlink(out);
+}
+
 // ---- The page's controls.
 
 function wire() {
@@ -391,7 +483,10 @@ function wire() {
       download(state.conversion.name, state.conversion.bytes, 'application/octet-stream');
     }
   });
-  $('save-wav').addEventListener('click', () => saveOutput('page_render_wav', 'wav', 'audio/wav', 1));
+  $('save-wav').addEventListener('click', () => {
+    if (state.song.vgm) saveVgmWav(); else saveOutput('page_render_wav', 'wav', 'audio/wav', 1);
+  });
+  $('seek').addEventListener('input', (e) => seekTo(Number(e.target.value)));
   $('save-midi').addEventListener('click', () => saveOutput('page_export_midi', 'mid', 'audio/midi'));
   const roll = $('roll');
   roll.addEventListener('click', (e) => {
@@ -418,7 +513,9 @@ function wire() {
   let resize = null;
   window.addEventListener('resize', () => {
     clearTimeout(resize);
-    resize = setTimeout(() => { if (state.song && state.song.passSamples) { drawRoll(); showPosition(); } }, 200);
+    resize = setTimeout(() => {
+      if (state.song && state.song.passSamples && !state.song.vgm) { drawRoll(); showPosition(); }
+    }, 200);
   });
 }
 
@@ -430,10 +527,7 @@ async function renderOffline(frames) {
   const ctx = new OfflineAudioContext(1, frames, M._page_native_rate());
   const node = await workletNode(ctx);
   node.connect(ctx.destination);
-  await ask(node, {
-    type: 'open', bytes: state.song.bytes, passSamples: state.song.passSamples,
-    loop: true, play: true,
-  }, 'opened');
+  await ask(node, openMessage(state.song, true, true), 'opened');
   const buffer = await ctx.startRendering();
   const f = buffer.getChannelData(0);
   const out = new Int16Array(f.length);

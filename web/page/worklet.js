@@ -29,6 +29,8 @@ class SongPlayer extends AudioWorkletProcessor {
     this.loop = true;
     this.passSamples = 0;   // where one pass ends: the end when not looping
     this.seek = null;       // { target, started } while a seek runs
+    this.vgm = null;        // a VGM file's samples, played instead of a song
+    this.vgmAt = 0;
     this.quanta = 0;
     this.busy = 0;           // milliseconds spent rendering since the last report
     this.slowest = 0;
@@ -48,10 +50,16 @@ class SongPlayer extends AudioWorkletProcessor {
     const M = this.module;
     switch (m.type) {
       case 'open': {
-        M.FS.writeFile('/playing.scr', m.bytes);
-        const ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        // A VGM file comes as its samples, which the page has rendered.
+        this.vgm = m.samples || null;
+        this.vgmAt = 0;
+        let ok = true;
+        if (!this.vgm) {
+          M.FS.writeFile('/playing.scr', m.bytes);
+          ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        }
         this.seek = null;
-        this.passSamples = m.passSamples;
+        this.passSamples = this.vgm ? this.vgm.length : m.passSamples;
         this.loop = m.loop;
         this.playing = ok && m.play;
         this.port.postMessage({ type: 'opened', ok });
@@ -61,6 +69,12 @@ class SongPlayer extends AudioWorkletProcessor {
       case 'play': this.playing = true; this.report(); break;
       case 'pause': this.playing = false; this.report(); break;
       case 'seek':
+        if (this.vgm) {
+          this.vgmAt = Math.min(m.sample, this.vgm.length);
+          this.port.postMessage({ type: 'seeked', sample: m.sample, ms: 0 });
+          this.report();
+          break;
+        }
         // Back: the machine starts afresh. Forward from there, process()
         // runs it on a stretch at a time, silent meanwhile, so that a far
         // seek never holds the audio thread for long.
@@ -74,6 +88,7 @@ class SongPlayer extends AudioWorkletProcessor {
   }
 
   position() {
+    if (this.vgm) return this.vgmAt;
     if (this.seek) return this.seek.target;
     return this.module ? this.module._player_position() : 0;
   }
@@ -121,6 +136,7 @@ class SongPlayer extends AudioWorkletProcessor {
       out.fill(0);
       return true;
     }
+    if (this.vgm) return this.playVgm(out);
     const start = this.clock();
     let n = out.length;
     if (!this.loop) n = Math.max(0, Math.min(n, this.passSamples - this.position()));
@@ -132,7 +148,13 @@ class SongPlayer extends AudioWorkletProcessor {
     const spent = this.clock() - start;
     this.busy += spent;
     this.slowest = Math.max(this.slowest, spent);
-    if (n < out.length) {
+    return this.filled(n, out.length);
+  }
+
+  // After a quantum filled `n` samples of `length`: the end when it is
+  // short, else a report now and then.
+  filled(n, length) {
+    if (n < length) {
       this.playing = false;
       this.port.postMessage({ type: 'ended' });
       this.report();
@@ -140,6 +162,24 @@ class SongPlayer extends AudioWorkletProcessor {
       this.report();
     }
     return true;
+  }
+
+  // Fills the quantum from a VGM file's samples; with the loop on, the
+  // file starts again where it ends.
+  playVgm(out) {
+    let i = 0;
+    while (i < out.length) {
+      if (this.vgmAt >= this.vgm.length) {
+        if (!this.loop || this.vgm.length === 0) break;
+        this.vgmAt = 0;
+      }
+      const n = Math.min(out.length - i, this.vgm.length - this.vgmAt);
+      for (let k = 0; k < n; ++k) out[i + k] = this.vgm[this.vgmAt + k] / 32768;
+      i += n;
+      this.vgmAt += n;
+    }
+    out.fill(0, i);
+    return this.filled(i, out.length);
   }
 }
 
