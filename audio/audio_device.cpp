@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "chip/chip_rate.h"
-
 namespace audio {
 
 namespace {
@@ -52,7 +50,7 @@ bool AudioDevice::open(Source source, std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  resampler_ = std::make_unique<Resampler>(chip::SAMPLE_RATE, have.freq);
+  resampler_ = std::make_unique<Resampler>(source_rate_, have.freq);
   if (!resampler_->ok()) {
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -1,6 +1,6 @@
 // The real-time sound device: SDL2 opens the device that its own
 // environment settings choose (SDL_AUDIODRIVER and friends), and from the
-// device's callback pulls samples at the chip's rate from a source,
+// device's callback pulls samples at the source's rate (the chip's) from it,
 // converts them to the device's rate and hands them over. The source is
 // what moves the simulated machine on, so the song's time is the device's
 // sample clock and never drifts from it.
@@ -30,7 +30,7 @@ namespace audio {
 
 class AudioDevice {
  public:
-  // Fills `out` with the next `n` samples at the chip's rate.
+  // Fills `out` with the next `n` samples at the source's rate.
   using Source = std::function<void(int16_t* out, size_t n)>;
 
   // Rate asked of the device; SDL may give another, which is then used.
@@ -38,7 +38,8 @@ class AudioDevice {
   // Device buffer, in sample frames.
   static constexpr int BUFFER_FRAMES = 1024;
 
-  AudioDevice() = default;
+  // The source makes `source_rate` samples a second.
+  explicit AudioDevice(double source_rate) : source_rate_(source_rate) {}
   ~AudioDevice();
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -70,6 +71,7 @@ class AudioDevice {
   std::string application_;
   std::string stream_;
   uint32_t device_ = 0;
+  double source_rate_;
   int rate_ = 0;
   Source source_;
   std::unique_ptr<Resampler> resampler_;

@@ -1,5 +1,5 @@
-// Streaming rate conversion of the chip's output (about 49,716 Hz, signed
-// 16-bit mono) to an output rate such as a sound device's or a file's,
+// Streaming rate conversion of signed 16-bit mono sound (the chip's output,
+// about 49,716 Hz) to an output rate such as a sound device's or a file's,
 // through libsoxr at its high-quality setting, without dither. Input goes in as it is made
 // and output comes out as the filter has it ready; flush() drains the tail
 // at the end of a rendering.

@@ -2,8 +2,10 @@
 // for an hour, and of scrtool trace for a few and for many timer calls, on
 // a song that changes the instruments of all nine voices on every tick and
 // nearly fills the player's buffer: the most register writes per second a
-// song can ask for. Each run is a child process; its peak comes from
-// wait4's resource usage. Outputs go to a temporary folder, removed after.
+// song can ask for; and of rendering VGM files of 6 MB and 60 MB (a write
+// every VGM sample), which are held whole, so their peak follows their size. Each run is a child
+// process; its peak comes from wait4's resource usage. Outputs go to a temporary folder, removed
+// after.
 //
 //   render_memory_bench [FOLDER]   (default: $TMPDIR or /tmp)
 #include <fcntl.h>
@@ -44,6 +46,29 @@ std::vector<uint8_t> busy_song() {
   }
   events.push_back(ev_end());
   return song_image(0, instruments, events);
+}
+
+// A VGM file of `writes` register writes, one a VGM sample, written a
+// piece at a time: the bench's own memory stays small, since a child
+// started from it may report the bench's peak as its own.
+void write_vgm(const std::string& path, uint32_t writes) {
+  uint8_t header[0x80] = {'V', 'g', 'm', ' '};
+  auto put = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = uint8_t(v >> (8 * i));
+  };
+  put(0x04, uint32_t(sizeof header + 4 * uint64_t(writes) + 1 - 4));
+  put(0x08, 0x151);
+  put(0x34, 0x80 - 0x34);
+  put(0x50, 3579545);
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return;
+  std::fwrite(header, 1, sizeof header, out);
+  for (uint32_t i = 0; i < writes; ++i) {
+    const uint8_t write_and_wait[] = {0x5A, 0xA0, uint8_t(i), 0x70};
+    std::fwrite(write_and_wait, 1, sizeof write_and_wait, out);
+  }
+  std::fputc(0x66, out);
+  std::fclose(out);
 }
 
 struct Run {
@@ -101,6 +126,9 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   std::printf("song: %zu bytes, nine instrument changes and notes on every tick\n\n", image.size());
+  const std::string small_vgm = dir + "/small.vgm", large_vgm = dir + "/large.vgm";
+  write_vgm(small_vgm, 1500000);
+  write_vgm(large_vgm, 15000000);
   std::printf("| run | peak RSS | time | output |\n|---|---|---|---|\n");
 
   struct Case {
@@ -134,6 +162,14 @@ int main(int argc, char** argv) {
        out},
       {"trace, 1,000 calls", {"trace", song, "--calls", "1000"}, null, ""},
       {"trace, 1,000,000 calls", {"trace", song, "--calls", "1000000"}, null, ""},
+      {"render a 6 MB VGM file to WAV",
+       {"render", small_vgm, dir + "/c.wav"},
+       null,
+       dir + "/c.wav"},
+      {"render a 60 MB VGM file to WAV",
+       {"render", large_vgm, dir + "/d.wav"},
+       null,
+       dir + "/d.wav"},
   };
   int failures = 0;
   for (const Case& c : cases) {
@@ -149,6 +185,8 @@ int main(int argc, char** argv) {
     if (!c.file.empty()) std::remove(c.file.c_str());
   }
   std::remove(song.c_str());
+  std::remove(small_vgm.c_str());
+  std::remove(large_vgm.c_str());
   ::rmdir(dir.c_str());
   return failures ? 1 : 0;
 }

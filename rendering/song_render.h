@@ -3,6 +3,7 @@
 // divisor 3, loop gap 30), the same machine, paced by the chip's samples
 // but as fast as the processor allows. Every format is streamed to its
 // file as it is made, so memory stays flat however long the rendering.
+// The song file is read once; each machine starts on that image.
 //
 // Length: `seconds` when given; `loops` whole passes when given (a pass
 // runs from the start to the end event plus the loop gap, i.e. up to the
@@ -10,12 +11,11 @@
 // that stalls on an unknown event code, to the stall plus the gap);
 // otherwise one pass (two for a VGM whose stream repeats, see below).
 //
-// WAV and FLAC: 16-bit mono, exactly floor(length * rate) frames, no
-// dither. At a rate within 0.01 % of the chip's own (or rate 0) the chip's
-// samples are written as they are, floor(length / 288 cycles) of them,
-// with the chip's rate rounded to whole hertz (49,716) in the header; any
-// other rate goes through the rate converter. `fade` seconds at the end
-// fall linearly to silence. A title tag names the song.
+// WAV and FLAC: 16-bit mono through the one sound output
+// (chip_sound_output.h): the chip's own samples or converted, exactly the
+// frames of the length, `fade` seconds at the end falling to silence, a
+// title tag naming the song; `dac` rounds the chip's output as its DAC
+// does.
 //
 // VGM: the register writes of the YM3812 with 44,100 Hz waits and a GD3
 // tag. Its loop point is set only when the register stream provably
@@ -29,59 +29,12 @@
 #ifndef RENDERING_SONG_RENDER_H
 #define RENDERING_SONG_RENDER_H
 
-#include <cstdint>
-#include <functional>
-#include <string>
-
-#include "soundfiles/sound_file.h"
+#include "rendering/render_settings.h"
 
 namespace rendering {
 
-struct RenderSettings {
-  std::string song_path;
-  std::string out_path;  // "-": standard output
-  soundfiles::OutputKind kind =
-      soundfiles::OutputKind::unknown;  // unknown: by out_path's extension
-  double seconds = 0;                   // above 0: the length
-  unsigned loops = 0;                   // above 0: the number of passes
-  double fade = 0;                      // WAV/FLAC: seconds of fade-out at the end
-  int rate = 44100;                     // WAV/FLAC; 0: the chip's own rate
-  std::string title;                    // empty: the song file's name, without folder and extension
-  // Called now and then with the seconds rendered so far and the
-  // seconds the rendering will cover, for a progress display.
-  std::function<void(double done, double total)> progress;
-};
-
-enum class RenderFailure {
-  none,
-  settings,  // the settings do not make a rendering (error says which)
-  song,      // the song cannot be loaded
-  output,    // the output cannot be written
-  length,    // the rendering would be longer than a day or its format allows
-};
-
-struct RenderOutcome {
-  bool ok = false;
-  RenderFailure failure = RenderFailure::none;
-  std::string error;         // why not, when !ok
-  uint64_t end_cycles = 0;   // bus time at which the rendering ends
-  uint64_t frames = 0;       // frames written (WAV/FLAC) or VGM samples
-  int rate = 0;              // WAV/FLAC: the rate in the file's header
-  bool native = false;       // WAV/FLAC: the chip's samples as they are
-  bool looped = false;       // VGM: loop point set
-  uint64_t loop_cycles = 0;  // VGM: bus time of the loop point
-};
-
-// The longest rendering accepted, in seconds (a full day).
-inline constexpr double MAX_RENDER_SECONDS = 86400;
-// Output rates accepted for sound files.
-inline constexpr int MIN_RENDER_RATE = 1000;
-inline constexpr int MAX_RENDER_RATE = 384000;
-inline constexpr unsigned MAX_RENDER_LOOPS = 10000;
-
-// True when `rate` is the chip's own, within 0.01 %.
-bool is_native_rate(int rate);
-
+// Renders the song settings.input (or, when that is empty, the file at
+// settings.song_path, read once) to settings.out_path.
 RenderOutcome render_song(const RenderSettings& settings);
 
 }  // namespace rendering

@@ -11,32 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "hostio/full_io.h"
+
 namespace soundfiles {
 
 namespace {
-
-bool write_all(int fd, const uint8_t* data, size_t n) {
-  while (n > 0) {
-    const ssize_t r = ::write(fd, data, n);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    data += r;
-    n -= size_t(r);
-  }
-  return true;
-}
-
-bool pwrite_all(int fd, const uint8_t* data, size_t n, int64_t at) {
-  while (n > 0) {
-    const ssize_t r = ::pwrite(fd, data, n, at);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    data += r;
-    n -= size_t(r);
-    at += r;
-  }
-  return true;
-}
 
 // An unlinked temporary file in $TMPDIR (or /tmp); -1 on failure.
 int spool_file() {
@@ -84,7 +63,7 @@ bool OutputFile::open(const std::string& path) {
 }
 
 bool OutputFile::write(const void* data, size_t n) {
-  if (!pwrite_all(fd_, static_cast<const uint8_t*>(data), n, base_ + position_))
+  if (!hostio::pwrite_full(fd_, static_cast<const uint8_t*>(data), n, base_ + position_))
     return failed("write");
   position_ += int64_t(n);
   if (position_ > length_) length_ = position_;
@@ -92,7 +71,7 @@ bool OutputFile::write(const void* data, size_t n) {
 }
 
 bool OutputFile::write_at(uint64_t offset, const void* data, size_t n) {
-  if (!pwrite_all(fd_, static_cast<const uint8_t*>(data), n, base_ + int64_t(offset)))
+  if (!hostio::pwrite_full(fd_, static_cast<const uint8_t*>(data), n, base_ + int64_t(offset)))
     return failed("write");
   if (int64_t(offset + n) > length_) length_ = int64_t(offset + n);
   return true;
@@ -123,7 +102,7 @@ bool OutputFile::close() {
         ok = failed("read back the temporary file for");
         break;
       }
-      ok = write_all(copy_to_, buffer.data(), size_t(got)) || failed("write");
+      ok = hostio::write_full(copy_to_, buffer.data(), size_t(got)) || failed("write");
       at += got;
     }
   }

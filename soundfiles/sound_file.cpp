@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "hostio/file_name.h"
+
 namespace soundfiles {
 
 namespace {
@@ -41,11 +43,8 @@ OutputKind output_kind_named(const std::string& name) {
 }
 
 OutputKind output_kind(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return OutputKind::unknown;
-  return output_kind_named(path.substr(dot + 1));
+  const std::string extension = hostio::extension_of(path);
+  return extension.empty() ? OutputKind::unknown : output_kind_named(extension);
 }
 
 const char* output_kind_name(OutputKind kind) {

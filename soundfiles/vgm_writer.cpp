@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "chip/chip_rate.h"
+#include "hostio/utf8.h"
 #include "platform/host/port_bus.h"
 
 namespace soundfiles {
@@ -26,25 +26,9 @@ void put16(std::vector<uint8_t>& out, uint16_t value) {
 // UTF-8 to zero-terminated UTF-16LE; a byte that does not start a valid
 // sequence becomes U+FFFD.
 void put_utf16(std::vector<uint8_t>& out, const std::string& text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    uint32_t c = s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool valid = len > 0 && i + len <= n;
-    if (valid && len > 1) {
-      c &= 0x7Fu >> len;
-      for (size_t k = 1; k < len; ++k) {
-        valid = valid && (s[i + k] & 0xC0) == 0x80;
-        c = c << 6 | (s[i + k] & 0x3Fu);
-      }
-      const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = valid && c >= least[len] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-    }
-    if (!valid) {
-      c = 0xFFFD;
-      len = 1;
-    }
+  for (size_t i = 0; i < text.size();) {
+    size_t len = 1;
+    const uint32_t c = hostio::utf8_decode(text, i, &len);
     if (c >= 0x10000) {
       put16(out, uint16_t(0xD800 + ((c - 0x10000) >> 10)));
       put16(out, uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -60,14 +44,16 @@ void put_utf16(std::vector<uint8_t>& out, const std::string& text) {
 
 std::vector<uint8_t> vgm_gd3(const VgmTag& tag) {
   // The Japanese forms, the game, the author and the date stay empty.
-  const std::string none;
-  const std::string* const fields[] = {&tag.title, &none, &none, &none,        &tag.system, &none,
-                                       &none,      &none, &none, &tag.made_by, &tag.notes};
-  std::vector<uint8_t> block(12, 0);
-  for (const std::string* field : fields) put_utf16(block, *field);
+  std::string fields[GD3_FIELDS];
+  fields[size_t(Gd3Field::title)] = tag.title;
+  fields[size_t(Gd3Field::system)] = tag.system;
+  fields[size_t(Gd3Field::made_by)] = tag.made_by;
+  fields[size_t(Gd3Field::notes)] = tag.notes;
+  std::vector<uint8_t> block(GD3_HEADER_SIZE, 0);
+  for (const std::string& field : fields) put_utf16(block, field);
   std::copy_n("Gd3 ", 4, block.begin());
-  put32(block.data() + 4, 0x00000100);
-  put32(block.data() + 8, uint32_t(block.size() - 12));
+  put32(block.data() + 4, GD3_VERSION);
+  put32(block.data() + 8, uint32_t(block.size() - GD3_HEADER_SIZE));
   return block;
 }
 
@@ -143,16 +129,16 @@ bool VgmWriter::finish(uint64_t when, const VgmTag& tag) {
     return false;
   }
   uint8_t header[VGM_HEADER_SIZE] = {'V', 'g', 'm', ' '};
-  put32(header + 0x04, uint32_t(written_ - 0x04));
-  put32(header + 0x08, 0x00000151);
-  put32(header + 0x14, uint32_t(gd3_offset - 0x14));
-  put32(header + 0x18, uint32_t(sample_));
+  put32(header + VGM_OFFSET_EOF, uint32_t(written_ - VGM_OFFSET_EOF));
+  put32(header + VGM_OFFSET_VERSION, VGM_VERSION_WRITTEN);
+  put32(header + VGM_OFFSET_GD3, uint32_t(gd3_offset - VGM_OFFSET_GD3));
+  put32(header + VGM_OFFSET_TOTAL, uint32_t(sample_));
   if (has_loop_) {
-    put32(header + 0x1C, uint32_t(loop_offset_ - 0x1C));
-    put32(header + 0x20, uint32_t(sample_ - loop_sample_));
+    put32(header + VGM_OFFSET_LOOP, uint32_t(loop_offset_ - VGM_OFFSET_LOOP));
+    put32(header + VGM_OFFSET_LOOP_SAMPLES, uint32_t(sample_ - loop_sample_));
   }
-  put32(header + 0x34, VGM_HEADER_SIZE - 0x34);
-  put32(header + 0x50, uint32_t{chip::CHIP_CLOCK_HZ});
+  put32(header + VGM_OFFSET_DATA, uint32_t(VGM_HEADER_SIZE - VGM_OFFSET_DATA));
+  put32(header + VGM_OFFSET_YM3812, VGM_YM3812_CLOCK);
   if (!out_.write_at(0, header, sizeof header)) {
     error_ = out_.error();
     return false;

@@ -6,18 +6,9 @@
 // The commands go out through a small buffer as they come; the header is
 // written last, over the space kept for it at the start.
 //
-// Header fields written (little-endian 32-bit words, offsets in hex):
-//   00 "Vgm "        04 end of file, relative    08 version 1.51
-//   14 GD3 tag, relative
-//   18 total samples 1C loop offset, relative    20 loop samples
-//   34 data offset, relative (data starts at 0x80)
-//   50 YM3812 clock, 3,579,545 Hz
-// Every other field is 0: no other chip.
-//
-// GD3 tag after the end command: "Gd3 ", version 1.00, the length of what
-// follows, then eleven zero-terminated UTF-16LE strings: track title (en,
-// ja), game (en, ja), system (en, ja), author (en, ja), date, the program
-// that made the file, notes.
+// The header (vgm_format.h) is version 1.51 with the data at 0x80 and the
+// YM3812 at 3,579,545 Hz; every other chip's field is 0. The GD3 tag
+// follows the end command.
 #ifndef SOUNDFILES_VGM_WRITER_H
 #define SOUNDFILES_VGM_WRITER_H
 
@@ -26,19 +17,9 @@
 #include <vector>
 
 #include "soundfiles/output_file.h"
+#include "soundfiles/vgm_format.h"
 
 namespace soundfiles {
-
-inline constexpr uint32_t VGM_RATE = 44100;
-inline constexpr uint32_t VGM_HEADER_SIZE = 0x80;
-
-// VGM commands used here.
-enum : uint8_t {
-  VGM_YM3812_WRITE = 0x5A,  // 5A aa dd: register aa <- dd
-  VGM_WAIT = 0x61,          // 61 nnnn: wait n samples
-  VGM_WAIT_SHORT = 0x70,    // 7n: wait n + 1 samples, n = 0-15
-  VGM_END = 0x66,
-};
 
 // The tag's strings that this system fills.
 struct VgmTag {

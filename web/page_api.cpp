@@ -16,8 +16,10 @@
 #include "converter/convert_song.h"
 #include "converter/converter_core.h"
 #include "converter/messages.h"
+#include "hostio/file_name.h"
 #include "machine/song_machine.h"
 #include "player/startup.h"
+#include "songtime/song_time.h"
 #include "tools/pianoroll/piano_roll.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/subcommand.h"
@@ -48,14 +50,6 @@ int run_scrtool(const scrtool::Subcommand& command, std::vector<std::string> ope
   std::fflush(stdout);
   std::fflush(stderr);
   return status;
-}
-
-// The file's name without folder and extension, as renders title a song.
-std::string title_of(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
 }
 
 // The laid-out timeline handed to the page, as 32-bit words: HEADER_WORDS
@@ -219,7 +213,7 @@ EMSCRIPTEN_KEEPALIVE int page_render_wav(const char* song, int passes, const cha
   std::FILE* f = std::fopen(out, "wb");
   if (!f) return 1;
   const std::vector<uint8_t> header =
-      web::wav_header(web::native_file_rate(), uint32_t(frames), title_of(song));
+      web::wav_header(web::native_file_rate(), uint32_t(frames), hostio::stem(song));
   std::fwrite(header.data(), 1, header.size(), f);
   std::vector<int16_t> block(4096);
   while (machine.samples() < frames) {
@@ -242,7 +236,7 @@ EMSCRIPTEN_KEEPALIVE double page_seconds_of_samples(double samples) {
   return web::seconds_of_samples(uint64_t(samples));
 }
 // Seconds of one sequencer tick, for the roll's seconds scale.
-EMSCRIPTEN_KEEPALIVE double page_tick_seconds() { return songtimeline::tick_seconds(); }
+EMSCRIPTEN_KEEPALIVE double page_tick_seconds() { return songtime::tick_seconds(); }
 
 // The rate of the chip's own samples in a sound file, which the page's
 // audio context runs at.

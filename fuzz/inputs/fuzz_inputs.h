@@ -17,6 +17,7 @@
 //              the ports, sample generation, queue runs, status reads
 //   converter  bytes 0-1 the score's length L (16-bit), then L bytes of
 //              score and the rest as the bank file
+//   vgm        a VGM file, or its gzip form
 #ifndef FUZZ_INPUTS_FUZZ_INPUTS_H
 #define FUZZ_INPUTS_FUZZ_INPUTS_H
 
@@ -29,6 +30,7 @@ const char* run_player(const uint8_t* data, size_t size);
 const char* run_song_load(const uint8_t* data, size_t size);
 const char* run_chip(const uint8_t* data, size_t size);
 const char* run_converter(const uint8_t* data, size_t size);
+const char* run_vgm(const uint8_t* data, size_t size);
 
 }  // namespace fuzz
 

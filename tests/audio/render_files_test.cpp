@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/dac.h"
 #include "machine/song_machine.h"
 #include "platform/host/port_bus.h"
 #include "rendering/song_render.h"
@@ -144,6 +145,62 @@ TEST(RenderFiles, FadeFallsLinearlyToSilence) {
     changed += a[size_t(i)] != b[size_t(i)];
   }
   EXPECT_GT(changed, size_t(fade / 2));
+}
+
+// --dac for a song as for a VGM file: every sample of the chip's own rate
+// is the linear one after the DAC's rounding.
+TEST(RenderFiles, DacRoundsTheSongsOutputAsTheChipsDacDoes) {
+  TempDir dir;
+  rendering::RenderSettings linear = settings_for(dir, "linear.wav");
+  linear.seconds = 2;
+  linear.rate = rendering::NATIVE_RATE;
+  rendering::RenderSettings rounded = linear;
+  rounded.out_path = dir.file("rounded.wav");
+  rounded.dac = true;
+  ASSERT_TRUE(rendering::render_song(linear).ok);
+  ASSERT_TRUE(rendering::render_song(rounded).ok);
+  const std::vector<int16_t> a = read_sound(linear.out_path).samples;
+  const std::vector<int16_t> b = read_sound(rounded.out_path).samples;
+  ASSERT_EQ(a.size(), b.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(b[i], chip::dac_round(a[i])) << "sample " << i;
+    changed += a[i] != b[i];
+  }
+  EXPECT_GT(changed, a.size() / 10) << "the melody is loud enough to be rounded";
+}
+
+// The one sound output to a sink of samples, no file: exactly the frames
+// of its length whatever the rate, the chip's own samples untouched at its
+// rate, silence padded where the converter ends short.
+TEST(ChipSound, GivesAnySinkExactlyItsFrames) {
+  const uint64_t end = host::MASTER_HZ;  // a second
+  const uint64_t chip_samples = (end + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
+  std::vector<int16_t> chip(chip_samples);
+  for (size_t i = 0; i < chip.size(); ++i) chip[i] = int16_t((i * 7919) % 20000 - 10000);
+  const struct {
+    int rate;
+    uint64_t frames;
+  } cases[] = {{rendering::NATIVE_RATE, end / host::OPL_SAMPLE_CYCLES},
+               {49716, end / host::OPL_SAMPLE_CYCLES},
+               {44100, 44100},
+               {1000, 1000},
+               {384000, 384000}};
+  for (const auto& c : cases) {
+    const rendering::SoundShape shape = rendering::sound_shape(c.rate, end);
+    EXPECT_EQ(shape.frames, c.frames) << c.rate;
+    std::vector<int16_t> got;
+    rendering::ChipSound sound(shape, 0, [&](const int16_t* s, size_t n) {
+      got.insert(got.end(), s, s + n);
+      return true;
+    });
+    ASSERT_TRUE(sound.ok()) << c.rate;
+    for (size_t at = 0; at < chip.size(); at += 1000)
+      ASSERT_TRUE(sound.put(chip.data() + at, std::min<size_t>(1000, chip.size() - at)));
+    ASSERT_TRUE(sound.finish());
+    EXPECT_EQ(got.size(), c.frames) << c.rate;
+    if (shape.native) EXPECT_TRUE(std::equal(got.begin(), got.end(), chip.begin())) << c.rate;
+  }
 }
 
 TEST(RenderFiles, SoundFilesCarryTheSongsTitle) {

@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "--fade does not apply to VGM output"},
         ArgumentCase{
+            "dac_for_vgm", {SONG, "out.vgm", "--dac"}, 2, "--dac does not apply to VGM output"},
+        ArgumentCase{
             "wrong_extension", {SONG, "out.mp3"}, 2, ".wav, .flac or .vgm, or give --type"},
         ArgumentCase{"stdout_without_type", {SONG, "-"}, 2, "give --type wav, flac or vgm"},
         ArgumentCase{

@@ -94,7 +94,7 @@ class RenderTest(PageTest):
 
 class VgmTest(PageTest):
     """A VGM file plays and saves as scrtool render renders it; a gzipped
-    one (.vgz) the same; a broken one is refused in scrtool's words."""
+    one (.vgz) the same; a broken one gets scrtool info's verdict."""
 
     def offline_first_difference(self, reference, frames):
         return self.page.wait_script("""
@@ -153,17 +153,18 @@ class VgmTest(PageTest):
                         lambda: (lambda s: s if not s["playing"] and s["samples"] == end
                                  else None)(self.page.state()))
 
-    def test_broken_vgm_is_refused_in_scrtool_words(self):
+    def test_broken_vgm_gets_info_verdict(self):
         vgm = self.tmp / "whole.vgm"
         self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "rhythm.scr", vgm).returncode, 0)
         cut = self.song_file("cut.vgm", vgm.read_bytes()[:300])
-        r = run(BIN / "scrtool", "render", "--rate", "native", "cut.vgm", "out.wav", cwd=self.tmp)
+        r = run(BIN / "scrtool", "info", "cut.vgm", cwd=self.tmp)  # named as in the page
         self.assertEqual(r.returncode, 1)
-        message = r.stderr.decode().strip().removeprefix("scrtool render: ")
+        verdict = [l for l in r.stdout.decode().splitlines() if l.startswith("render:")]
+        self.assertTrue(verdict)
         self.open_files(cut)
         s = self.page.state()
         self.assertFalse(s["valid"])
-        self.assertEqual(s["verdict"], message)
+        self.assertEqual(s["verdict"].splitlines(), verdict)
         self.assertFalse(self.page.driver.find_element(By.ID, "play").is_enabled())
 
 

@@ -24,9 +24,8 @@ struct Target {
 };
 
 const Target targets[] = {
-    {"player", fuzz::run_player},
-    {"song_load", fuzz::run_song_load},
-    {"chip", fuzz::run_chip},
+    {"player", fuzz::run_player},       {"song_load", fuzz::run_song_load},
+    {"chip", fuzz::run_chip},           {"vgm", fuzz::run_vgm},
 #ifdef FUZZ_HAVE_CONVERTER
     {"converter", fuzz::run_converter},
 #endif

@@ -335,4 +335,91 @@ TEST_F(ScrtoolTest, InfoJsonCarriesTheSummaryAndVerdict) {
   EXPECT_EQ(jq.out, "true\n");
 }
 
+// A name is any bytes; the JSON stays valid, the bytes that are not UTF-8
+// showing as U+FFFD.
+TEST_F(ScrtoolTest, InfoJsonIsValidForANameThatIsNotUtf8) {
+  const std::string path = file("caf\xe9 \xff.scr", EXAMPLE);
+  const ToolRun r = test_support::run_program(SCRTOOL_PATH, {"info", "--json", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Python's reader takes valid UTF-8 only.
+  test_support::RunOptions feed;
+  feed.input = r.out;
+  const ToolRun parsed = test_support::run_program(
+      "/usr/bin/python3",
+      {"-c",
+       "import json, sys; print(json.loads(sys.stdin.buffer.read().decode('utf-8'))['file']"
+       ".endswith('caf\\ufffd \\ufffd.scr'))"},
+      feed);
+  ASSERT_TRUE(parsed.started) << parsed.error;
+  EXPECT_EQ(parsed.out, "True\n") << parsed.err << r.out;
+}
+
+// At the file-size limit (ulimit -f) every writer says so and ends with
+// status 2, instead of being ended by SIGXFSZ; OUT "-" and the text of
+// trace and info go to standard output, a file here.
+struct LimitCase {
+  const char* name;
+  std::vector<std::string> args;  // SONG: the canon; the output is out.*
+  bool to_standard_output;
+  const char* says;
+};
+
+class WriterAtTheLimit : public ScrtoolTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(WriterAtTheLimit, SaysFileTooLarge) {
+  const LimitCase& c = GetParam();
+  std::vector<std::string> words{
+      "-c", std::string("ulimit -f 2 && exec \"$@\"") + (c.to_standard_output ? " > out.txt" : ""),
+      "sh", SCRTOOL_PATH};
+  for (const std::string& a : c.args)
+    words.push_back(a == "SONG" ? std::string(SCR_EXAMPLES_DIR) + "/canon2.scr" : a);
+  test_support::RunOptions options;
+  options.folder = dir;
+  const ToolRun r = test_support::run_program("/bin/sh", words, options);
+  ASSERT_TRUE(r.started) << r.error;
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WriterAtTheLimit,
+    ::testing::Values(
+        LimitCase{"render_wav", {"render", "SONG", "out.wav"}, false, "scrtool render: cannot write out.wav: File too large"},
+        LimitCase{"render_flac", {"render", "SONG", "out.flac"}, false, "scrtool render: cannot write out.flac: File too large"},
+        LimitCase{"render_vgm", {"render", "SONG", "out.vgm"}, false, "scrtool render: cannot write out.vgm: File too large"},
+        LimitCase{"render_to_standard_output", {"render", "SONG", "-", "--type=wav"}, true, "scrtool render: cannot write standard output: File too large"},
+        LimitCase{"draw", {"draw", "SONG", "out.png"}, false, "scrtool draw: cannot write out.png: File too large"},
+        LimitCase{"export", {"export", "SONG", "out.mid", "--passes=9"}, false, "scrtool export: cannot write out.mid: File too large"},
+        LimitCase{"trace", {"trace", "SONG"}, true, "scrtool trace: cannot write standard output: File too large"},
+        LimitCase{"info", {"info", "SONG"}, true, "scrtool info: cannot write standard output: File too large"}),
+    test_support::CaseName());
+// clang-format on
+
+// docs/scrtool.md lists each subcommand's options as its --help does, so
+// the reference cannot drift from the table they are both made from.
+TEST_F(ScrtoolTest, ReferenceListsTheOptionsAsHelpDoes) {
+  const std::string reference = test_support::read_text(SCRTOOL_REFERENCE);
+  const ToolRun tool = run("--help");
+  std::istringstream listed(tool.out.substr(tool.out.find("Subcommands:\n") + 13));
+  size_t checked = 0;
+  for (std::string line; std::getline(listed, line) && !line.empty();) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    SCOPED_TRACE(name);
+    EXPECT_NE(reference.find("`" + name + "`"), std::string::npos);
+    const std::string help = run(name + " --help").out;
+    const size_t from = help.find("Options:\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string options = help.substr(from, help.find("\n\n", from) - from + 1);
+    if (std::count(options.begin(), options.end(), '\n') > 2) {
+      EXPECT_NE(reference.find("```\n" + options + "```\n"), std::string::npos) << options;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u) << tool.out;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // corpus (under the sanitizers in the sanitize build).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class SongCommands : public ::testing::Test {
     test_support::write_bytes(song, example_song(true));
     test_support::write_bytes(empty, {});
     test_support::write_bytes(too_large, song_of_size(30001));
+    std::filesystem::create_symlink(song, temp.file("link.mid"));
+    std::filesystem::create_hard_link(song, temp.file("hard.svg"));
   }
   const test_support::TempDir temp;
   const std::string song = temp.file("song.scr"), empty = temp.file("empty.scr"),
@@ -28,7 +31,8 @@ class SongCommands : public ::testing::Test {
 struct BadRun {
   const char* name;
   // FILE, EMPTY, LARGE and DIR stand for the files and folder made above,
-  // OUT for a picture in the folder.
+  // LINK and HARD for a symbolic and a hard link to FILE, OUT for a picture
+  // in the folder.
   std::vector<std::string> args;
   int status;
   const char* says;  // on standard error
@@ -43,6 +47,8 @@ TEST_P(SongCommandsRefuse, WithTheirStatusAndMessage) {
                    : a == "EMPTY" ? empty
                    : a == "LARGE" ? too_large
                    : a == "DIR"   ? folder
+                   : a == "LINK"  ? temp.file("link.mid")
+                   : a == "HARD"  ? temp.file("hard.svg")
                    : a == "OUT"   ? temp.file("out.png")
                                   : a);
   }
@@ -50,6 +56,7 @@ TEST_P(SongCommandsRefuse, WithTheirStatusAndMessage) {
   EXPECT_EQ(r.status, GetParam().status) << r.err;
   EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(test_support::read_bytes(song), example_song(true)) << "the song is never written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"export_unknown_option", {"export", "-x", "FILE", "OUT"}, 2, "unknown option '-x'"},
         BadRun{"export_missing_file", {"export", "missing.scr", "OUT"}, 2, "cannot open"},
         BadRun{"export_song_too_large", {"export", "LARGE", "OUT"}, 1, "30000-byte song buffer"},
-        BadRun{"export_unwritable", {"export", "FILE", "/nonexistent/out.mid"}, 2, "cannot write"}),
+        BadRun{"export_unwritable", {"export", "FILE", "/nonexistent/out.mid"}, 2, "cannot write"},
+        BadRun{"draw_over_the_song", {"draw", "FILE", "FILE", "--format=png"}, 2, "is FILE itself"},
+        BadRun{"draw_over_a_hard_link", {"draw", "FILE", "HARD"}, 2, "is FILE itself"},
+        BadRun{"export_over_the_song", {"export", "FILE", "FILE"}, 2, "is FILE itself"},
+        BadRun{"export_over_a_symlink", {"export", "FILE", "LINK"}, 2, "is FILE itself"}),
     test_support::CaseName());
 
 TEST_F(SongCommands, HelpGoesToStandardOutput) {
@@ -81,6 +92,18 @@ TEST_F(SongCommands, HelpGoesToStandardOutput) {
     const test_support::RunResult r = scrtool({command, "--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind(std::string("usage: scrtool ") + command, 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// A file name is any bytes: the title drawn from it has the ones that are
+// not UTF-8 replaced.
+TEST_F(SongCommands, DrawsASongWhoseNameIsNotUtf8) {
+  const std::string named = temp.file("caf\xe9 \xff.scr");
+  test_support::write_bytes(named, example_song(true));
+  for (const char* out : {"named.png", "named.svg"}) {
+    const test_support::RunResult r = scrtool({"draw", named, temp.file(out)});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
   }
 }

@@ -11,33 +11,19 @@
 
 #include "chip/opl2.h"
 #include "machine/song_machine.h"
+#include "rendering/vgm_render.h"
 #include "soundfiles/output_file.h"
 #include "soundfiles/vgm_writer.h"
 #include "tests/support/case_name.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/vgmplay/vgm_fixture.h"
 #include "vgmplay/vgm_player.h"
 #include "vgmplay/vgm_reader.h"
 
 namespace {
 
-// A version 1.51 header with a YM3812 at `clock`, data at 0x80, and the
-// commands after it; the end-of-file field covers them.
-std::vector<uint8_t> vgm_file(const std::vector<uint8_t>& commands, uint32_t clock = 3579545,
-                              uint32_t loop_offset = 0, uint32_t version = 0x151) {
-  std::vector<uint8_t> f(0x80 + commands.size(), 0);
-  auto put = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  std::memcpy(f.data(), "Vgm ", 4);
-  put(0x08, version);
-  put(0x1C, loop_offset ? loop_offset - 0x1C : 0);
-  put(0x34, 0x80 - 0x34);
-  put(0x50, clock);
-  std::copy(commands.begin(), commands.end(), f.begin() + 0x80);
-  put(0x04, uint32_t(f.size() - 4));
-  return f;
-}
+using vgm_test::vgm_file;
 
 struct RefusalCase {
   const char* name;
@@ -84,6 +70,14 @@ TEST_P(VgmRefusal, SaysWhy) {
   EXPECT_NE(error.find(c.message), std::string::npos) << error;
 }
 
+// The writes of a checked stream, from the start or from the loop.
+std::vector<vgmplay::VgmWrite> writes_of(const vgmplay::VgmStream& s, bool from_loop = false) {
+  std::vector<vgmplay::VgmWrite> writes;
+  vgmplay::VgmCursor cursor(s, from_loop);
+  for (vgmplay::VgmWrite w; cursor.next(w);) writes.push_back(w);
+  return writes;
+}
+
 TEST(VgmReader, WritesAtTheSumOfTheWaitsAndTheLoop) {
   // write, 0x61 300, write, 0x62, 0x63, 0x7F, [loop] write, 0x70, end
   const auto f = vgm_file({0x5A, 0x20, 0x01, 0x61, 0x2C, 0x01, 0x5A, 0x40, 0x3F, 0x62, 0x63, 0x7F,
@@ -92,16 +86,22 @@ TEST(VgmReader, WritesAtTheSumOfTheWaitsAndTheLoop) {
   vgmplay::VgmStream s;
   std::string error;
   ASSERT_TRUE(vgmplay::read_vgm(f.data(), f.size(), s, error)) << error;
-  ASSERT_EQ(s.writes.size(), 3u);
-  EXPECT_EQ(s.writes[0].sample, 0u);
-  EXPECT_EQ(s.writes[1].sample, 300u);
-  EXPECT_EQ(s.writes[1].reg, 0x40);
-  EXPECT_EQ(s.writes[1].value, 0x3F);
-  EXPECT_EQ(s.writes[2].sample, 300u + 735 + 882 + 16);
+  const std::vector<vgmplay::VgmWrite> writes = writes_of(s);
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(s.writes, 3u);
+  EXPECT_EQ(writes[0].sample, 0u);
+  EXPECT_EQ(writes[1].sample, 300u);
+  EXPECT_EQ(writes[1].reg, 0x40);
+  EXPECT_EQ(writes[1].value, 0x3F);
+  EXPECT_EQ(writes[2].sample, 300u + 735 + 882 + 16);
   EXPECT_EQ(s.length, 300u + 735 + 882 + 16 + 1);
   EXPECT_TRUE(s.looped);
-  EXPECT_EQ(s.loop_sample, s.writes[2].sample);
-  EXPECT_EQ(s.loop_write, 2u);
+  EXPECT_EQ(s.loop_sample, writes[2].sample);
+  EXPECT_EQ(s.loop_writes, 1u);
+  const std::vector<vgmplay::VgmWrite> looped = writes_of(s, true);
+  ASSERT_EQ(looped.size(), 1u);
+  EXPECT_EQ(looped[0].sample, writes[2].sample);
+  EXPECT_EQ(looped[0].reg, 0xB0);
 }
 
 // ceil(v * 3,579,545 / (44,100 * 72)).
@@ -156,7 +156,7 @@ TEST(VgmPlayer, OwnRenderPlaysBackAsTheCoreAtTheRoundedTimes) {
   vgmplay::VgmStream s;
   std::string error;
   ASSERT_TRUE(vgmplay::read_vgm(file.data(), file.size(), s, error)) << error;
-  ASSERT_EQ(s.writes.size(), r.writes.size());
+  ASSERT_EQ(s.writes, r.writes.size());
   const std::vector<int16_t> got = play(s, 1);
 
   chip::Chip chip;
@@ -216,24 +216,68 @@ TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
   const auto f = vgm_file({0x5A, 0x20, 0x01, 0x61, 0x44, 0xAC, 0x66});  // one second
   const std::string vgm = dir.file("one.vgm");
   ASSERT_TRUE(test_support::write_bytes(vgm, f));
-  vgmplay::VgmRenderSettings settings;
-  settings.vgm_path = vgm;
+  rendering::RenderSettings settings;
+  settings.song_path = vgm;
   settings.out_path = dir.file("native.flac");
-  settings.rate = vgmplay::NATIVE_RATE;
-  vgmplay::VgmRenderOutcome outcome = vgmplay::render_vgm_file(settings);
+  settings.rate = rendering::NATIVE_RATE;
+  rendering::RenderOutcome outcome = rendering::render_vgm(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
-  EXPECT_EQ(outcome.chip_samples, 49716u);
+  EXPECT_EQ(outcome.frames, 49716u);
   FileInfo info = file_info(settings.out_path);
   EXPECT_EQ(info.rate, 49716);
   EXPECT_EQ(info.frames, 49716);
 
   settings.out_path = dir.file("cd.wav");
   settings.rate = 44100;
-  outcome = vgmplay::render_vgm_file(settings);
+  outcome = rendering::render_vgm(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   info = file_info(settings.out_path);
   EXPECT_EQ(info.rate, 44100);
   EXPECT_NEAR(double(info.frames), 44100.0, 1.0);
+}
+
+// As for a song, a rate within 0.01 % of the chip's own writes the chip's
+// samples as they are: the same file as --rate native.
+TEST(VgmRender, TheChipsOwnRateWithinATenThousandthIsNative) {
+  test_support::TempDir dir;
+  const std::string vgm = dir.file("one.vgm");
+  ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(44100)));
+  rendering::RenderSettings settings;
+  settings.song_path = vgm;
+  settings.out_path = dir.file("native.wav");
+  settings.rate = rendering::NATIVE_RATE;
+  ASSERT_TRUE(rendering::render_vgm(settings).ok);
+  const std::vector<uint8_t> native = test_support::read_bytes(settings.out_path);
+  for (int rate : {49716, 49711, 49720}) {
+    settings.out_path = dir.file("at.wav");
+    settings.rate = rate;
+    const rendering::RenderOutcome outcome = rendering::render_vgm(settings);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_TRUE(outcome.native) << rate;
+    EXPECT_EQ(test_support::read_bytes(settings.out_path), native) << rate;
+  }
+  EXPECT_EQ(file_info(settings.out_path).frames, int64_t(vgmplay::chip_sample_of(44100 + 1)));
+}
+
+// The title tag is --title, or else the file's name without its folder and
+// extension, as for a song.
+TEST(VgmRender, TitleIsGivenOrTheFilesName) {
+  test_support::TempDir dir;
+  const std::string vgm = dir.file("my.tune.vgm");
+  ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(441)));
+  for (const char* given : {"", "Canon in D"}) {
+    rendering::RenderSettings settings;
+    settings.song_path = vgm;
+    settings.out_path = dir.file("out.flac");
+    settings.title = given;
+    ASSERT_TRUE(rendering::render_vgm(settings).ok);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(settings.out_path.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    const char* title = sf_get_string(f, SF_STR_TITLE);
+    EXPECT_STREQ(title ? title : "", *given ? given : "my.tune");
+    sf_close(f);
+  }
 }
 
 TEST(VgmRender, RefusesWhatItCannotWrite) {
@@ -247,22 +291,22 @@ TEST(VgmRender, RefusesWhatItCannotWrite) {
     const char* message;
   } cases[] = {{"x.vgm", 44100, 1, ".wav or .flac only"},
                {"x.wav", 999, 1, "rate must be between"},
-               {"x.wav", 44100, 0, "--loops"},
+               {"x.wav", 44100, 10001, "at most a day"},
                {"missing/x.wav", 44100, 1, "cannot create"}};
   for (const auto& c : cases) {
-    vgmplay::VgmRenderSettings settings;
-    settings.vgm_path = vgm;
+    rendering::RenderSettings settings;
+    settings.song_path = vgm;
     settings.out_path = dir.file(c.out);
     settings.rate = c.rate;
     settings.loops = c.loops;
-    const auto outcome = vgmplay::render_vgm_file(settings);
+    const auto outcome = rendering::render_vgm(settings);
     EXPECT_FALSE(outcome.ok) << c.out;
     EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
   }
-  vgmplay::VgmRenderSettings missing;
-  missing.vgm_path = dir.file("none.vgm");
+  rendering::RenderSettings missing;
+  missing.song_path = dir.file("none.vgm");
   missing.out_path = dir.file("x.wav");
-  EXPECT_NE(vgmplay::render_vgm_file(missing).error.find("cannot open"), std::string::npos);
+  EXPECT_NE(rendering::render_vgm(missing).error.find("cannot open"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "fmdriver/fm_driver.h"
+#include "hostio/utf8.h"
 
 namespace pianoroll {
 
@@ -298,7 +299,8 @@ bool draw(const songtimeline::Timeline& t, const Layout& l, const std::string& t
   p.axis();
   p.legend();
   set_grey(cr, 0);
-  text(cr, l.plot_x, 16, title, 13);
+  // A title taken from a file name may hold any bytes; cairo takes UTF-8 only.
+  text(cr, l.plot_x, 16, hostio::valid_utf8(title), 13);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS && f == Format::png) {

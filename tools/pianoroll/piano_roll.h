@@ -73,7 +73,7 @@ std::vector<InstrumentMark> instrument_marks(const songtimeline::Timeline& t, co
 enum class Format { svg, png };
 
 // The picture as the bytes of an SVG or PNG file; false, with `error`, if
-// cairo fails.
+// cairo fails. Bytes of the title that are not UTF-8 show as U+FFFD.
 bool draw(const songtimeline::Timeline& t, const Layout& layout, const std::string& title, Format f,
           std::vector<uint8_t>& out, std::string& error);
 

@@ -2,9 +2,12 @@
 #include "tools/scrtool/command_line.h"
 
 #include <getopt.h>
+#include <strings.h>
 
 #include <cctype>
 #include <cstring>
+
+#include "tools/scrtool/numbers.h"
 
 namespace scrtool {
 
@@ -26,7 +29,95 @@ std::string option_text(const Option& o) {
   return text;
 }
 
+// "a, b or c".
+std::string word_list(const std::vector<const char*>& words) {
+  std::string list;
+  for (size_t i = 0; i < words.size(); ++i)
+    list += std::string(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+  return list;
+}
+
+std::string number(double v) { return std::to_string((long long)v); }
+
+bool is_number(const char* text) { return text && std::isdigit(static_cast<unsigned char>(*text)); }
+
+// Checks the value of `o` and keeps it in `parsed`; false when it is not one
+// the option takes.
+bool take_value(const Option& o, const std::string& text, Arguments& parsed) {
+  switch (o.kind) {
+    case ValueKind::flag:
+    case ValueKind::text: parsed.options[o.name] = text; return true;
+    case ValueKind::choice:
+    case ValueKind::whole:
+      for (const char* w : o.words) {
+        if (strcasecmp(w, text.c_str()) == 0) {
+          parsed.options[o.name] = w;
+          parsed.numbers.erase(o.name);
+          return true;
+        }
+      }
+      if (o.kind == ValueKind::whole) {
+        const auto v = parse_integer(text, (long long)o.low, (long long)o.high);
+        if (!v) return false;
+        parsed.options[o.name] = text;
+        parsed.numbers[o.name] = double(*v);
+        return true;
+      }
+      return false;
+    case ValueKind::seconds: {
+      const auto v = parse_seconds(text, o.high);
+      if (!v) return false;
+      parsed.options[o.name] = text;
+      parsed.numbers[o.name] = *v;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+long long Arguments::whole(const std::string& name, long long otherwise) const {
+  const auto it = numbers.find(name);
+  return it == numbers.end() ? otherwise : (long long)it->second;
+}
+
+double Arguments::seconds(const std::string& name, double otherwise) const {
+  const auto it = numbers.find(name);
+  return it == numbers.end() ? otherwise : it->second;
+}
+
+std::string option_help(const Option& o) {
+  std::string text = o.help;
+  switch (o.kind) {
+    case ValueKind::whole:
+      text += ", " + number(o.low) + " to " + number(o.high) +
+              (o.unit ? std::string(" ") + o.unit : "");
+      break;
+    case ValueKind::seconds: text += ", above 0 and at most " + number(o.high); break;
+    case ValueKind::choice: text += ", " + word_list(o.words); break;
+    default: break;
+  }
+  if (o.default_value)
+    text += std::string(is_number(o.default_value) ? " (default " : " (default: ") +
+            o.default_value + ")";
+  if (o.kind == ValueKind::whole && !o.words.empty())
+    text += std::string(", or '") + o.words[0] + "'";
+  return text;
+}
+
+std::string option_range_error(const Option& o) {
+  const std::string name = std::string("--") + o.name;
+  switch (o.kind) {
+    case ValueKind::whole:
+      return name + " takes a whole number from " + number(o.low) + " to " + number(o.high) +
+             (o.words.empty() ? "" : ", or " + word_list(o.words));
+    case ValueKind::seconds:
+      return name + " takes a number of seconds above 0 and at most " + number(o.high);
+    case ValueKind::choice: return name + " takes " + word_list(o.words);
+    default: return name + " takes no such value";
+  }
+}
 
 void print_help(const Subcommand& c, std::FILE* out) {
   std::string summary = c.summary;
@@ -40,7 +131,7 @@ void print_help(const Subcommand& c, std::FILE* out) {
   size_t width = std::strlen(help);
   for (const Option& o : c.options) width = std::max(width, option_text(o).size());
   for (const Option& o : c.options) {
-    std::fprintf(out, "  %-*s  %s\n", int(width), option_text(o).c_str(), o.help);
+    std::fprintf(out, "  %-*s  %s\n", int(width), option_text(o).c_str(), option_help(o).c_str());
   }
   std::fprintf(out, "  %-*s  %s\n", int(width), help, "show this help and exit");
   std::fprintf(out, "\n%s", EXIT_STATUS_HELP);
@@ -101,7 +192,8 @@ int run_subcommand(const Subcommand& c, int argc, char** argv) {
     } else {
       while (c.options[index].short_name != code) ++index;
     }
-    parsed.options[c.options[index].name] = optarg ? optarg : "";
+    const Option& o = c.options[index];
+    if (!take_value(o, optarg ? optarg : "", parsed)) return usage_error(c, option_range_error(o));
   }
   for (size_t i = size_t(optind); i + 1 < args.size(); ++i) parsed.operands.push_back(args[i]);
   if (parsed.operands.size() < c.min_operands || parsed.operands.size() > c.max_operands) {

@@ -4,15 +4,19 @@
 // its tick, then whether the file keeps the rules a reader may rely on, or
 // the first rule broken, by what it says, and where. --json gives the same
 // as one JSON object.
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/platform_memory.h"
 #include "player/startup.h"
+#include "tools/scrtool/info_json.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/song_check.h"
 #include "tools/scrtool/song_summary.h"
 #include "tools/scrtool/subcommand.h"
+#include "tools/scrtool/vgm_summary.h"
 
 namespace scrtool {
 
@@ -23,17 +27,20 @@ int info_run(const Arguments& a);
 }  // namespace
 
 const Subcommand info_command{
-    "info",
-    "summarize a song file, list it in full and check it against the format's rules",
-    "FILE",
-    "Prints a summary of FILE, its instrument table and events with their ticks, and\n"
-    "whether it keeps the song format's rules (status 0) or the first rule it breaks\n"
-    "and where (status 1). Files longer than 65536 bytes are not read: no player\n"
-    "loads them.\n",
-    {{"json", nullptr, "print the same as one JSON object"}},
-    1,
-    1,
-    info_run,
+    .name = "info",
+    .summary = "summarize a song file, list it in full and check it against the format's rules",
+    .operands = "FILE",
+    .details =
+        "Prints a summary of FILE, its instrument table and events with their ticks, and\n"
+        "whether it keeps the song format's rules (status 0) or the first rule it breaks\n"
+        "and where (status 1). Files longer than 65536 bytes are not read: no player\n"
+        "loads them. A VGM file (or .vgz), told by its start whatever its name, is\n"
+        "summarized instead: chip, clock, length, loop, writes, GD3 tags, and whether\n"
+        "render plays it (status 0) or why not (status 1).\n",
+    .options = {{.name = "json", .help = "print the same as one JSON object"}},
+    .min_operands = 1,
+    .max_operands = 1,
+    .run = info_run,
 };
 
 namespace {
@@ -47,12 +54,17 @@ const char* const record_fields[INSTRUMENT_RECORD_SIZE] = {
     "mod_wave",     "car_wave",     "feedback",   nullptr,
 };
 
+std::vector<int> voices_of(uint16_t voices) {
+  std::vector<int> list;
+  for (int v = 0; v < 16; ++v) {
+    if (voices >> v & 1) list.push_back(v);
+  }
+  return list;
+}
+
 std::string voice_list(uint16_t voices) {
   std::string list;
-  for (int v = 0; v < 16; ++v) {
-    if (!(voices >> v & 1)) continue;
-    list += (list.empty() ? "" : ", ") + std::to_string(v);
-  }
+  for (int v : voices_of(voices)) list += (list.empty() ? "" : ", ") + std::to_string(v);
   return list.empty() ? "none" : list;
 }
 
@@ -145,24 +157,6 @@ void print_verdict(const scrtool::song_check::Result& r) {
   }
 }
 
-// A JSON string, with the bytes below 0x20, '"' and '\\' escaped.
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += char(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      out += escaped;
-    } else {
-      out += char(c);
-    }
-  }
-  return out + "\"";
-}
-
 const char* event_name(uint8_t kind) {
   switch (kind) {
     case SONG_EVENT_NOTE: return "note";
@@ -175,99 +169,96 @@ const char* event_name(uint8_t kind) {
   }
 }
 
-void print_json(const std::string& path, const SongFile& file, const SongSummary& s,
-                const scrtool::song_check::Result& r) {
+// Seconds as the JSON gives them: to the microsecond.
+double microseconds_rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+void print_song_json(const std::string& path, const SongFile& file, const SongSummary& s,
+                     const scrtool::song_check::Result& r) {
   const std::vector<uint8_t>& f = file.bytes;
-  std::printf("{\n  \"file\": %s,\n", json_string(path).c_str());
+  Json j;
+  j["file"] = path;
   if (file.too_long) {
-    std::printf(
-        "  \"too_long\": true,\n  \"valid\": false,\n  \"broken\": {\"offset\": %zu, "
-        "\"found\": %s, \"rule\": \"files are at most %zu bytes\"}\n}\n",
-        SONG_FILE_READ_LIMIT, json_string(file.error).c_str(), SONG_FILE_READ_LIMIT);
+    j["too_long"] = true;
+    j["valid"] = false;
+    j["broken"] = {
+        {"offset", SONG_FILE_READ_LIMIT},
+        {"found", file.error},
+        {"rule", "files are at most " + std::to_string(SONG_FILE_READ_LIMIT) + " bytes"}};
+    print_json(j);
     return;
   }
-  std::printf("  \"bytes\": %zu,\n", f.size());
-  if (s.has_flag) {
-    std::printf("  \"mode\": \"%s\",\n  \"rhythm_flag\": %u,\n",
-                s.rhythm_flag == 0 ? "melodic" : "rhythm", s.rhythm_flag);
-  } else {
-    std::printf("  \"mode\": null,\n  \"rhythm_flag\": null,\n");
-  }
-  std::printf("  \"instrument_count\": %u,\n  \"instruments\": [", s.instrument_count);
+  j["bytes"] = f.size();
+  j["mode"] = s.has_flag ? Json(s.rhythm_flag == 0 ? "melodic" : "rhythm") : Json(nullptr);
+  j["rhythm_flag"] = s.has_flag ? Json(s.rhythm_flag) : Json(nullptr);
+  j["instrument_count"] = s.instrument_count;
+  Json instruments = Json::array();
   for (unsigned i = 0; i < s.whole_records; ++i) {
     const size_t base = SONG_INSTRUMENTS + size_t(INSTRUMENT_RECORD_SIZE) * i;
-    std::printf("%s\n    {\"offset\": %zu", i ? "," : "", base);
+    Json record = {{"offset", base}};
     for (int b = 0; b < INSTRUMENT_RECORD_SIZE; ++b) {
-      if (record_fields[b]) std::printf(", \"%s\": %u", record_fields[b], f[base + b]);
+      if (record_fields[b]) record[record_fields[b]] = f[base + b];
     }
-    std::printf("}");
+    instruments.push_back(record);
   }
-  std::printf("%s],\n", s.whole_records ? "\n  " : "");
+  j["instruments"] = instruments;
   const bool has_end = !s.events.empty() && s.events.back().event.kind == SONG_EVENT_END;
-  std::printf(
-      "  \"event_counts\": {\"notes\": %u, \"instrument_changes\": %u, \"waits\": %u, "
-      "\"end\": %u},\n",
-      s.notes, s.instrument_changes, s.waits, has_end ? 1u : 0u);
-  std::printf("  \"voices_used\": [");
-  for (int v = 0, n = 0; v < 16; ++v) {
-    if (s.voices_used >> v & 1) std::printf("%s%d", n++ ? ", " : "", v);
-  }
-  std::printf("],\n");
+  j["event_counts"] = {{"notes", s.notes},
+                       {"instrument_changes", s.instrument_changes},
+                       {"waits", s.waits},
+                       {"end", has_end ? 1u : 0u}};
+  j["voices_used"] = voices_of(s.voices_used);
   if (s.lowest_note >= 0) {
-    std::printf(
-        "  \"notes\": {\"lowest\": %d, \"lowest_name\": \"%s\", \"highest\": %d, "
-        "\"highest_name\": \"%s\"},\n",
-        s.lowest_note, note_name(s.lowest_note).c_str(), s.highest_note,
-        note_name(s.highest_note).c_str());
+    j["notes"] = {{"lowest", s.lowest_note},
+                  {"lowest_name", note_name(s.lowest_note)},
+                  {"highest", s.highest_note},
+                  {"highest_name", note_name(s.highest_note)}};
   } else {
-    std::printf("  \"notes\": null,\n");
+    j["notes"] = nullptr;
   }
-  std::printf(
-      "  \"pass\": {\"ticks\": %llu, \"seconds\": %.6f, \"end_tick\": %llu, "
-      "\"loop_gap\": %d, \"restarts\": %s},\n",
-      static_cast<unsigned long long>(s.pass_ticks), s.pass_seconds,
-      static_cast<unsigned long long>(s.end_tick), int(SCRPLAY_LOOP_GAP),
-      s.restarts ? "true" : "false");
-  std::printf("  \"player_buffer\": %d,\n  \"fits_player\": %s,\n", PLATFORM_HEAP_SIZE,
-              !f.empty() && f.size() <= PLATFORM_HEAP_SIZE ? "true" : "false");
-  std::printf("  \"events\": [");
-  for (size_t i = 0; i < s.events.size(); ++i) {
-    const ListedEvent& l = s.events[i];
+  j["pass"] = {{"ticks", s.pass_ticks},
+               {"seconds", microseconds_rounded(s.pass_seconds)},
+               {"end_tick", s.end_tick},
+               {"loop_gap", int(SCRPLAY_LOOP_GAP)},
+               {"restarts", s.restarts}};
+  j["player_buffer"] = PLATFORM_HEAP_SIZE;
+  j["fits_player"] = !f.empty() && f.size() <= PLATFORM_HEAP_SIZE;
+  Json events = Json::array();
+  for (const ListedEvent& l : s.events) {
     const SongEvent& e = l.event;
-    std::printf("%s\n    {\"tick\": %lu, \"offset\": %zu, \"event\": \"%s\"", i ? "," : "",
-                static_cast<unsigned long>(l.tick), l.offset, event_name(e.kind));
-    if (e.kind == SONG_EVENT_NOTE)
-      std::printf(", \"voice\": %u, \"note\": %u, \"duration\": %u", e.voice, e.value, e.word);
-    if (e.kind == SONG_EVENT_INSTRUMENT)
-      std::printf(", \"voice\": %u, \"index\": %u", e.voice, e.value);
-    if (e.kind == SONG_EVENT_WAIT) std::printf(", \"ticks\": %u", e.word);
-    if (e.kind == SONG_EVENT_UNKNOWN || e.kind == SONG_EVENT_CUT_SHORT)
-      std::printf(", \"code\": %u", e.code);
-    std::printf("}");
+    Json event = {{"tick", l.tick}, {"offset", l.offset}, {"event", event_name(e.kind)}};
+    if (e.kind == SONG_EVENT_NOTE) {
+      event["voice"] = e.voice;
+      event["note"] = e.value;
+      event["duration"] = e.word;
+    }
+    if (e.kind == SONG_EVENT_INSTRUMENT) {
+      event["voice"] = e.voice;
+      event["index"] = e.value;
+    }
+    if (e.kind == SONG_EVENT_WAIT) event["ticks"] = e.word;
+    if (e.kind == SONG_EVENT_UNKNOWN || e.kind == SONG_EVENT_CUT_SHORT) event["code"] = e.code;
+    events.push_back(event);
   }
-  std::printf("%s],\n  \"warnings\": [", s.events.empty() ? "" : "\n  ");
-  for (size_t i = 0; i < r.warnings.size(); ++i) {
-    std::printf("%s{\"offset\": %zu, \"found\": %s}", i ? ", " : "", r.warnings[i].offset,
-                json_string(r.warnings[i].what).c_str());
-  }
-  std::printf("],\n  \"valid\": %s,\n", r.valid ? "true" : "false");
+  j["events"] = events;
+  Json warnings = Json::array();
+  for (const scrtool::song_check::Finding& w : r.warnings)
+    warnings.push_back({{"offset", w.offset}, {"found", w.what}});
+  j["warnings"] = warnings;
+  j["valid"] = r.valid;
   if (r.valid) {
-    std::printf("  \"broken\": null\n}\n");
+    j["broken"] = nullptr;
   } else {
-    std::printf("  \"broken\": {\"offset\": %zu, \"found\": %s, \"rule\": %s}\n}\n",
-                r.broken.offset, json_string(r.broken.what).c_str(),
-                json_string(scrtool::song_check::rule_text(r.broken.rule)).c_str());
+    j["broken"] = {{"offset", r.broken.offset},
+                   {"found", r.broken.what},
+                   {"rule", scrtool::song_check::rule_text(r.broken.rule)}};
   }
+  print_json(j);
 }
 
-int info_run(const Arguments& a) {
-  const std::string& path = a.operands[0];
-  const SongFile file = read_song_file(path);
-  if (!file.readable) return fail(info_command, EXIT_USAGE, file.error);
-  const bool json = a.has("json");
+int info_song(const std::string& path, const SongFile& file, bool json) {
   if (file.too_long) {
     if (json) {
-      print_json(path, file, SongSummary{}, scrtool::song_check::Result{});
+      print_song_json(path, file, SongSummary{}, scrtool::song_check::Result{});
     } else {
       std::printf("file: %s, more than %zu bytes\ninvalid: %s\n", path.c_str(),
                   SONG_FILE_READ_LIMIT, file.error.c_str());
@@ -278,12 +269,20 @@ int info_run(const Arguments& a) {
   const scrtool::song_check::Result r =
       scrtool::song_check::check(file.bytes.data(), file.bytes.size());
   if (json) {
-    print_json(path, file, s, r);
+    print_song_json(path, file, s, r);
   } else {
     print_text(path, file.bytes, s);
     print_verdict(r);
   }
   return r.valid ? EXIT_DONE : EXIT_INVALID;
+}
+
+int info_run(const Arguments& a) {
+  const std::string& path = a.operands[0];
+  const SongFile file = read_input(path);
+  if (!file.readable) return fail(info_command, EXIT_USAGE, file.error);
+  const bool json = a.has("json");
+  return file.vgm ? info_vgm(path, file, json) : info_song(path, file, json);
 }
 
 }  // namespace

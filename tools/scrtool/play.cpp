@@ -17,13 +17,16 @@
 #include <string>
 
 #include "audio/audio_device.h"
+#include "chip/chip_rate.h"
+#include "hostio/file_name.h"
 #include "hostplayer/end_signals.h"
 #include "hostplayer/playback.h"
 #include "machine/song_machine.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
 #include "songdata/song_length.h"
-#include "tools/scrtool/numbers.h"
+#include "songtime/limits.h"
+#include "songtime/song_time.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/subcommand.h"
 
@@ -36,35 +39,42 @@ int play_run(const Arguments& a);
 }  // namespace
 
 const Subcommand play_command{
-    "play",
-    "play a song through the sound device in the foreground, as the player plays it",
-    "FILE",
-    "Plays FILE through the same sound path as scrplay: for S seconds, for N whole\n"
-    "passes (loop gap included), or until Ctrl-C or SIGTERM, which stop it within\n"
-    "100 ms with status 0. When standard error is a terminal it shows the time, the\n"
-    "length of one pass, the pass and the voices holding a note. No sound device is\n"
-    "a failure with status 2.\n",
-    {
-        {"seconds", "S", "stop after S seconds, above 0 and at most 86400"},
-        {"loops", "N", "stop after N whole passes, loop gap included, 1 to 10000"},
-    },
-    1,
-    1,
-    play_run,
+    .name = "play",
+    .summary = "play a song through the sound device in the foreground, as the player plays it",
+    .operands = "FILE",
+    .details =
+        "Plays FILE through the same sound path as scrplay: for S seconds, for N whole\n"
+        "passes (loop gap included), or until Ctrl-C or SIGTERM, which stop it within\n"
+        "100 ms with status 0. When standard error is a terminal it shows the time, the\n"
+        "length of one pass, the pass and the voices holding a note. No sound device is\n"
+        "a failure with status 2.\n",
+    .options =
+        {
+            {.name = "seconds",
+             .value = "S",
+             .help = "stop after S seconds",
+             .kind = ValueKind::seconds,
+             .high = songtime::MAX_SECONDS},
+            {.name = "loops",
+             .value = "N",
+             .help = "stop after N whole passes, loop gap included",
+             .kind = ValueKind::whole,
+             .low = 1,
+             .high = songtime::MAX_LOOPS},
+        },
+    .min_operands = 1,
+    .max_operands = 1,
+    .run = play_run,
 };
 
 namespace {
 
-constexpr double MAX_SECONDS = 86400;
-constexpr long long MAX_LOOPS = 10000;
 // How often the display is redrawn, and how long the device is given to
 // play out what it holds once the song's end has been handed over.
 constexpr auto REDRAW_EVERY = std::chrono::milliseconds(100);
 constexpr auto PLAY_OUT = std::chrono::milliseconds(250);
 // Time given to closing the device once stopped.
 constexpr int STOP_MS = 60;
-
-double seconds_of(uint64_t cycles) { return double(cycles) / double(host::MASTER_HZ); }
 
 std::string voices_sounding() {
   std::string map(SONG_VOICES, '-');
@@ -76,18 +86,8 @@ std::string voices_sounding() {
 
 int play_run(const Arguments& a) {
   const Subcommand& c = play_command;
-  double seconds = 0;
-  long long loops = 0;
-  if (a.has("seconds")) {
-    const auto s = parse_seconds(a.value("seconds"), MAX_SECONDS);
-    if (!s) return usage_error(c, "--seconds takes a number of seconds above 0 and at most 86400");
-    seconds = *s;
-  }
-  if (a.has("loops")) {
-    const auto n = parse_integer(a.value("loops"), 1, MAX_LOOPS);
-    if (!n) return usage_error(c, "--loops takes a whole number from 1 to 10000");
-    loops = *n;
-  }
+  const double seconds = a.seconds("seconds", 0);
+  const long long loops = a.whole("loops", 0);
   const std::string& path = a.operands[0];
   const SongFile song = read_song_file(path);
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
@@ -96,23 +96,20 @@ int play_run(const Arguments& a) {
   if (!machine.start_song(path.c_str())) return fail(c, EXIT_INVALID, "cannot load " + path);
   const SongLength length = song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
   const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
-  const uint64_t pass_cycles = per_pass * host::TICK_INTERRUPT_CYCLES;
+  const uint64_t pass_cycles = songtime::interrupt_cycles(per_pass);
   uint64_t end_cycles = UINT64_MAX;
-  if (seconds > 0) end_cycles = uint64_t(std::llround(seconds * double(host::MASTER_HZ)));
+  if (seconds > 0) end_cycles = songtime::cycles_of_seconds(seconds);
   if (loops > 0)
-    end_cycles = std::min(end_cycles, machine::interrupt_time(1 + uint64_t(loops) * per_pass));
+    end_cycles = std::min(end_cycles, songtime::pass_start_cycles(uint64_t(loops) + 1, per_pass));
   const uint64_t end_sample =
-      end_cycles == UINT64_MAX
-          ? UINT64_MAX
-          : (end_cycles + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
+      end_cycles == UINT64_MAX ? UINT64_MAX : songtime::chip_samples_reaching(end_cycles);
 
   if (!hostplayer::end_signals::install()) return fail(c, EXIT_USAGE, std::strerror(errno));
   static std::atomic<bool> finished{false};
   static uint64_t last_sample = 0;
   last_sample = end_sample;
-  static audio::AudioDevice device;
-  const char* slash = std::strrchr(path.c_str(), '/');
-  device.name_stream("scrtool", slash ? slash + 1 : path.c_str());
+  static audio::AudioDevice device(chip::SAMPLE_RATE);
+  device.name_stream("scrtool", hostio::base_name(path));
   hostplayer::Playback playback(device, [](int16_t* out, size_t n) {
     const size_t now = size_t(std::min<uint64_t>(n, last_sample - machine.samples()));
     machine.render(out, now);
@@ -132,17 +129,17 @@ int play_run(const Arguments& a) {
       ends_at = hostplayer::Clock::now() + PLAY_OUT;
     if (!show) continue;
     device.lock();  // held off the callback while its state is read
-    const uint64_t cycles = machine.samples() * host::OPL_SAMPLE_CYCLES;
+    const uint64_t cycles = songtime::cycles_of_chip_samples(machine.samples());
     const std::string voices = voices_sounding();
     device.unlock();
-    const uint64_t first = machine::interrupt_time(1);
+    const uint64_t first = songtime::interrupt_cycles(1);
     const uint64_t pass =
         cycles < first || pass_cycles == 0 ? 1 : 1 + (cycles - first) / pass_cycles;
     char line[160];
-    const int n =
-        std::snprintf(line, sizeof line, "\r%7.1f s / %.1f s  pass %llu  voices %s%s",
-                      seconds_of(cycles), seconds_of(pass_cycles), (unsigned long long)pass,
-                      voices.c_str(), playback.sounding() ? "" : "  (no sound device)");
+    const int n = std::snprintf(line, sizeof line, "\r%7.1f s / %.1f s  pass %llu  voices %s%s",
+                                songtime::seconds_of(cycles), songtime::seconds_of(pass_cycles),
+                                (unsigned long long)pass, voices.c_str(),
+                                playback.sounding() ? "" : "  (no sound device)");
     std::fputs(line, stderr);
     for (size_t pad = size_t(n); pad < shown; ++pad) std::fputc(' ', stderr);
     shown = size_t(n);

@@ -1,68 +1,30 @@
-// Bounded reading of song files.
+// Bounded reading of song and VGM files.
 #include "tools/scrtool/song_bytes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "hostio/read_file.h"
 #include "platform/platform_memory.h"
-#include "regularfile/regular_file.h"
+#include "songtime/limits.h"
+#include "vgmplay/vgm_input.h"
 
 namespace scrtool {
 
 namespace {
 
-// Reads up to `n` bytes into `out`, from where the file stands; -1 on error.
-ssize_t read_up_to(int fd, uint8_t* out, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::read(fd, out + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) break;
-    got += size_t(r);
-  }
-  return ssize_t(got);
-}
-
-}  // namespace
-
-SongFile read_song_file(const std::string& path) {
+SongFile judged(const std::string& path, hostio::FileBytes&& file, bool vgm) {
   SongFile f;
-  // A FIFO, device or folder is refused at once rather than read or waited on.
-  const int fd = regular_file_open(path.c_str());
-  if (fd < 0) {
-    f.error = "cannot open " + path + ": " + std::strerror(errno);
-    return f;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) > SONG_FILE_READ_LIMIT) {
-    f.too_long = true;
-  } else {
-    f.bytes.resize(SONG_FILE_READ_LIMIT);
-    const ssize_t got = read_up_to(fd, f.bytes.data(), f.bytes.size());
-    // One byte past the limit tells a longer file (or a device) apart.
-    uint8_t more = 0;
-    const ssize_t past = got == ssize_t(SONG_FILE_READ_LIMIT) ? read_up_to(fd, &more, 1) : 0;
-    if (got < 0 || past < 0) {
-      f.error = "cannot read " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      return f;
-    }
-    f.bytes.resize(size_t(got));
-    if (past == 1) {
-      f.too_long = true;
-      f.bytes.clear();
-    }
-  }
-  ::close(fd);
+  f.vgm = vgm;
+  f.error = file.error;
+  if (!file.opened) return f;
   f.readable = true;
+  f.too_long = file.too_long;
+  f.bytes.swap(file.bytes);
   if (f.too_long) {
-    f.error = path + " is longer than " + std::to_string(SONG_FILE_READ_LIMIT) +
-              " bytes: too long for any player";
+    f.error = vgm ? path + " is larger than " + std::to_string(file.limit) +
+                        " bytes, the most a VGM file may hold"
+                  : path + " is longer than " + std::to_string(file.limit) +
+                        " bytes: too long for any player";
+  } else if (vgm) {
+    f.loadable = true;
   } else if (f.bytes.empty()) {
     f.error = path + " is empty: no player loads it";
   } else if (f.bytes.size() > PLATFORM_HEAP_SIZE) {
@@ -72,6 +34,28 @@ SongFile read_song_file(const std::string& path) {
     f.loadable = true;
   }
   return f;
+}
+
+}  // namespace
+
+SongFile read_song_file(const std::string& path) {
+  SongFile f = judged(path, hostio::read_file(path, SONG_FILE_READ_LIMIT), false);
+  // The player would load it, but as nothing it is.
+  if (f.loadable && vgmplay::is_vgm_input(f.bytes.data(), f.bytes.size())) {
+    f.loadable = false;
+    f.error = path + " is a VGM file, not a song (scrtool render and info take it)";
+  }
+  return f;
+}
+
+SongFile read_input(const std::string& path) {
+  bool vgm = false;
+  hostio::FileBytes file =
+      hostio::read_file(path, vgmplay::VGM_MAGIC_BYTES, [&vgm](const uint8_t* start, size_t n) {
+        vgm = vgmplay::is_vgm_input(start, n);
+        return vgm ? songtime::MAX_VGM_BYTES : SONG_FILE_READ_LIMIT;
+      });
+  return judged(path, std::move(file), vgm);
 }
 
 }  // namespace scrtool

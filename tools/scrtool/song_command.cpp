@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostio/file_name.h"
 #include "player/startup.h"
 #include "tools/scrtool/song_bytes.h"
 
@@ -33,9 +34,17 @@ bool write_output(const std::string& path, const std::vector<uint8_t>& bytes, st
 
 }  // namespace
 
-bool song_timeline(const Subcommand& command, const std::string& path, uint32_t passes,
-                   songtimeline::Timeline& t, int& status) {
+bool output_is_input(const Subcommand& command, const std::string& in, const std::string& out,
+                     int& status) {
+  if (!hostio::same_file(in, out)) return false;
+  status = usage_error(command, "OUT " + out + " is FILE itself");
+  return true;
+}
+
+bool song_timeline(const Subcommand& command, const std::string& path, const std::string& out,
+                   uint32_t passes, songtimeline::Timeline& t, int& status) {
   const SongFile song = read_song_file(path);
+  if (song.readable && output_is_input(command, path, out, status)) return false;
   if (!song.readable || !song.loadable) {
     status = fail(command, song.readable ? EXIT_INVALID : EXIT_USAGE, song.error);
     return false;

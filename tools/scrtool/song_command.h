@@ -9,18 +9,31 @@
 #include <string>
 #include <vector>
 
+#include "songtime/limits.h"
 #include "tools/scrtool/command_line.h"
 #include "tools/songtimeline/song_timeline.h"
 
 namespace scrtool {
 
-// The most passes a subcommand draws or exports.
-inline constexpr uint32_t MAX_PASSES = 100;
+// The passes drawn or exported.
+inline const Option PASSES_OPTION{.name = "passes",
+                                  .value = "N",
+                                  .help = "passes of the song",
+                                  .short_name = 'p',
+                                  .kind = ValueKind::whole,
+                                  .low = 1,
+                                  .high = songtime::MAX_PASSES,
+                                  .default_value = "1"};
 
 // Loads `path` as scrplay does and builds `passes` passes with scrplay's
-// loop gap; on a failure says so as `command` and sets its status.
-bool song_timeline(const Subcommand& command, const std::string& path, uint32_t passes,
-                   songtimeline::Timeline& t, int& status);
+// loop gap; on a failure (`out` naming the song itself is one) says so as
+// `command` and sets its status.
+bool song_timeline(const Subcommand& command, const std::string& path, const std::string& out,
+                   uint32_t passes, songtimeline::Timeline& t, int& status);
+// Refuses `out` when it names the input `in` (which writing it would
+// destroy): true, with the message given and `status` set.
+bool output_is_input(const Subcommand& command, const std::string& in, const std::string& out,
+                     int& status);
 // Writes the output ("-": standard output); on a failure says so as
 // `command`.
 int write_result(const Subcommand& command, const std::string& path,

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 
-#include "machine/song_machine.h"
-#include "platform/host/port_bus.h"
 #include "player/startup.h"
 #include "songdata/song_length.h"
+#include "songtime/song_time.h"
 
 namespace scrtool {
 
@@ -56,9 +55,8 @@ SongSummary summarize(const uint8_t* data, size_t size) {
   s.restarts = length.reaches_end;
   s.end_tick = length.end_tick - 1;
   s.pass_ticks = length.pass_ticks;
-  s.pass_seconds =
-      double(pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR) * host::TICK_INTERRUPT_CYCLES) /
-      double(host::MASTER_HZ);
+  s.pass_seconds = songtime::seconds_of(
+      songtime::interrupt_cycles(pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR)));
   return s;
 }
 

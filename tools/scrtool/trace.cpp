@@ -3,7 +3,9 @@
 // call that made it (0 for the song's start), the register and the value,
 // both as two upper-case hex digits ("0 BD 20"). Nothing is kept, so any
 // number of calls runs in the same memory.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/host/access_recorder.h"
@@ -12,7 +14,6 @@
 #include "platform/platform_memory.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
-#include "tools/scrtool/numbers.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/subcommand.h"
 
@@ -20,49 +21,56 @@ namespace scrtool {
 
 namespace {
 
-constexpr long long MAX_CALLS = 1000000000;
+constexpr double MAX_CALLS = 1000000000;
 
 int trace_run(const Arguments& a);
 
 }  // namespace
 
 const Subcommand trace_command{
-    "trace",
-    "print the chip register writes a song makes, timer call by timer call",
-    "FILE",
-    "Plays FILE through the player's sequencer and FM driver and prints one line per\n"
-    "register write: the timer call (0 for the song's start), register and value in\n"
-    "hex, e.g. \"0 BD 20\".\n",
-    {
-        {"calls", "N", "timer calls to run, 0 to 1000000000 (default 300)"},
-        {"divisor", "D", "tempo divisor, -32768 to 32767 (default 3)"},
-        {"gap", "G", "loop gap in ticks, -32768 to 32767 (default 30)"},
-    },
-    1,
-    1,
-    trace_run,
+    .name = "trace",
+    .summary = "print the chip register writes a song makes, timer call by timer call",
+    .operands = "FILE",
+    .details =
+        "Plays FILE through the player's sequencer and FM driver and prints one line per\n"
+        "register write: the timer call (0 for the song's start), register and value in\n"
+        "hex, e.g. \"0 BD 20\".\n",
+    .options =
+        {
+            {.name = "calls",
+             .value = "N",
+             .help = "timer calls to run",
+             .kind = ValueKind::whole,
+             .low = 0,
+             .high = MAX_CALLS,
+             .default_value = "300"},
+            {.name = "divisor",
+             .value = "D",
+             .help = "tempo divisor",
+             .kind = ValueKind::whole,
+             .low = INT16_MIN,
+             .high = INT16_MAX,
+             .default_value = "3"},
+            {.name = "gap",
+             .value = "G",
+             .help = "loop gap in ticks",
+             .kind = ValueKind::whole,
+             .low = INT16_MIN,
+             .high = INT16_MAX,
+             .default_value = "30"},
+        },
+    .min_operands = 1,
+    .max_operands = 1,
+    .run = trace_run,
 };
 
 namespace {
 
 int trace_run(const Arguments& a) {
   const Subcommand& c = trace_command;
-  long long calls = 300;
-  long long divisor = SCRPLAY_TEMPO_DIVISOR;
-  long long gap = SCRPLAY_LOOP_GAP;
-  if (a.has("calls")) {
-    const auto v = parse_integer(a.value("calls"), 0, MAX_CALLS);
-    if (!v) return usage_error(c, "--calls takes a whole number from 0 to 1000000000");
-    calls = *v;
-  }
-  for (auto [name, target] : {std::pair{"divisor", &divisor}, std::pair{"gap", &gap}}) {
-    if (!a.has(name)) continue;
-    const auto v = parse_integer(a.value(name), INT16_MIN, INT16_MAX);
-    if (!v)
-      return usage_error(c,
-                         std::string("--") + name + " takes a whole number from -32768 to 32767");
-    *target = *v;
-  }
+  const long long calls = a.whole("calls", 300);
+  const long long divisor = a.whole("divisor", SCRPLAY_TEMPO_DIVISOR);
+  const long long gap = a.whole("gap", SCRPLAY_LOOP_GAP);
   const std::string& path = a.operands[0];
   const SongFile file = read_song_file(path);
   if (!file.readable) return fail(c, EXIT_USAGE, file.error);
@@ -75,8 +83,11 @@ int trace_run(const Arguments& a) {
   host::bus_attach(&chip);
   long long call = 0;
   bool written = true;
+  int write_error = 0;
   chip.on_register_write([&](const host::RegisterWrite& w) {
-    written = written && std::printf("%lld %02X %02X\n", call, w.reg, w.value) > 0;
+    if (!written) return;
+    written = std::printf("%lld %02X %02X\n", call, w.reg, w.value) > 0;
+    if (!written) write_error = errno;
   });
 
   uint16_t size = 0;
@@ -94,8 +105,10 @@ int trace_run(const Arguments& a) {
   }
   host::bus_detach(&chip);
   host::reset();
-  // main reports standard output that could not be written.
-  return written ? EXIT_DONE : EXIT_USAGE;
+  if (!written)
+    return fail(c, EXIT_USAGE,
+                std::string("cannot write standard output: ") + std::strerror(write_error));
+  return EXIT_DONE;
 }
 
 }  // namespace

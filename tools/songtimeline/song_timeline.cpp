@@ -6,9 +6,9 @@
 #include <array>
 
 #include "fmdriver/fm_driver.h"
-#include "platform/host/port_bus.h"
 #include "player/startup.h"
 #include "songdata/song_reader.h"
+#include "songtime/song_time.h"
 
 namespace songtimeline {
 
@@ -140,9 +140,6 @@ Timeline build(const uint8_t* song, size_t size, int16_t gap, uint32_t passes) {
   return t;
 }
 
-double tick_seconds() {
-  return double(SCRPLAY_TEMPO_DIVISOR) * double(host::TICK_INTERRUPT_CYCLES) /
-         double(host::MASTER_HZ);
-}
+double tick_seconds() { return songtime::tick_seconds(); }
 
 }  // namespace songtimeline

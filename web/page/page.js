@@ -347,27 +347,30 @@ function openSong(name, bytes) {
   showPosition();
 }
 
-// A VGM file: the reader's lines or its refusal, and the chip's samples
-// rendered here once, which the worklet plays and a WAV file holds.
+// A VGM file: scrtool info's summary and its verdict on rendering it,
+// and the chip's samples rendered here once, which the worklet plays and
+// a WAV file holds.
 function openVgm(name, bytes) {
   pause();
   M.FS.writeFile(name, bytes);
-  const opened = call('page_vgm_open', name, name);
-  $('song').hidden = false;
-  $('song-name').textContent = name;
-  state.valid = opened.result === 0;
-  state.verdict = state.valid ? '' : opened.lines.join('\n');
-  $('verdict').textContent = state.verdict;
-  $('verdict').className = state.valid ? '' : 'invalid';
-  $('summary').textContent = state.valid ? opened.lines.join('\n') : '';
-  $('listing').textContent = opened.lines.join('\n');
-  M.FS.unlink(name);
+  const info = call('page_info', name);
+  const verdict = info.lines.filter((l) => l.startsWith('render:'));
   let samples = new Int16Array(0);
-  if (state.valid) {
-    const n = M._page_vgm_render();
+  if (info.result === 0) {
+    const n = call('page_vgm_render', name).result;
     const at = M._page_vgm_sample_data() >> 1;
     samples = M.HEAP16.slice(at, at + n);
+    if (!n) verdict.push('The page plays VGM files of up to ' + M._page_vgm_max_seconds() + ' s.');
   }
+  M.FS.unlink(name);
+  state.valid = samples.length > 0;
+  state.verdict = verdict.join('\n');
+  $('song').hidden = false;
+  $('song-name').textContent = name;
+  $('verdict').textContent = state.verdict;
+  $('verdict').className = state.valid ? '' : 'invalid';
+  $('summary').textContent = info.lines.filter((l) => !l.startsWith('render:')).join('\n');
+  $('listing').textContent = info.lines.join('\n');
   state.song = { name, vgm: true, samples, passSamples: samples.length,
     timeline: { passTicks: 0 } };
   state.samples = 0;

@@ -1,0 +1,66 @@
+// What a rendering is asked for and what became of it, for both inputs:
+// a song file (song_render.h) and a VGM file (vgm_render.h). The settings
+// are checked once, by check_settings, before any file is opened.
+#ifndef RENDERING_RENDER_SETTINGS_H
+#define RENDERING_RENDER_SETTINGS_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rendering/chip_sound.h"
+#include "soundfiles/sound_file.h"
+
+namespace rendering {
+
+struct RenderSettings {
+  std::string song_path;       // the input file: a song, or a VGM file for render_vgm
+  std::vector<uint8_t> input;  // its bytes when read already (empty: read song_path)
+  std::string out_path;        // "-": standard output
+  soundfiles::OutputKind kind =
+      soundfiles::OutputKind::unknown;  // unknown: by out_path's extension
+  double seconds = 0;                   // above 0: the length
+  unsigned loops = 0;                   // above 0: the number of passes
+  double fade = 0;                      // WAV/FLAC: seconds of fade-out at the end
+  int rate = 44100;                     // WAV/FLAC; NATIVE_RATE: the chip's own rate
+  std::string title;  // empty: the input file's name, without folder and extension
+  bool dac = false;   // WAV/FLAC: the output through the chip's DAC rounding
+  // Called now and then with the seconds rendered so far and the
+  // seconds the rendering will cover, for a progress display.
+  std::function<void(double done, double total)> progress;
+};
+
+enum class RenderFailure {
+  none,
+  settings,  // the settings do not make a rendering (error says which)
+  input,     // the input cannot be opened or read
+  song,      // the input cannot be played: not loadable, or not a valid VGM stream
+  output,    // the output cannot be written
+  length,    // the rendering would be longer than a day or its format allows
+};
+
+struct RenderOutcome {
+  bool ok = false;
+  RenderFailure failure = RenderFailure::none;
+  std::string error;         // why not, when !ok
+  uint64_t end_cycles = 0;   // bus time at which the rendering ends
+  uint64_t frames = 0;       // frames written (WAV/FLAC) or VGM samples
+  int rate = 0;              // WAV/FLAC: the rate in the file's header
+  bool native = false;       // WAV/FLAC: the chip's samples as they are
+  bool looped = false;       // VGM: loop point set
+  uint64_t loop_cycles = 0;  // VGM: bus time of the loop point
+};
+
+RenderOutcome render_failure(RenderFailure why, std::string error);
+
+// The output's kind: settings.kind, or else by out_path's extension.
+soundfiles::OutputKind output_kind_of(const RenderSettings& settings);
+
+// A failure when the settings make no rendering to `kind` (the rate, the
+// length, the fade, the loops); an outcome with failure none otherwise.
+RenderOutcome check_settings(const RenderSettings& settings, soundfiles::OutputKind kind);
+
+}  // namespace rendering
+
+#endif

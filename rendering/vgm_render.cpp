@@ -1,0 +1,76 @@
+// A VGM file into the one sound output.
+#include "rendering/vgm_render.h"
+
+#include "rendering/chip_sound_output.h"
+#include "songtime/limits.h"
+#include "songtime/song_time.h"
+#include "vgmplay/vgm_input.h"
+#include "vgmplay/vgm_player.h"
+
+namespace rendering {
+
+using soundfiles::OutputKind;
+
+hostio::FileBytes read_vgm_file(const std::string& path) {
+  return hostio::read_file(path, songtime::MAX_VGM_BYTES);
+}
+
+RenderOutcome render_vgm(const RenderSettings& settings) {
+  const OutputKind kind = output_kind_of(settings);
+  if (kind != OutputKind::wav && kind != OutputKind::flac)
+    return render_failure(RenderFailure::settings,
+                          "a VGM file renders to .wav or .flac only: " + settings.out_path);
+  if (const RenderOutcome bad = check_settings(settings, kind); bad.failure != RenderFailure::none)
+    return bad;
+  if (settings.seconds > 0 || settings.fade > 0)
+    return render_failure(RenderFailure::settings,
+                          "--seconds and --fade do not apply to a VGM file; --loops does");
+  const unsigned loops = settings.loops > 0 ? settings.loops : 1;
+
+  std::vector<uint8_t> read;  // the file, when it is read here
+  if (settings.input.empty()) {
+    hostio::FileBytes file = read_vgm_file(settings.song_path);
+    if (!file.opened) return render_failure(RenderFailure::input, file.error);
+    if (file.too_long)
+      return render_failure(RenderFailure::song, settings.song_path + " is larger than " +
+                                                     std::to_string(songtime::MAX_VGM_BYTES) +
+                                                     " bytes, the most a VGM file may hold");
+    read.swap(file.bytes);
+  }
+  std::string error;
+  std::vector<uint8_t> unpacked;
+  const std::vector<uint8_t>* bytes = vgmplay::unpack_vgm(
+      settings.input.empty() ? read : settings.input, songtime::MAX_VGM_BYTES, unpacked, error);
+  if (!bytes) return render_failure(RenderFailure::song, settings.song_path + ": " + error);
+  vgmplay::VgmStream stream;
+  if (!vgmplay::read_vgm(bytes->data(), bytes->size(), stream, error))
+    return render_failure(RenderFailure::song, settings.song_path + ": " + error);
+  const std::string refusal = vgmplay::playing_refusal(stream, loops);
+  if (!refusal.empty()) return render_failure(RenderFailure::length, refusal);
+
+  const uint64_t chip_samples = vgmplay::played_length(stream, loops);
+  const uint64_t end = songtime::cycles_of_chip_samples(chip_samples);
+  soundfiles::OutputFile out;
+  if (!out.open(settings.out_path)) return render_failure(RenderFailure::output, out.error());
+  ChipSoundOutput sound;
+  if (!sound.open(out, kind, settings.rate, end, 0, title_for(settings.title, settings.song_path)))
+    return sound.failure();
+  const double total = songtime::seconds_of(end);
+  uint64_t done = 0;
+  bool ok = true;
+  vgmplay::play_vgm(
+      stream, loops,
+      [&](const int16_t* samples, size_t n) {
+        ok = sound.put(samples, n);
+        done += n;
+        if (settings.progress)
+          settings.progress(songtime::seconds_of(songtime::cycles_of_chip_samples(done)), total);
+        return ok && !sound.full();
+      },
+      settings.dac);
+  if (!ok || !sound.close()) return sound.failure();
+  if (!out.close()) return render_failure(RenderFailure::output, out.error());
+  return sound.outcome(end);
+}
+
+}  // namespace rendering

@@ -1,0 +1,117 @@
+// File names taken apart, one file by two names, bounded whole reads, and
+// UTF-8 made valid.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hostio/file_name.h"
+#include "hostio/read_file.h"
+#include "hostio/utf8.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(FileName, BaseNameStemAndExtension) {
+  const struct {
+    const char* path;
+    const char* base;
+    const char* stem;
+    const char* extension;
+  } cases[] = {
+      // clang-format off
+      {"dir/song.scr",    "song.scr",    "song",      "scr"},
+      {"song",            "song",        "song",      ""},
+      {"a.b/c",           "c",           "c",         ""},
+      {"tune.tar.GZ",     "tune.tar.GZ", "tune.tar",  "gz"},
+      {"x/.hidden",       ".hidden",     ".hidden",   "hidden"},
+      {"/abs/Out.WAV",    "Out.WAV",     "Out",       "wav"},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hostio::base_name(c.path), c.base) << c.path;
+    EXPECT_EQ(hostio::stem(c.path), c.stem) << c.path;
+    EXPECT_EQ(hostio::extension_of(c.path), c.extension) << c.path;
+  }
+}
+
+TEST(FileName, SameFileByNameSymlinkOrHardLink) {
+  test_support::TempDir dir;
+  const std::string song = dir.file("song.scr");
+  test_support::write_bytes(song, {1, 2, 3});
+  test_support::write_bytes(dir.file("other.scr"), {1, 2, 3});
+  std::filesystem::create_symlink("song.scr", dir.file("soft"));
+  std::filesystem::create_hard_link(song, dir.file("hard"));
+  EXPECT_TRUE(hostio::same_file(song, dir.file("./song.scr")));
+  EXPECT_TRUE(hostio::same_file(song, dir.file("soft")));
+  EXPECT_TRUE(hostio::same_file(song, dir.file("hard")));
+  EXPECT_FALSE(hostio::same_file(song, dir.file("other.scr")));
+  EXPECT_FALSE(hostio::same_file(song, dir.file("new.wav")));
+  EXPECT_FALSE(hostio::same_file(song, "-"));
+}
+
+TEST(ReadFile, WholeUpToTheBoundAndNoFurther) {
+  test_support::TempDir dir;
+  const std::string at = dir.file("at.bin"), past = dir.file("past.bin");
+  test_support::write_bytes(at, std::vector<uint8_t>(100, 7));
+  test_support::write_bytes(past, std::vector<uint8_t>(101, 7));
+  hostio::FileBytes f = hostio::read_file(at, 100);
+  EXPECT_TRUE(f.opened);
+  EXPECT_FALSE(f.too_long);
+  EXPECT_EQ(f.bytes, std::vector<uint8_t>(100, 7));
+  f = hostio::read_file(past, 100);
+  EXPECT_TRUE(f.opened);
+  EXPECT_TRUE(f.too_long);
+  EXPECT_TRUE(f.bytes.empty());
+  // A sparse file of 4 GiB is judged by its size, not read.
+  const std::string huge = dir.file("huge.bin");
+  test_support::write_bytes(huge, {'V', 'g', 'm', ' '});
+  std::filesystem::resize_file(huge, uint64_t{1} << 32);
+  f = hostio::read_file(huge, 4, [](const uint8_t* start, size_t n) {
+    return n == 4 && start[0] == 'V' ? size_t{1} << 20 : size_t{16};
+  });
+  EXPECT_TRUE(f.too_long);
+  EXPECT_EQ(f.limit, size_t{1} << 20) << "the bound chosen by the file's start";
+}
+
+TEST(ReadFile, SaysWhyAFileCannotBeRead) {
+  test_support::TempDir dir;
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir.file("none"), "cannot open " + dir.file("none") + ": No such file or directory"},
+      {dir.path().string(), "cannot open " + dir.path().string() + ": Is a directory"},
+      {"/dev/zero", "cannot open /dev/zero"},
+  };
+  for (const auto& c : cases) {
+    const hostio::FileBytes f = hostio::read_file(c.path, 100);
+    EXPECT_FALSE(f.opened) << c.path;
+    EXPECT_EQ(f.error.rfind(c.error, 0), 0u) << f.error;
+  }
+}
+
+TEST(Utf8, EveryByteThatStartsNoValidSequenceIsReplaced) {
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      // clang-format off
+      {"ascii",            "song.scr",             "song.scr"},
+      {"two_to_four_byte", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+      {"latin1",           "caf\xE9",              "caf" + R},
+      {"stray_byte",       "\xFF",                 R},
+      {"overlong",         "\xC0\x80",             R + R},
+      {"surrogate",        "\xED\xA0\x80",         R + R + R},
+      {"cut_short",        "\xE2\x82",             R + R},
+      {"past_10FFFF",      "\xF4\x90\x80\x80",     R + R + R + R},
+      {"replacement_kept", R,                      R},
+      // clang-format on
+  };
+  for (const auto& c : cases) EXPECT_EQ(hostio::valid_utf8(c.in), c.out) << c.name;
+}
+
+}  // namespace
