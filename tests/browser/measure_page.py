@@ -22,6 +22,7 @@ usage: measure_page.py [--pulse] WEB_DIR SONG [BACKGROUND_SECONDS (default 60)]
 """
 import json
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -53,7 +54,7 @@ def start_pulse():
                     "--load=module-native-protocol-unix",
                     "--load=module-null-sink sink_name=web rate=48000 channels=2"],
                    env=env, check=True)
-    return env, int((root / "run" / "pulse" / "pid").read_text()), root / "pulse.log"
+    return env, int((root / "run" / "pulse" / "pid").read_text()), root / "pulse.log", root
 
 
 def pulse_underruns(log):
@@ -64,8 +65,9 @@ def pulse_underruns(log):
 server = None
 env = None
 log = None
+pulse_root = None
 if pulse:
-    env, server, log = start_pulse()
+    env, server, log, pulse_root = start_pulse()
 page = PageSession(web, env=env)
 try:
     loads = [page.open_page() for _ in range(3)]  # the first fills the cache
@@ -154,3 +156,10 @@ finally:
     page.close()
     if server:
         os.kill(server, signal.SIGTERM)
+        for _ in range(50):  # the daemon removes its files as it ends
+            try:
+                os.kill(server, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.1)
+        shutil.rmtree(pulse_root, ignore_errors=True)
