@@ -1,22 +1,29 @@
 // Rendering speed of the OPL2 emulator, reported as samples per second and
 // as a multiple of the chip's real-time rate (x_realtime): the canon
 // example's register stream as the player writes it, all nine melodic
-// channels sounding, and rhythm mode's six voices and five percussion
-// instruments. Each case runs on the core and, side by side in the same
-// run, on the baseline (the core before it was made sample-exact), so
-// that their ratio is measured on one machine under one load.
+// channels sounding, rhythm mode's six voices and five percussion
+// instruments, and two reference streams of random content (a random song
+// as the player writes it, and random writes to every register). Each
+// case runs on the core and, side by side in the same run, on the
+// baseline (the core at the tag chip-baseline, chip.cmake), so that their
+// ratio is measured on one machine under one load.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
-#include "bench/chip_baseline/opl2.h"
 #include "chip/opl2.h"
+#include "machine/song_machine.h"
 #include "platform/host/opl2_port.h"
 #include "platform/platform.h"
-#include "machine/song_machine.h"
+#include "tests/chip/reference_stream.h"
+#ifdef CHIP_BENCH_BASELINE
+#include "bench/chip_baseline_core.h"
+#endif
 
 namespace {
 
@@ -73,7 +80,6 @@ void BM_NineMelodicChannels(benchmark::State& state) {
   run(state, chip);
 }
 BENCHMARK(BM_NineMelodicChannels<chip::Chip>)->Name("NineVoices");
-BENCHMARK(BM_NineMelodicChannels<opl2_baseline::Chip>)->Name("NineVoices_baseline");
 
 template <class Chip>
 void BM_RhythmMode(benchmark::State& state) {
@@ -86,56 +92,92 @@ void BM_RhythmMode(benchmark::State& state) {
   run(state, chip);
 }
 BENCHMARK(BM_RhythmMode<chip::Chip>)->Name("Rhythm");
-BENCHMARK(BM_RhythmMode<opl2_baseline::Chip>)->Name("Rhythm_baseline");
 
-// The canon's register writes, each at the chip sample it lands on, for
-// its first minute as the host scrplay plays it.
-struct TimedWrite {
-  uint64_t sample;
-  uint8_t reg, value;
+// A register stream: writes at the chip samples they land on, and its
+// length in samples.
+struct Stream {
+  std::vector<chip_test::TimedWrite> writes;
+  size_t samples = 0;
 };
-constexpr uint64_t CANON_SAMPLES = uint64_t(60 * chip::SAMPLE_RATE);
 
-const std::vector<TimedWrite>& canon_writes() {
-  static const std::vector<TimedWrite> writes = [] {
+// The canon's register writes, for its first minute as the host scrplay
+// plays it.
+const Stream& canon_stream() {
+  static const Stream stream = [] {
+    const size_t samples = size_t(60 * chip::SAMPLE_RATE);
     machine::SongMachine machine(false);
     machine.chip().keep_register_writes(true);
     if (!machine.start_song(CANON_SONG)) {
       std::fprintf(stderr, "chip_bench: cannot load %s\n", CANON_SONG);
       std::exit(1);
     }
-    machine.run_to_cycle(CANON_SAMPLES * host::OPL_SAMPLE_CYCLES);
-    std::vector<TimedWrite> out;
+    machine.run_to_cycle(samples * host::OPL_SAMPLE_CYCLES);
+    Stream s{{}, samples};
     for (const host::RegisterWrite& w : machine.chip().register_writes()) {
       const uint64_t sample = (w.time + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
-      if (sample < CANON_SAMPLES) out.push_back({sample, w.reg, w.value});
+      if (sample < samples) s.writes.push_back({sample, w.reg, w.value});
     }
-    return out;
+    return s;
   }();
-  return writes;
+  return stream;
+}
+
+// A reference stream of the chip tests, whole.
+const Stream& reference_stream(const std::string& name) {
+  static std::map<std::string, Stream> streams;
+  auto it = streams.find(name);
+  if (it == streams.end()) {
+    const chip_test::ReferenceStream ref = chip_test::read_reference(CHIP_REFERENCE_DIR, name);
+    if (!ref.error.empty()) {
+      std::fprintf(stderr, "chip_bench: %s\n", ref.error.c_str());
+      std::exit(1);
+    }
+    it = streams.emplace(name, Stream{ref.writes, ref.samples.size()}).first;
+  }
+  return it->second;
+}
+
+template <class Chip>
+void run_stream(benchmark::State& state, const Stream& stream) {
+  std::vector<int16_t> buf(stream.samples);
+  for (auto _ : state) {
+    Chip chip;
+    chip_test::play_into(chip, stream.writes, buf.data(), buf.size());
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["writes"] = double(stream.writes.size());
+  report(state, static_cast<double>(state.iterations()) * stream.samples);
 }
 
 template <class Chip>
 void BM_Canon(benchmark::State& state) {
-  const std::vector<TimedWrite>& writes = canon_writes();
-  std::vector<int16_t> buf(CANON_SAMPLES);
-  for (auto _ : state) {
-    Chip chip;
-    uint64_t done = 0;
-    for (const TimedWrite& w : writes) {
-      chip.generate(buf.data() + done, w.sample - done);
-      done = w.sample;
-      chip.write_register(w.reg, w.value);
-    }
-    chip.generate(buf.data() + done, CANON_SAMPLES - done);
-    benchmark::DoNotOptimize(buf.data());
-    benchmark::ClobberMemory();
-  }
-  state.counters["writes"] = double(writes.size());
-  report(state, static_cast<double>(state.iterations()) * CANON_SAMPLES);
+  run_stream<Chip>(state, canon_stream());
 }
 BENCHMARK(BM_Canon<chip::Chip>)->Name("Canon")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Canon<opl2_baseline::Chip>)->Name("Canon_baseline")->Unit(benchmark::kMillisecond);
+
+template <class Chip>
+void BM_SongMelodic1(benchmark::State& state) {
+  run_stream<Chip>(state, reference_stream("song_melodic_1"));
+}
+BENCHMARK(BM_SongMelodic1<chip::Chip>)->Name("SongMelodic1")->Unit(benchmark::kMillisecond);
+
+template <class Chip>
+void BM_Registers1(benchmark::State& state) {
+  run_stream<Chip>(state, reference_stream("registers_1"));
+}
+BENCHMARK(BM_Registers1<chip::Chip>)->Name("Registers1")->Unit(benchmark::kMillisecond);
+
+#ifdef CHIP_BENCH_BASELINE
+using bench::BaselineChip;
+BENCHMARK(BM_NineMelodicChannels<BaselineChip>)->Name("NineVoices_baseline");
+BENCHMARK(BM_RhythmMode<BaselineChip>)->Name("Rhythm_baseline");
+BENCHMARK(BM_Canon<BaselineChip>)->Name("Canon_baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongMelodic1<BaselineChip>)
+    ->Name("SongMelodic1_baseline")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Registers1<BaselineChip>)->Name("Registers1_baseline")->Unit(benchmark::kMillisecond);
+#endif
 
 // The audio path: bus time moves on, the adapter renders into its queue,
 // and the samples are taken out in blocks of 1024.

@@ -10,7 +10,7 @@ namespace chip {
 
 inline constexpr uint64_t CHIP_CLOCK_HZ = 3579545;
 inline constexpr unsigned CLOCKS_PER_SAMPLE = 72;
-// Output samples a second, as a fraction and as a double.
+// Output samples a second.
 inline constexpr double SAMPLE_RATE = static_cast<double>(CHIP_CLOCK_HZ) / CLOCKS_PER_SAMPLE;
 
 }  // namespace chip

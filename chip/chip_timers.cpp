@@ -7,26 +7,31 @@ namespace chip {
 
 void ChipTimers::reset() { *this = ChipTimers{}; }
 
-void ChipTimers::control(uint8_t v) {
+bool ChipTimers::control(uint8_t v) {
   if (timer_flag_reset(v)) {
     // Only the flags are cleared: masks and start bits stay as they were.
     flags_ = 0;
-    return;
+    return false;
   }
   mask1_ = timer1_mask(v);
   mask2_ = timer2_mask(v);
   // A start loads the preset; a timer already running keeps counting.
-  if (timer1_start(v) && !run1_) counter1_ = preset1_;
+  const bool starts1 = timer1_start(v) && !run1_;
+  if (starts1) {
+    counter1_ = preset1_;
+    reload1_ = false;
+  }
   if (timer2_start(v) && !run2_) counter2_ = preset2_;
   run1_ = timer1_start(v);
   run2_ = timer2_start(v);
+  return starts1;
 }
 
-void ChipTimers::count1() {
-  if (++counter1_ > 0xFF) {
-    counter1_ = preset1_;
-    if (!mask1_) flags_ |= STATUS_TIMER1;
-  }
+bool ChipTimers::count1() {
+  if (++counter1_ <= 0xFF) return false;
+  reload1_ = true;
+  if (!mask1_) flags_ |= STATUS_TIMER1;
+  return true;
 }
 
 void ChipTimers::count2() {

@@ -21,7 +21,12 @@ unsigned key_scale_index(unsigned fnum, unsigned block, bool note_select);
 // Key-scale-level attenuation in 0.1875 dB steps.
 unsigned key_scale_level(unsigned fnum, unsigned block, unsigned ksl);
 
-inline constexpr uint32_t ENVELOPE_TIMER_MASK = 0x3FFFF;
+inline constexpr unsigned ENVELOPE_TIMER_BITS = 18;
+inline constexpr uint32_t ENVELOPE_TIMER_MASK = (1u << ENVELOPE_TIMER_BITS) - 1;
+// From this effective rate on, a rate has steps on every sample.
+inline constexpr unsigned FAST_RATES = 48;
+// From this effective rate on, a key-on takes the envelope to 0 at once.
+inline constexpr unsigned INSTANT_ATTACK = 60;
 
 // The chances of one sample: the envelope timer T and whether the sample
 // is odd. Below rate 48 a rate steps once, on even samples only, when

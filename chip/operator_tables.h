@@ -1,6 +1,6 @@
 // Constant tables of the OPL2 operator: the quarter log-sine and exponent
 // ROMs, the four waveforms built from them, the multiple, key-scale-level
-// and operator-slot tables.
+// tables.
 #ifndef CHIP_OPERATOR_TABLES_H
 #define CHIP_OPERATOR_TABLES_H
 
@@ -58,17 +58,6 @@ inline constexpr uint8_t KSL_BLOCK7[16] = {0,   96,  128, 148, 160, 172, 180, 18
 // Key-scale-level register value -> right shift of the 6 dB/oct figure
 // (0: none, 1: 3 dB/oct, 2: 1.5 dB/oct, 3: 6 dB/oct).
 inline constexpr uint8_t KSL_SHIFT[4] = {31, 1, 2, 0};
-
-// Operator register offset (0x00-0x15) -> operator slot 0-17, or -1 for
-// the offsets 0x06, 0x07, 0x0E, 0x0F that address nothing.
-inline int slot_of_offset(unsigned offset) {
-  if (offset > 0x15 || (offset & 7) > 5) return -1;
-  return static_cast<int>((offset >> 3) * 6 + (offset & 7));
-}
-// Slot -> channel 0-8, and whether it is the channel's modulator (first
-// operator) or carrier (second).
-inline unsigned channel_of_slot(unsigned slot) { return (slot / 6) * 3 + (slot % 6) % 3; }
-inline bool slot_is_carrier(unsigned slot) { return (slot % 6) >= 3; }
 
 }  // namespace chip
 

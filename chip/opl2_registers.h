@@ -8,7 +8,7 @@
 
 namespace chip {
 
-// 0x01  --x----- waveform select enable (clear: every operator is a sine)
+// 0x01  --x----- waveform select enable: 0xE0 writes reach the operators
 //       xx-xxxxx test bits, no effect on the sound
 inline constexpr uint8_t REG_TEST = 0x01;
 inline bool wave_select_enable(uint8_t v) { return (v >> 5) & 1; }
@@ -31,14 +31,16 @@ inline bool timer2_mask(uint8_t v) { return (v >> 5) & 1; }
 inline bool timer2_start(uint8_t v) { return (v >> 1) & 1; }
 inline bool timer1_start(uint8_t v) { return v & 1; }
 
-// 0x08  x------- composite sine mode (speech synthesis; not modelled)
+// 0x08  x------- composite sine mode: every operator is keyed on for the
+//                sample in which timer 1 loads its preset
 //       -x------ note select: which F-number bit splits the octave for
 //                the key-scale rate (0: bit 9, 1: bit 8)
 inline constexpr uint8_t REG_MODE = 0x08;
+inline bool composite_sine_mode(uint8_t v) { return (v >> 7) & 1; }
 inline bool note_select(uint8_t v) { return (v >> 6) & 1; }
 
 // Operator registers: base + operator offset, offsets 0x00-0x05, 0x08-0x0D,
-// 0x10-0x15 (see operator_tables.h for the offset -> slot -> channel map).
+// 0x10-0x15 (see slots.h for the offset -> slot -> channel map).
 //
 // 0x20  x------- tremolo (amplitude modulation) on
 //       -x------ vibrato on
@@ -71,7 +73,7 @@ inline uint8_t op_sustain(uint8_t v) { return v >> 4; }
 inline uint8_t op_release(uint8_t v) { return v & 0x0F; }
 
 // 0xE0  ------xx waveform: 0 sine, 1 half sine, 2 absolute sine,
-//                3 quarter-sine pulses (with 0x01 bit 5 set)
+//                3 quarter-sine pulses (taken only while 0x01 bit 5 is set)
 inline constexpr uint8_t REG_WAVE = 0xE0;
 inline uint8_t op_wave(uint8_t v) { return v & 0x03; }
 

@@ -7,6 +7,11 @@
 
 namespace chip {
 
+// The 19-bit phase accumulator sits in the top bits of a 32-bit word, so
+// that it wraps by itself; its top 10 bits address the wave.
+inline constexpr unsigned PHASE_SHIFT = 13;
+inline constexpr unsigned PHASE10_SHIFT = 22;
+
 // Vibrato steps through 8 positions, one every 1024 samples (about 6.1 Hz).
 inline constexpr unsigned VIBRATO_STEP_SAMPLES = 1024;
 inline constexpr unsigned VIBRATO_POSITIONS = 8;

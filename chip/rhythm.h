@@ -17,7 +17,6 @@ inline uint32_t noise_next(uint32_t s) {
   const uint32_t in = s ? ((s >> 22) ^ (s >> 8)) & 1 : 1;
   return ((s << 1) | in) & NOISE_MASK;
 }
-inline unsigned noise_bit(uint32_t s) { return (s >> 22) & 1; }
 // Shifts within a sample after which the hi-hat and the snare drum read
 // the noise.
 inline constexpr unsigned HIHAT_NOISE_SHIFTS = 14;

@@ -29,7 +29,7 @@ FileBytes read_file(const std::string& path, size_t head,
   FileBytes f;
   const int fd = regular_file_open(path.c_str());
   if (fd < 0) {
-    f.error = "cannot open " + path + ": " + std::strerror(errno);
+    f.error = regular_file_error(path, errno);
     return f;
   }
   auto failed = [&] {

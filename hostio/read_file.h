@@ -19,7 +19,8 @@ struct FileBytes {
   bool too_long = false;  // longer than the bound: `bytes` is empty
   size_t limit = 0;       // the bound it was read against
   std::vector<uint8_t> bytes;
-  std::string error;  // "cannot open X: reason" or "cannot read X: reason"
+  std::string
+      error;  // "cannot open X: reason", "X is not a regular file" or "cannot read X: reason"
 };
 
 // At most `limit` bytes of the file at `path`.

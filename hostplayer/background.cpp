@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "hostplayer/end_signals.h"
 #include "hostplayer/player_control.h"
@@ -68,11 +70,22 @@ void close_inherited(int report) {
 // Paths the signal handler may remove; they live as long as the process.
 hostplayer::player_control::Paths paths;
 std::string id_copy;
+// The new files of the PID file and the id copy, while they are written.
+std::string pid_writing;
+std::string id_writing;
 
-void remove_files() {
-  ::unlink(paths.pid.c_str());
-  if (!id_copy.empty()) ::unlink(id_copy.c_str());
-  ::unlink(paths.lock.c_str());
+// Slots of end_signals' files to remove.
+enum RemovedAtOnce { LOCK_SLOT, PID_SLOT, ID_COPY_SLOT, WRITING_SLOT };
+
+// Writes one of the files that tell the player's id, its new file
+// (`temporary`) removed with the others should a signal end the player on
+// the way.
+bool write_control_file(const std::string& temporary,
+                        const std::function<bool(std::string&)>& write, std::string& error) {
+  hostplayer::end_signals::remove_at_once(WRITING_SLOT, temporary.c_str());
+  const bool written = write(error);
+  hostplayer::end_signals::remove_at_once(WRITING_SLOT, nullptr);
+  return written;
 }
 
 [[noreturn]] void refuse(const std::string& why) {
@@ -93,22 +106,32 @@ void start_playing(const BackgroundSound& sound) {
   }
   if (!hostplayer::player_control::control_paths(paths, error)) refuse(error);
   if (hostplayer::player_control::take_lock(paths, error) < 0) refuse(error);
-  hostplayer::end_signals::remove_at_once(0, paths.lock.c_str());
+  hostplayer::end_signals::remove_at_once(LOCK_SLOT, paths.lock.c_str());
   if (!sound.start(error)) {
-    remove_files();
+    hostplayer::end_signals::remove_files();
     refuse(error);
   }
-  hostplayer::end_signals::remove_at_once(1, paths.pid.c_str());
+  hostplayer::end_signals::remove_at_once(PID_SLOT, paths.pid.c_str());
   const char* copy = std::getenv(PID_FILE_VARIABLE);
   if (copy && *copy) {
-    id_copy = copy;
-    hostplayer::end_signals::remove_at_once(2, id_copy.c_str());
+    // Removed after the player has left for /: named from the song's
+    // folder, where the user meant it.
+    id_copy = copy[0] == '/' ? copy : std::string(folder) + "/" + copy;
+    hostplayer::end_signals::remove_at_once(ID_COPY_SLOT, id_copy.c_str());
   }
   const pid_t self = ::getpid();
-  if (!hostplayer::player_control::write_pid_file(paths.pid, self, folder, error) ||
-      (!id_copy.empty() && !hostplayer::player_control::write_id_file(id_copy, self, error))) {
+  const auto pid_file = [&](std::string& e) {
+    return hostplayer::player_control::write_pid_file(paths.pid, self, folder, e);
+  };
+  const auto id_file = [&](std::string& e) {
+    return hostplayer::player_control::write_id_file(id_copy, self, e);
+  };
+  pid_writing = hostplayer::player_control::temporary_path(paths.pid);
+  id_writing = hostplayer::player_control::temporary_path(id_copy);
+  if (!write_control_file(pid_writing, pid_file, error) ||
+      (!id_copy.empty() && !write_control_file(id_writing, id_file, error))) {
     sound.stop();
-    remove_files();
+    hostplayer::end_signals::remove_files();
     refuse(error);
   }
   write_all(REPORT_FD, &SOUND_OK, 1);
@@ -126,7 +149,7 @@ void start_playing(const BackgroundSound& sound) {
   sound.keep();
   hostplayer::end_signals::end_within(STOP_MS);
   sound.stop();
-  remove_files();
+  hostplayer::end_signals::remove_files();
   hostplayer::end_signals::end_by_signal();
 }
 

@@ -16,9 +16,9 @@
 // has come within ANSWER_SECONDS (a device that never opens), after ending
 // the child. No success is ever reported without sound.
 //
-// If the environment variable SCRPLAY_PID_FILE names a file, the child
-// writes its id there too (decimal, one line) once sound plays, and
-// removes it when it ends.
+// If the environment variable SCRPLAY_PID_FILE names a file (a relative
+// name counts from the song's folder), the child writes its id there too
+// (decimal, one line) once sound plays, and removes it when it ends.
 #ifndef HOSTPLAYER_BACKGROUND_H
 #define HOSTPLAYER_BACKGROUND_H
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,16 +23,12 @@ int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t got = 0;
 std::atomic<int> at_once{0};
 std::atomic<const char*> files[FILE_SLOTS];
+std::atomic<int> removing{0};
+constexpr int REMOVAL_WAIT_MS = 20;
 
 static_assert(std::atomic<int>::is_always_lock_free &&
                   std::atomic<const char*>::is_always_lock_free,
               "read from a signal handler");
-
-void remove_files() {
-  for (auto& f : files) {
-    if (const char* path = f.load()) unlink(path);
-  }
-}
 
 [[noreturn]] void die(int sig) {
   // A player ended by SIGQUIT leaves no core file behind.
@@ -86,6 +83,21 @@ int received() { return got; }
 
 void remove_at_once(int slot, const char* path) {
   if (slot >= 0 && slot < FILE_SLOTS) files[slot].store(path);
+}
+
+void remove_files() {
+  removing.fetch_add(1);
+  for (auto& f : files) {
+    if (const char* path = f.exchange(nullptr)) unlink(path);
+  }
+  removing.fetch_sub(1);
+  // Another thread may still be removing a file it took, and the process
+  // may end as soon as this returns: it gets a moment to finish. A moment
+  // only, since a handler may have interrupted that very removal.
+  for (int wait = 0; wait < REMOVAL_WAIT_MS && removing.load() > 0; ++wait) {
+    const timespec step{0, 1000000};
+    nanosleep(&step, nullptr);
+  }
 }
 
 void end_by_signal() { die(got ? int(got) : SIGTERM); }

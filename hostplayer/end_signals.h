@@ -25,6 +25,12 @@ int received();
 // most four; the path must outlive the process). Null removes none.
 void remove_at_once(int slot, const char* path);
 
+// Removes the files registered, each once: by whichever of the program,
+// the handler and the deadline of end_within comes to it first. A file
+// removed is not removed again, since its path may by then name a file of
+// the next player's.
+void remove_files();
+
 // Ends the process by the signal that came, as if it had not been caught.
 [[noreturn]] void end_by_signal();
 

@@ -2,18 +2,22 @@
 // them, stopping the holder.
 #include "hostplayer/player_control.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
+
+#include "regularfile/regular_file.h"
 
 namespace hostplayer::player_control {
 
@@ -23,11 +27,22 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* LOCK_NAME = "scrplay.lock";
 constexpr const char* PID_NAME = "scrplay.pid";
+constexpr const char* TEMPORARY_MARK = ".new";
 // Polling step while waiting for a player to end.
 constexpr auto POLL_STEP = std::chrono::milliseconds(5);
 // Rounds of stop-and-take before a start gives up (only a stream of
 // other starts racing for the lock gets that far).
 constexpr int TAKE_ROUNDS = 8;
+static_assert(PID_FILE_LIMIT >= 32 + PATH_MAX, "a PID file holds any folder getcwd gives");
+
+void (*retry_hook)() = nullptr;
+
+// A descriptor of one process, and signals sent through it (the C
+// library's own declarations of these lack C linkage in some versions).
+int process_descriptor(pid_t pid) { return int(syscall(SYS_pidfd_open, pid, 0)); }
+int signal_process(int process, int sig) {
+  return int(syscall(SYS_pidfd_send_signal, process, sig, nullptr, 0));
+}
 
 std::string reason() { return std::strerror(errno); }
 
@@ -36,9 +51,33 @@ bool is_absolute_folder(const char* path) {
   return path && path[0] == '/' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The private folder under the temporary folder, made when missing, and
-// refused unless it is a real folder of this user's that no one else may
-// enter.
+// A real folder of this user's that no one else may enter, or false with
+// what is wrong with it.
+bool is_private(const std::string& folder, std::string& error) {
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) {
+    error = "cannot use " + folder + ": " + reason();
+    return false;
+  }
+  std::string why;
+  if (S_ISLNK(st.st_mode)) {
+    why = "it is a symbolic link";
+  } else if (!S_ISDIR(st.st_mode)) {
+    why = "it is not a folder";
+  } else if (st.st_uid != getuid()) {
+    why = "it belongs to user " + std::to_string(st.st_uid);
+  } else if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    why = std::string("others have access (mode ") + mode + ")";
+  } else {
+    return true;
+  }
+  error = folder + " is not a private folder of this user: " + why;
+  return false;
+}
+
+// The private folder under the temporary folder, made when missing.
 bool private_folder(std::string& folder, std::string& error) {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = is_absolute_folder(tmp) ? tmp : "/tmp";
@@ -47,38 +86,189 @@ bool private_folder(std::string& folder, std::string& error) {
     error = "cannot make " + folder + ": " + reason();
     return false;
   }
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0) {
-    error = "cannot use " + folder + ": " + reason();
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
-    error = folder + " is not a private folder of this user";
-    return false;
-  }
-  return true;
+  return is_private(folder, error);
 }
 
-// The id of the process holding the lock on the file at `path`, 0 if none.
-pid_t lock_holder(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return 0;
+// Opens a control file only when it is a regular file of its own (no
+// symbolic link), never waiting; -1 with errno and the message otherwise.
+int open_control_file(const std::string& path, int flags, std::string& error) {
+  const int fd = regular_file_open_as(path.c_str(), flags | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    const int saved = errno;
+    error = regular_file_error(path, saved);
+    errno = saved;
+  }
+  return fd;
+}
+
+// Who holds the lock on the file at `path`: nobody (also when there is no
+// file), a process by its id as the kernel reports it (-1 for an open file
+// description lock), or the file cannot be used.
+struct Lock {
+  enum State { free, held, unusable } state = free;
+  pid_t pid = 0;
+  std::string error;
+};
+
+Lock lock_at(const std::string& path) {
+  Lock lock;
+  const int fd = open_control_file(path, O_RDONLY, lock.error);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      lock.error.clear();
+    } else {
+      lock.state = Lock::unusable;
+    }
+    return lock;
+  }
   struct flock query {};
   query.l_type = F_WRLCK;
   query.l_whence = SEEK_SET;
-  const pid_t holder = fcntl(fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK ? query.l_pid : 0;
+  if (fcntl(fd, F_GETLK, &query) != 0) {
+    lock.state = Lock::unusable;
+    lock.error = "cannot query the lock on " + path + ": " + reason();
+  } else if (query.l_type != F_UNLCK) {
+    lock.state = Lock::held;
+    lock.pid = query.l_pid;
+  }
   close(fd);
-  return holder;
+  return lock;
+}
+
+// The first line of a /proc file of `pid` that starts with `key`, or "".
+std::string proc_line(pid_t pid, const char* file, const std::string& key) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + file;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  char text[4096];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return "";
+  const std::string all(text, size_t(n));
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min(all.find('\n', at), all.size());
+    if (all.compare(at, key.size(), key) == 0)
+      return all.substr(at + key.size(), end - at - key.size());
+    at = end + 1;
+  }
+  return "";
+}
+
+// A process whose real and effective user is this one.
+bool is_this_users(pid_t pid) {
+  unsigned real = 0, effective = 0;
+  return std::sscanf(proc_line(pid, "status", "Uid:").c_str(), "%u %u", &real, &effective) == 2 &&
+         real == getuid() && effective == getuid();
+}
+
+enum class Program { player, other, ending };
+
+// Whether a process runs the player's program (also after the program file
+// has been replaced, as a new build or install does). A process on its way
+// out has let go of its program before it lets go of its locks: it shows
+// none then.
+Program program_of(pid_t pid) {
+  char target[PATH_MAX];
+  const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  const ssize_t n = readlink(exe.c_str(), target, sizeof target - 1);
+  if (n <= 0) return errno == ENOENT ? Program::ending : Program::other;
+  std::string program(target, size_t(n));
+  const std::string replaced = " (deleted)";
+  if (program.size() > replaced.size() &&
+      program.compare(program.size() - replaced.size(), replaced.size(), replaced) == 0) {
+    program.resize(program.size() - replaced.size());
+  }
+  return program.substr(program.rfind('/') + 1) == PLAYER_PROGRAM ? Program::player
+                                                                  : Program::other;
+}
+
+std::string cannot_tell(const std::string& lock) { return "cannot tell who holds " + lock; }
+
+enum class Proof { player, moved, ending, unproven };
+
+// Whether `pid`, which the kernel named as the holder of the lock at
+// `lock`, is a player; if so `process` is a descriptor of it. The
+// descriptor is taken first: what is then looked at under /proc is that
+// process, as long as it lives, and it is looked at again at the end. A
+// holder that has ended or handed the lock on meanwhile has "moved"; one
+// that is ending will soon have.
+Proof prove(const std::string& lock, pid_t pid, int& process) {
+  process = -1;
+  if (pid <= 0) return Proof::unproven;
+  const int fd = process_descriptor(pid);
+  if (fd < 0) return errno == ESRCH ? Proof::moved : Proof::unproven;
+  const bool this_users = is_this_users(pid);
+  const Program program = program_of(pid);
+  const Lock now = lock_at(lock);
+  const bool ended = signal_process(fd, 0) != 0 && errno == ESRCH;
+  Proof proof = Proof::player;
+  if (ended || now.state != Lock::held || now.pid != pid) {
+    proof = Proof::moved;
+  } else if (!this_users || program == Program::other) {
+    proof = Proof::unproven;
+  } else if (program == Program::ending) {
+    proof = Proof::ending;
+  }
+  if (proof == Proof::player) {
+    process = fd;
+  } else {
+    close(fd);
+  }
+  return proof;
+}
+
+// Who holds the lock: nobody, a player (with a descriptor of its process,
+// for the caller to close), someone not proven to be one, or the lock
+// file cannot be used.
+struct Found {
+  Holder holder = Holder::none;
+  pid_t pid = 0;
+  int process = -1;
+  std::string error;
+};
+
+// Times a holder that moves on or is ending is looked at anew (an ending
+// one after POLL_STEP) before it counts as unknown.
+constexpr int LOOKS = 64;
+
+Found find_holder(const std::string& lock) {
+  for (int look = 0; look < LOOKS; ++look) {
+    const Lock now = lock_at(lock);
+    Found found;
+    if (now.state == Lock::free) return found;
+    if (now.state == Lock::unusable) {
+      found.holder = Holder::unusable;
+      found.error = now.error;
+      return found;
+    }
+    switch (prove(lock, now.pid, found.process)) {
+      case Proof::player:
+        found.holder = Holder::player;
+        found.pid = now.pid;
+        return found;
+      case Proof::unproven:
+        found.holder = Holder::unknown;
+        found.error = cannot_tell(lock);
+        return found;
+      case Proof::ending: std::this_thread::sleep_for(POLL_STEP); break;
+      case Proof::moved: break;
+    }
+  }
+  Found found;
+  found.holder = Holder::unknown;
+  found.error = cannot_tell(lock);
+  return found;
 }
 
 // Waits up to `ms` for `pid` to let go of the lock.
 bool lets_go(const std::string& lock, pid_t pid, int ms) {
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
-  while (lock_holder(lock) == pid) {
+  for (;;) {
+    const Lock now = lock_at(lock);
+    if (now.state != Lock::held || now.pid != pid) return true;
     if (Clock::now() >= until) return false;
     std::this_thread::sleep_for(POLL_STEP);
   }
-  return true;
 }
 
 // True when the descriptor and the path name the same file.
@@ -89,17 +279,21 @@ bool same_file(int fd, const std::string& path) {
          held.st_ino == named.st_ino;
 }
 
-// Takes the lock without waiting: its descriptor, or -1 (errno EAGAIN when
-// another process holds it).
-int try_lock(const std::string& path) {
+// Takes the lock without waiting: its descriptor, or -1 with errno EAGAIN
+// when another process holds it, else with the reason in `error`.
+int try_lock(const std::string& path, std::string& error) {
   for (;;) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) return -1;
+    const int fd = open_control_file(path, O_RDWR | O_CREAT, error);
+    if (fd < 0) {
+      errno = EINVAL;
+      return -1;
+    }
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_SETLK, &lock) != 0) {
       const int saved = errno == EACCES ? EAGAIN : errno;
+      if (saved != EAGAIN) error = "cannot lock " + path + ": " + reason();
       close(fd);
       errno = saved;
       return -1;
@@ -111,19 +305,40 @@ int try_lock(const std::string& path) {
   }
 }
 
+// With the lock held, so that no player is writing: removes the PID file
+// and the new PID files of players ended while writing them.
+void remove_pid_files(const Paths& paths) {
+  unlink(paths.pid.c_str());
+  DIR* folder = opendir(paths.folder.c_str());
+  if (!folder) return;
+  const std::string prefix = std::string(PID_NAME) + TEMPORARY_MARK;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find_first_not_of("0123456789", prefix.size()) == std::string::npos) {
+      unlinkat(dirfd(folder), name.c_str(), 0);
+    }
+  }
+  closedir(folder);
+}
+
 // With the lock free, removes what a killed player left.
 void clear_leftovers(const Paths& paths) {
-  const int fd = try_lock(paths.lock);
+  std::string ignored;
+  const int fd = try_lock(paths.lock, ignored);
   if (fd < 0) return;
-  unlink(paths.pid.c_str());
+  remove_pid_files(paths);
   unlink(paths.lock.c_str());
   close(fd);
 }
 
 bool write_whole(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temporary = path + ".new" + std::to_string(getpid());
+  const std::string temporary = temporary_path(path);
+  // Made afresh: whatever an earlier process of this id left there, a
+  // FIFO included, is neither opened nor written through.
+  unlink(temporary.c_str());
   const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   bool ok = fd >= 0;
   for (size_t done = 0; ok && done < text.size();) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -134,8 +349,20 @@ bool write_whole(const std::string& path, const std::string& text, std::string& 
   if (fd >= 0 && close(fd) != 0) ok = false;
   if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
   error = "cannot write " + path + ": " + reason();
-  unlink(temporary.c_str());
+  if (fd >= 0) unlink(temporary.c_str());
   return false;
+}
+
+// The folder of the PID file's content `text` when it is "ID\nFOLDER\n"
+// for `pid`, as write_pid_file writes it for any folder (a newline in a
+// folder's name included), or false.
+bool names_player(const std::string& text, pid_t pid, std::string& folder) {
+  const std::string id = std::to_string(pid) + "\n";
+  if (text.size() < id.size() + 2 || text.compare(0, id.size(), id) != 0 || text.back() != '\n') {
+    return false;
+  }
+  folder = text.substr(id.size(), text.size() - id.size() - 1);
+  return folder.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -144,6 +371,9 @@ bool control_paths(Paths& paths, std::string& error) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (is_absolute_folder(runtime)) {
     paths.folder = runtime;
+    // "/run/user/1000/" names the folder, not what a link there points to.
+    while (paths.folder.size() > 1 && paths.folder.back() == '/') paths.folder.pop_back();
+    if (!is_private(paths.folder, error)) return false;
   } else if (!private_folder(paths.folder, error)) {
     return false;
   }
@@ -153,50 +383,94 @@ bool control_paths(Paths& paths, std::string& error) {
 }
 
 Player find_player(const Paths& paths) {
+  const Found found = find_holder(paths.lock);
   Player player;
-  player.pid = lock_holder(paths.lock);
-  if (player.pid == 0) return player;
-  std::ifstream in(paths.pid);
-  long id = 0;
-  std::string rest;
-  if (in >> id && id == player.pid && std::getline(in, rest) && rest.empty()) {
-    std::getline(in, player.song_folder);
-    player.sounding = true;
+  player.holder = found.holder;
+  player.pid = found.pid;
+  player.error = found.error;
+  if (found.process >= 0) close(found.process);
+  if (player.holder != Holder::player) return player;
+  switch (read_pid_file(paths.pid, player.pid, player.song_folder, player.error)) {
+    case PidFile::names: player.sounding = true; break;
+    case PidFile::unusable: player.holder = Holder::unusable; break;
+    case PidFile::absent:
+    case PidFile::other: break;
   }
   return player;
 }
 
-Stop stop_player(const Paths& paths, pid_t& who) {
-  who = lock_holder(paths.lock);
-  if (who == 0) {
-    clear_leftovers(paths);
-    return Stop::none;
+Stop stop_player(const Paths& paths, pid_t& who, std::string& error) {
+  const Found found = find_holder(paths.lock);
+  who = found.pid;
+  error = found.error;
+  switch (found.holder) {
+    case Holder::none: clear_leftovers(paths); return Stop::none;
+    case Holder::unknown: return Stop::unknown;
+    case Holder::unusable: return Stop::unusable;
+    case Holder::player: break;
   }
-  kill(who, SIGTERM);
-  if (!lets_go(paths.lock, who, STOP_GRACE_MS)) {
-    kill(who, SIGKILL);
-    if (!lets_go(paths.lock, who, KILL_GRACE_MS)) return Stop::stuck;
+  // A player that has ended meanwhile answers ESRCH, and has let go.
+  signal_process(found.process, SIGTERM);
+  bool gone = lets_go(paths.lock, who, STOP_GRACE_MS);
+  if (!gone) {
+    signal_process(found.process, SIGKILL);
+    gone = lets_go(paths.lock, who, KILL_GRACE_MS);
   }
+  close(found.process);
+  if (!gone) return Stop::stuck;
   clear_leftovers(paths);
   return Stop::stopped;
 }
 
 int take_lock(const Paths& paths, std::string& error) {
-  for (int round = 0; round < TAKE_ROUNDS; ++round) {
-    const int fd = try_lock(paths.lock);
-    if (fd >= 0) return fd;
-    if (errno != EAGAIN) {
-      error = "cannot lock " + paths.lock + ": " + reason();
+  for (int round = 1;; ++round) {
+    const int fd = try_lock(paths.lock, error);
+    if (fd >= 0) {
+      remove_pid_files(paths);
+      return fd;
+    }
+    if (errno != EAGAIN) return -1;
+    // A start stops a player only when it will try for the lock again:
+    // one that gave up after stopping the last winner would leave none.
+    if (round == TAKE_ROUNDS) {
+      error = "other players keep starting";
       return -1;
     }
     pid_t who = 0;
-    if (stop_player(paths, who) == Stop::stuck) {
-      error = "the player already running (process " + std::to_string(who) + ") does not end";
-      return -1;
+    switch (stop_player(paths, who, error)) {
+      case Stop::none:
+      case Stop::stopped: break;
+      case Stop::stuck:
+        error = "the player already running (process " + std::to_string(who) + ") does not end";
+        return -1;
+      case Stop::unknown:
+      case Stop::unusable: return -1;
     }
+    if (retry_hook) retry_hook();
   }
-  error = "other players keep starting";
-  return -1;
+}
+
+PidFile read_pid_file(const std::string& path, pid_t pid, std::string& folder, std::string& error) {
+  folder.clear();
+  const int fd = open_control_file(path, O_RDONLY, error);
+  if (fd < 0) return errno == ENOENT ? PidFile::absent : PidFile::unusable;
+  std::string text(PID_FILE_LIMIT + 1, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  close(fd);
+  text.resize(got);
+  if (got <= PID_FILE_LIMIT && names_player(text, pid, folder)) return PidFile::names;
+  folder.clear();
+  return PidFile::other;
+}
+
+std::string temporary_path(const std::string& path) {
+  return path + TEMPORARY_MARK + std::to_string(getpid());
 }
 
 bool write_pid_file(const std::string& path, pid_t pid, const std::string& song_folder,
@@ -207,5 +481,7 @@ bool write_pid_file(const std::string& path, pid_t pid, const std::string& song_
 bool write_id_file(const std::string& path, pid_t pid, std::string& error) {
   return write_whole(path, std::to_string(pid) + "\n", error);
 }
+
+void set_retry_hook(void (*hook)()) { retry_hook = hook; }
 
 }  // namespace hostplayer::player_control

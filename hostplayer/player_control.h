@@ -2,7 +2,8 @@
 // (which holds them) and scrtool stop/status (which read them). They live
 // in the per-user runtime folder: $XDG_RUNTIME_DIR, or when that is unset
 // a private folder of the user's own under the temporary folder
-// ($TMPDIR or /tmp, "scrplay-UID", mode 0700).
+// ($TMPDIR or /tmp, "scrplay-UID"). Either must be a folder of this user's
+// alone: no symbolic link, owned by the user, no access for others.
 //
 //   scrplay.lock  a POSIX record lock on it is held by the background
 //                 player for its whole life; the kernel drops it when the
@@ -10,12 +11,21 @@
 //                 and its holder's id comes from the kernel (F_GETLK), not
 //                 from a file that may name a process reusing an old id
 //   scrplay.pid   "ID\nFOLDER\n": the player's id and its song's folder,
-//                 written once its sound has started
+//                 written once its sound has started (as
+//                 scrplay.pid.newID first, then renamed)
 //
-// The player removes both when it ends; after a SIGKILL they stay, and
-// the next start or stop clears them. At most one player runs per user: a
-// new one stops the running one (and waits for it to end) before it takes
-// the lock.
+// Both must be regular files; anything else there is refused at once,
+// never waited on. The player removes them when it ends; after a SIGKILL
+// they stay, and the next start or stop clears them. At most one player
+// runs per user: a new one stops the running one (and waits for it to
+// end) before it takes the lock.
+//
+// A holder is signalled only when it is proven to be a player: a
+// positive id (a lock taken as an open file description lock shows none),
+// a process of this user whose program is scrplay, holding the lock when
+// looked at. It is signalled through a descriptor of that very process,
+// so an id reused meanwhile is never hit. Any other holder is left alone
+// and reported.
 //
 // A POSIX lock belongs to the process and goes with the first close() of
 // any descriptor of the file in that process: the holder never opens the
@@ -25,9 +35,13 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 
 namespace hostplayer::player_control {
+
+// The program a lock holder must be to be signalled.
+inline constexpr const char* PLAYER_PROGRAM = "scrplay";
 
 struct Paths {
   std::string folder;
@@ -39,13 +53,37 @@ struct Paths {
 // with the reason when it cannot be made or is not the user's alone.
 bool control_paths(Paths& paths, std::string& error);
 
+enum class Holder {
+  none,      // no player runs
+  player,    // a player, proven as above
+  unknown,   // the lock is held, but not provably by a player
+  unusable,  // a control file cannot be used (not a regular file, ...)
+};
+
 struct Player {
-  pid_t pid = 0;          // 0: no player runs
+  Holder holder = Holder::none;
+  pid_t pid = 0;          // the player's id (Holder::player only)
   bool sounding = false;  // its sound has started (its PID file is written)
   std::string song_folder;
+  std::string error;  // why, for Holder::unknown and Holder::unusable
 };
 
 Player find_player(const Paths& paths);
+
+// The longest PID file a player writes: an id, a folder, two newlines.
+inline constexpr size_t PID_FILE_LIMIT = 32 + 4096;
+
+enum class PidFile {
+  absent,    // there is none
+  names,     // it is "ID\nFOLDER\n" for the id asked about: `folder` holds FOLDER
+             // (which may hold newlines of its own)
+  other,     // anything else (another id, a file no player wrote)
+  unusable,  // not a regular file, or it cannot be opened: `error` says why
+};
+
+// Reads the PID file at `path` (at most PID_FILE_LIMIT bytes and one more)
+// for the player `pid`, without following a link or waiting.
+PidFile read_pid_file(const std::string& path, pid_t pid, std::string& folder, std::string& error);
 
 // How long a player gets to end after SIGTERM before it gets SIGKILL, and
 // then to go, in milliseconds.
@@ -53,19 +91,27 @@ inline constexpr int STOP_GRACE_MS = 3000;
 inline constexpr int KILL_GRACE_MS = 2000;
 
 enum class Stop {
-  none,     // no player was running
-  stopped,  // it ended
-  stuck,    // it still holds the lock after SIGKILL
+  none,      // no player was running
+  stopped,   // it ended
+  stuck,     // it still holds the lock after SIGKILL
+  unknown,   // the holder is not provably a player: nothing was signalled
+  unusable,  // the lock file cannot be used: nothing was signalled
 };
 
-// Ends the running player and waits until it has ended; `who` gets its id.
-// Clears the files a killed player left.
-Stop stop_player(const Paths& paths, pid_t& who);
+// Ends the running player and waits until it has ended; `who` gets its id,
+// `error` the reason for Stop::unknown and Stop::unusable. Clears the files
+// a killed player left.
+Stop stop_player(const Paths& paths, pid_t& who, std::string& error);
 
 // For the player itself: stops any running player and takes the lock for
 // this process. Returns the lock's descriptor, to be kept open for the
 // process's life, or -1 with the reason.
 int take_lock(const Paths& paths, std::string& error);
+
+// Where write_pid_file and write_id_file put the new content of `path`
+// before it is renamed over it, so that a player ended on the way can
+// remove it.
+std::string temporary_path(const std::string& path);
 
 // Writes "ID\nFOLDER\n" to `path` as a whole (a new file renamed over it).
 bool write_pid_file(const std::string& path, pid_t pid, const std::string& song_folder,
@@ -73,6 +119,11 @@ bool write_pid_file(const std::string& path, pid_t pid, const std::string& song_
 
 // The single-line form, for the copy of the id the user asked for.
 bool write_id_file(const std::string& path, pid_t pid, std::string& error);
+
+// Called by take_lock after it has stopped a player and before it tries
+// for the lock again: the moment another start may take the lock first.
+// Tests set it to make that happen on cue; null otherwise.
+void set_retry_hook(void (*hook)());
 
 }  // namespace hostplayer::player_control
 

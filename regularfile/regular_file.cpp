@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace {
 
 int refuse(int fd, int error) {
@@ -18,15 +20,24 @@ int refuse(int fd, int error) {
 
 }  // namespace
 
-int regular_file_open(const char* path) {
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+int regular_file_open(const char* path) { return regular_file_open_as(path, O_RDONLY); }
+
+int regular_file_open_as(const char* path, int flags, mode_t mode) {
+  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) {
+    // Only a socket, or a device with nothing behind it, fails so (and a
+    // symbolic link under O_NOFOLLOW): a path that is there, but no file.
+    if (errno == ENXIO || errno == ENODEV || (errno == ELOOP && (flags & O_NOFOLLOW))) {
+      errno = EINVAL;
+    }
+    return -1;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0) return refuse(fd, errno);
   if (S_ISDIR(st.st_mode)) return refuse(fd, EISDIR);
   if (!S_ISREG(st.st_mode)) return refuse(fd, EINVAL);
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(fd, errno);
+  const int now = fcntl(fd, F_GETFL);
+  if (now < 0 || fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) return refuse(fd, errno);
   return fd;
 }
 
@@ -36,4 +47,9 @@ FILE* regular_file_fopen(const char* path) {
   FILE* file = fdopen(fd, "rb");
   if (!file) refuse(fd, errno);
   return file;
+}
+
+std::string regular_file_error(const std::string& path, int error) {
+  if (error == EINVAL) return path + " is not a regular file";
+  return "cannot open " + path + ": " + std::strerror(error);
 }

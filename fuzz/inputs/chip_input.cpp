@@ -57,9 +57,8 @@ constexpr int32_t OPERATOR_PEAK = 4085;
 constexpr unsigned SILENT_STEPS = chip::SILENT_LEVEL;
 // The most the deep tremolo attenuates, in envelope steps.
 constexpr unsigned TREMOLO_DEPTH = 26;
-// Rhythm-mode slots, whose outputs enter the mix at twice the weight of a
-// melodic channel.
-constexpr unsigned FIRST_RHYTHM_SLOT = 12;
+// Rhythm mode's slots enter the mix at twice the weight of a melodic
+// channel.
 constexpr int32_t RHYTHM_WEIGHT = 2;
 constexpr unsigned SLOTS = chip::SLOTS;
 
@@ -72,18 +71,21 @@ constexpr unsigned SLOTS = chip::SLOTS;
 #endif
 
 // The most each operator can add to the next sample: its peak if it is
-// not silent at its envelope and levels, else 1, with its weight in the
-// mix. A sample sounds the state
+// not silent at its envelope and levels, else 1. A sample sounds the state
 // before it, and two carriers reach the sum a sample late, so a sample's
-// bound takes the larger of the last two states' figures.
+// bound takes the larger of the last two states' figures, each at the
+// slot's weight in the sample's mix.
 FUZZ_CHECK_FUNCTION void operator_bounds(const chip::Chip& chip, int32_t* bound) {
-  const bool rhythm = chip::rhythm_mode(chip.register_value(chip::REG_RHYTHM));
   for (unsigned s = 0; s < SLOTS; ++s) {
-    const int32_t weight = (rhythm && s >= FIRST_RHYTHM_SLOT) ? RHYTHM_WEIGHT : 1;
     const unsigned attenuation = chip.op(s).attenuation;
     // A new tremolo position may take up to its depth off first.
-    bound[s] = weight * (attenuation < SILENT_STEPS + TREMOLO_DEPTH ? OPERATOR_PEAK : 1);
+    bound[s] = attenuation < SILENT_STEPS + TREMOLO_DEPTH ? OPERATOR_PEAK : 1;
   }
+}
+
+FUZZ_CHECK_FUNCTION int32_t mix_weight(const chip::Chip& chip, unsigned s) {
+  const bool rhythm = chip::rhythm_mode(chip.register_value(chip::REG_RHYTHM));
+  return rhythm && s >= chip::FIRST_RHYTHM_SLOT ? RHYTHM_WEIGHT : 1;
 }
 
 FUZZ_CHECK_FUNCTION const char* check_fields(const chip::Chip& chip) {
@@ -140,11 +142,13 @@ const char* run_chip(const uint8_t* data, size_t size) {
         while (port.take(samples, QUEUE_CAPACITY) > 0) {
         }
         int32_t before[SLOTS], last[SLOTS];
-        for (int32_t& b : last) b = RHYTHM_WEIGHT * OPERATOR_PEAK;
+        for (int32_t& b : last) b = OPERATOR_PEAK;
         for (unsigned i = 0; i < n; ++i) {
           operator_bounds(chip, before);
           int32_t bound = 0;
-          for (unsigned s = 0; s < SLOTS; ++s) bound += before[s] > last[s] ? before[s] : last[s];
+          for (unsigned s = 0; s < SLOTS; ++s) {
+            bound += mix_weight(chip, s) * (before[s] > last[s] ? before[s] : last[s]);
+          }
           int16_t s;
           port.run_until(port.next_sample_time() + host::OPL_SAMPLE_CYCLES);
           if (port.take(&s, 1) != 1) return "a generated sample did not reach the queue";
@@ -210,7 +214,7 @@ const char* run_chip(const uint8_t* data, size_t size) {
     // Generated samples move the chip's clock on; the bus follows it.
     if (port.next_sample_time() > now) now = port.next_sample_time();
   }
-  return check_status(chip.status());
+  return check_status(chip.read_status());
 }
 
 }  // namespace fuzz

@@ -43,6 +43,13 @@ pid_t spawn(const std::string& program, const Spawn& how) {
   const int out = output(how.out_file);
   const int err = output(how.err_file);
   if (how.inherit_fd >= 0) fcntl(how.inherit_fd, F_SETFD, 0);
+  if (how.gate[0] >= 0) {
+    close(how.gate[1]);
+    char byte;
+    while (read(how.gate[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(how.gate[0]);
+  }
   dup2(null, 0);
   dup2(out, 1);
   dup2(err, 2);
@@ -97,6 +104,29 @@ void end_children() {
     kill(pid, SIGKILL);
     wait_for(pid, std::chrono::seconds(5));
   }
+}
+
+std::vector<pid_t> living_children() {
+  std::vector<pid_t> living;
+  for (pid_t pid : children()) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) living.push_back(pid);
+  }
+  return living;
+}
+
+std::vector<std::string> own_pid_namespace() {
+  for (std::vector<std::string> prefix :
+       {std::vector<std::string>{"--pid", "--fork", "--mount-proc", "--kill-child"},
+        std::vector<std::string>{"--user", "--map-root-user", "--pid", "--fork", "--mount-proc",
+                                 "--kill-child"}}) {
+    std::vector<std::string> trial = prefix;
+    trial.push_back("true");
+    test_support::RunOptions o;
+    o.timeout_seconds = 10;
+    if (test_support::run_program("unshare", trial, o).status == 0) return prefix;
+  }
+  return {};
 }
 
 bool exists(const std::string& path) {

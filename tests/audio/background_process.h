@@ -30,6 +30,9 @@ struct Spawn {
   std::string err_file;              // (empty: /dev/null)
   std::vector<int> closed;           // standard streams left closed (0, 1, 2)
   int inherit_fd = -1;               // a further descriptor left open for it
+  // A pipe, when set: the program starts once the test has closed gate[1]
+  // (and every other spawn its copy), so that several start at once.
+  int gate[2] = {-1, -1};
 };
 
 struct Ending {
@@ -48,6 +51,14 @@ Ending wait_for(pid_t pid, std::chrono::milliseconds timeout);
 // Children of this process, and ending them all (SIGKILL, then reaped).
 std::vector<pid_t> children();
 void end_children();
+// The children still running; those that have ended are reaped.
+std::vector<pid_t> living_children();
+
+// unshare's arguments that run a program in a process-id namespace of its
+// own (as root, or in a user namespace of its own), or empty when none can
+// be made here: a program that signals "every process" there reaches
+// nothing outside it. The program is killed when unshare is.
+std::vector<std::string> own_pid_namespace();
 
 // Waits up to `timeout` for `done()`, looking every 2 ms.
 template <typename F>

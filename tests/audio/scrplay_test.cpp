@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -338,6 +339,116 @@ TEST_F(ScrplayTest, ScrtoolStopEndsItAndLeavesNoFiles) {
     return left;
   }());
   EXPECT_EQ(scrtool({"status"}).status, 1);
+}
+
+TEST_F(ScrplayTest, ARelativeIdCopyIsInTheSongFolderAndRemovedThere) {
+  put_song(held_note());
+  id_copy_ = "id";
+  const pid_t pid = start_playing();
+  EXPECT_EQ(read_text(work_.file("id")), std::to_string(pid) + "\n");
+  EXPECT_EQ(scrtool({"stop"}).status, 0);
+  EXPECT_TRUE(wait_for(pid, 1s).ended);
+  EXPECT_FALSE(exists(work_.file("id"))) << "the copy stays where it was written";
+}
+
+// Refused before the lock is taken or a device opened.
+TEST_F(ScrplayTest, RefusesARuntimeFolderOthersMayUse) {
+  put_song(held_note());
+  ASSERT_EQ(chmod(runtime_.path().c_str(), 0777), 0);
+  const RunResult r = scrplay();
+  chmod(runtime_.path().c_str(), 0700);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Couldn't start sound: " + runtime_.path().string() +
+                       " is not a private folder of this user: others have access (mode 0777).\n");
+  EXPECT_TRUE(children().empty()) << "a process stayed behind";
+  EXPECT_TRUE(no_control_files());
+  EXPECT_FALSE(exists(sound_));
+}
+
+// The lock held as an open file description lock, whose holder's id the
+// kernel does not tell: the start says so and signals nobody. It runs
+// isolated, since the fault it catches signals every process it may.
+TEST_F(ScrplayTest, LeavesALockHolderItCannotTellAlone) {
+  const std::vector<std::string> isolated = own_pid_namespace();
+  if (isolated.empty()) GTEST_SKIP() << "no process-id namespace can be made here";
+  put_song(held_note());
+  const int fd = open(lock_file().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  std::vector<std::string> args = isolated;
+  args.push_back(SCRPLAY_PATH);
+  const RunResult r = test_support::run_program("unshare", args, scrplay_options());
+  close(fd);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Couldn't start sound: cannot tell who holds " + lock_file() + ".\n");
+  EXPECT_FALSE(exists(sound_));
+}
+
+// Rounds of 20 starts let go at one moment: the starts that do not give
+// up stop one another in turn. Whenever one says it plays, one player is
+// left playing, with its files and nothing else in the runtime folder.
+TEST_F(ScrplayTest, SimultaneousStartsLeaveOnePlayer) {
+  constexpr int STARTS = 20;
+  constexpr int ROUNDS = 3;
+  put_song(held_note());
+  for (int round = 0; round < ROUNDS; ++round) {
+    int gate[2];
+    ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);
+    std::vector<pid_t> starters;
+    std::vector<std::string> said;
+    for (int i = 0; i < STARTS; ++i) {
+      Spawn how;
+      how.options = scrplay_options();
+      how.out_file = capture_.file("out" + std::to_string(i));
+      how.gate[0] = gate[0];
+      how.gate[1] = gate[1];
+      starters.push_back(spawn(SCRPLAY_PATH, how));
+      said.push_back(how.out_file);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    int playing = 0;
+    for (int i = 0; i < STARTS; ++i) {
+      const Ending end = wait_for(starters[size_t(i)], 60s);
+      ASSERT_TRUE(end.ended) << "a start did not return";
+      const std::string out = read_text(said[size_t(i)]);
+      if (end.status == 0) {
+        ++playing;
+        EXPECT_EQ(out, "");
+      } else {
+        EXPECT_EQ(end.status, 255);
+        // Given up, or stopped by a later start before its sound played.
+        EXPECT_TRUE(out == "Couldn't start sound: other players keep starting.\n" ||
+                    out == "Couldn't start sound: the background player ended.\n")
+            << out;
+      }
+    }
+    EXPECT_GE(playing, 1) << "round " << round;
+    // Players stopped are gone once the starts that stopped them have
+    // returned, but for their last moments in the kernel.
+    std::vector<pid_t> players;
+    eventually([&] { return (players = living_children()).size() == 1; }, 2s);
+    std::string seen;
+    for (pid_t p : players) {
+      seen += " " + read_text("/proc/" + std::to_string(p) + "/stat").substr(0, 40);
+    }
+    ASSERT_EQ(players.size(), 1u) << "round " << round << ": " << playing
+                                  << " said they play; running:" << seen;
+    EXPECT_EQ(player(), players[0]);
+    EXPECT_EQ(read_text(id_copy_), std::to_string(players[0]) + "\n");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(runtime_.path())) {
+      left.push_back(e.path().filename());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"scrplay.lock", "scrplay.pid"})) << "round " << round;
+  }
+  EXPECT_TRUE(grows(sound_));
+  EXPECT_EQ(scrtool({"stop"}).status, 0);
+  EXPECT_TRUE(eventually([&] { return living_children().empty(); }, 2s));
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path()));
 }
 
 // A device that never opens: SDL's disk driver writing to a FIFO that

@@ -29,8 +29,8 @@ OperatorRegs steady_operator(unsigned multiple) {
   return r;
 }
 
-void program_channel(chip::Chip& chip, unsigned ch, const OperatorRegs& m,
-                     const OperatorRegs& c, uint8_t feedback_connection) {
+void program_channel(chip::Chip& chip, unsigned ch, const OperatorRegs& m, const OperatorRegs& c,
+                     uint8_t feedback_connection) {
   write_operator(chip, MODULATOR_OFFSET[ch], m);
   write_operator(chip, static_cast<uint8_t>(MODULATOR_OFFSET[ch] + 3), c);
   chip.write_register(static_cast<uint8_t>(0xC0 + ch), feedback_connection);
@@ -71,8 +71,7 @@ std::vector<double> magnitudes(const std::vector<int16_t>& s, size_t first, size
   }
   const size_t bins = fft_size / 2 + 1;
   fftw_complex* out = fftw_alloc_complex(bins);
-  fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(fft_size), in.data(), out,
-                                        FFTW_ESTIMATE);
+  fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(fft_size), in.data(), out, FFTW_ESTIMATE);
   fftw_execute(plan);
   std::vector<double> mag(bins);
   for (size_t k = 0; k < bins; ++k) mag[k] = std::hypot(out[k][0], out[k][1]);

@@ -25,7 +25,7 @@ struct OperatorRegs {
 // Operator register offsets of the modulator of each channel; the carrier
 // is 3 further on.
 inline constexpr uint8_t MODULATOR_OFFSET[9] = {0x00, 0x01, 0x02, 0x08, 0x09,
-                                          0x0A, 0x10, 0x11, 0x12};
+                                                0x0A, 0x10, 0x11, 0x12};
 
 void write_operator(chip::Chip& chip, uint8_t offset, const OperatorRegs& r);
 // A modulator that never sounds: attack rate 0 keeps it fully attenuated.
@@ -34,8 +34,8 @@ OperatorRegs silent_operator();
 OperatorRegs steady_operator(unsigned multiple = 1);
 
 // Programs a channel with modulator `m`, carrier `c` and register 0xC0.
-void program_channel(chip::Chip& chip, unsigned ch, const OperatorRegs& m,
-                     const OperatorRegs& c, uint8_t feedback_connection = 0);
+void program_channel(chip::Chip& chip, unsigned ch, const OperatorRegs& m, const OperatorRegs& c,
+                     uint8_t feedback_connection = 0);
 void key_on(chip::Chip& chip, unsigned ch, unsigned fnum, unsigned block);
 void key_off(chip::Chip& chip, unsigned ch);
 

@@ -34,27 +34,27 @@ class PitchFormula : public ::testing::TestWithParam<PitchCase> {};
 // F-numbers are multiples of 4, so the chip's increment arithmetic (which
 // drops the low bit of fnum << block, and halves odd products for the
 // multiple 1/2) is exact and the formula holds to the cent.
-INSTANTIATE_TEST_SUITE_P(
-    Spread, PitchFormula,
-    ::testing::Values(
-        // Every block.
-        PitchCase{0x3FC, 0, 1}, PitchCase{0x2A8, 1, 1}, PitchCase{0x158, 2, 1},
-        PitchCase{0x200, 3, 1}, PitchCase{0x3E8, 4, 1}, PitchCase{0x104, 5, 1},
-        PitchCase{0x2C0, 6, 1}, PitchCase{0x1F4, 7, 1},
-        // Every multiple, including the irregular 0, 11, 13 and 14.
-        PitchCase{0x244, 4, 0}, PitchCase{0x244, 3, 2}, PitchCase{0x180, 3, 3},
-        PitchCase{0x244, 2, 4}, PitchCase{0x190, 2, 5}, PitchCase{0x150, 2, 6},
-        PitchCase{0x120, 2, 7}, PitchCase{0x244, 1, 8}, PitchCase{0x1C0, 1, 9},
-        PitchCase{0x200, 1, 10}, PitchCase{0x200, 1, 11}, PitchCase{0x1A0, 1, 12},
-        PitchCase{0x1A0, 1, 13}, PitchCase{0x150, 1, 14}, PitchCase{0x150, 1, 15},
-        PitchCase{0x004, 7, 1}));
+INSTANTIATE_TEST_SUITE_P(Spread, PitchFormula,
+                         ::testing::Values(
+                             // Every block.
+                             PitchCase{0x3FC, 0, 1}, PitchCase{0x2A8, 1, 1}, PitchCase{0x158, 2, 1},
+                             PitchCase{0x200, 3, 1}, PitchCase{0x3E8, 4, 1}, PitchCase{0x104, 5, 1},
+                             PitchCase{0x2C0, 6, 1}, PitchCase{0x1F4, 7, 1},
+                             // Every multiple, including the irregular 0, 11, 13 and 14.
+                             PitchCase{0x244, 4, 0}, PitchCase{0x244, 3, 2}, PitchCase{0x180, 3, 3},
+                             PitchCase{0x244, 2, 4}, PitchCase{0x190, 2, 5}, PitchCase{0x150, 2, 6},
+                             PitchCase{0x120, 2, 7}, PitchCase{0x244, 1, 8}, PitchCase{0x1C0, 1, 9},
+                             PitchCase{0x200, 1, 10}, PitchCase{0x200, 1, 11},
+                             PitchCase{0x1A0, 1, 12}, PitchCase{0x1A0, 1, 13},
+                             PitchCase{0x150, 1, 14}, PitchCase{0x150, 1, 15},
+                             PitchCase{0x004, 7, 1}));
 
 TEST_P(PitchFormula, WithinOneCent) {
   const PitchCase& p = GetParam();
   const double expected = tone_hz(p.fnum, p.block, p.multiple);
   EXPECT_NEAR(cents(measure(p.fnum, p.block, p.multiple), expected), 0.0, 1.0)
-      << "fnum " << p.fnum << " block " << p.block << " multiple " << p.multiple
-      << " expected " << expected << " Hz";
+      << "fnum " << p.fnum << " block " << p.block << " multiple " << p.multiple << " expected "
+      << expected << " Hz";
 }
 
 // The irregular multiples sound at their neighbours' pitch.

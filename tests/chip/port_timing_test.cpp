@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-#include "tests/chip/chip_harness.h"
 #include "platform/host/opl2_port.h"
+#include "tests/chip/chip_harness.h"
 
 namespace {
 

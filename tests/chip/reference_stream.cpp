@@ -33,6 +33,8 @@ std::string read_writes(const std::string& path, std::vector<TimedWrite>& writes
   return "";
 }
 
+}  // namespace
+
 std::string read_samples(const std::string& path, std::vector<int16_t>& samples) {
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -49,8 +51,6 @@ std::string read_samples(const std::string& path, std::vector<int16_t>& samples)
   return error;
 }
 
-}  // namespace
-
 ReferenceStream read_reference(const std::string& dir, const std::string& name) {
   ReferenceStream s;
   s.name = name;
@@ -62,16 +62,7 @@ ReferenceStream read_reference(const std::string& dir, const std::string& name) 
 std::vector<int16_t> play_writes(const std::vector<TimedWrite>& writes, size_t count) {
   chip::Chip chip;
   std::vector<int16_t> out(count);
-  size_t done = 0;
-  for (const TimedWrite& w : writes) {
-    if (w.sample > done) {
-      const size_t upto = w.sample < count ? size_t(w.sample) : count;
-      chip.generate(out.data() + done, upto - done);
-      done = upto;
-    }
-    chip.write_register(w.reg, w.value);
-  }
-  chip.generate(out.data() + done, count - done);
+  play_into(chip, writes, out.data(), count);
   return out;
 }
 

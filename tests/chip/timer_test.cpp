@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "tests/chip/chip_harness.h"
 #include "platform/host/opl2_port.h"
+#include "tests/chip/chip_harness.h"
 
 namespace {
 
@@ -67,18 +67,17 @@ class TimerRun : public ::testing::TestWithParam<TimerCase> {};
 // the first step comes up to one step after the start.
 INSTANTIATE_TEST_SUITE_P(
     Steps, TimerRun,
-    ::testing::Values(
-        TimerCase{"t1 one step", 0x02, 0xFF, 0x21, 0, T1 + 1, 0xC0},
-        TimerCase{"t1 256 steps", 0x02, 0x00, 0x21, 255 * T1 - 1, 256 * T1 + 1, 0xC0},
-        TimerCase{"t1 16 steps", 0x02, 0xF0, 0x01, 15 * T1 - 1, 16 * T1 + 1, 0xC0},
-        TimerCase{"t2 one step", 0x03, 0xFF, 0x42, 0, T2 + 1, 0xA0},
-        TimerCase{"t2 16 steps", 0x03, 0xF0, 0x42, 15 * T2 - 1, 16 * T2 + 1, 0xA0},
-        TimerCase{"t2 256 steps", 0x03, 0x00, 0x02, 255 * T2 - 1, 256 * T2 + 1, 0xA0},
-        // A masked timer runs out without a flag.
-        TimerCase{"t1 masked", 0x02, 0xFF, 0x41, 0, 1000, 0x00},
-        TimerCase{"t2 masked", 0x03, 0xFF, 0x22, 0, 1000, 0x00},
-        // A preset alone starts nothing.
-        TimerCase{"t1 not started", 0x02, 0xFF, 0x00, 0, 1000, 0x00}),
+    ::testing::Values(TimerCase{"t1 one step", 0x02, 0xFF, 0x21, 0, T1 + 1, 0xC0},
+                      TimerCase{"t1 256 steps", 0x02, 0x00, 0x21, 255 * T1 - 1, 256 * T1 + 1, 0xC0},
+                      TimerCase{"t1 16 steps", 0x02, 0xF0, 0x01, 15 * T1 - 1, 16 * T1 + 1, 0xC0},
+                      TimerCase{"t2 one step", 0x03, 0xFF, 0x42, 0, T2 + 1, 0xA0},
+                      TimerCase{"t2 16 steps", 0x03, 0xF0, 0x42, 15 * T2 - 1, 16 * T2 + 1, 0xA0},
+                      TimerCase{"t2 256 steps", 0x03, 0x00, 0x02, 255 * T2 - 1, 256 * T2 + 1, 0xA0},
+                      // A masked timer runs out without a flag.
+                      TimerCase{"t1 masked", 0x02, 0xFF, 0x41, 0, 1000, 0x00},
+                      TimerCase{"t2 masked", 0x03, 0xFF, 0x22, 0, 1000, 0x00},
+                      // A preset alone starts nothing.
+                      TimerCase{"t1 not started", 0x02, 0xFF, 0x00, 0, 1000, 0x00}),
     [](const auto& info) { return chip_test::case_name(info.param.what); });
 
 TEST_P(TimerRun, FlagAfterItsSteps) {

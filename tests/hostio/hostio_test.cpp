@@ -84,7 +84,7 @@ TEST(ReadFile, SaysWhyAFileCannotBeRead) {
   } cases[] = {
       {dir.file("none"), "cannot open " + dir.file("none") + ": No such file or directory"},
       {dir.path().string(), "cannot open " + dir.path().string() + ": Is a directory"},
-      {"/dev/zero", "cannot open /dev/zero"},
+      {"/dev/zero", "/dev/zero is not a regular file"},
   };
   for (const auto& c : cases) {
     const hostio::FileBytes f = hostio::read_file(c.path, 100);

@@ -174,8 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"InfoNoFile", {"info"}, 2, "Try 'scrtool info --help'"},
         CommandCase{"InfoMissingFile", {"info", "none.scr"}, 2, "cannot open none.scr"},
         CommandCase{"InfoDirectory", {"info", "."}, 2, "cannot open .: Is a directory"},
-        CommandCase{
-            "InfoDevice", {"info", "/dev/zero"}, 2, "cannot open /dev/zero: Invalid argument"}),
+        CommandCase{"InfoDevice", {"info", "/dev/zero"}, 2, "/dev/zero is not a regular file"}),
     test_support::CaseName());
 
 // A file info cannot take whole: the verdict comes without reading it.

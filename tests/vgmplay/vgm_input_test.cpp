@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"missing", {"render", "none.vgm", "out.wav"}, 2, "cannot open none.vgm: No such file or directory"},
         RefusalCase{"folder", {"render", "folder.vgm", "out.wav"}, 2, "cannot open folder.vgm: Is a directory"},
-        RefusalCase{"fifo", {"render", "fifo.vgm", "out.wav"}, 2, "cannot open fifo.vgm"},
-        RefusalCase{"device", {"render", "zero.vgm", "out.wav"}, 2, "cannot open zero.vgm"},
-        RefusalCase{"info_of_a_fifo", {"info", "fifo.vgm"}, 2, "cannot open fifo.vgm"},
+        RefusalCase{"fifo", {"render", "fifo.vgm", "out.wav"}, 2, "fifo.vgm is not a regular file"},
+        RefusalCase{"device", {"render", "zero.vgm", "out.wav"}, 2, "zero.vgm is not a regular file"},
+        RefusalCase{"info_of_a_fifo", {"info", "fifo.vgm"}, 2, "fifo.vgm is not a regular file"},
         RefusalCase{"output_not_writable", {"render", "good.vgm", "no/such/out.wav"}, 2, "cannot create no/such/out.wav"},
         RefusalCase{"output_a_symlink_to_it", {"render", "good.vgm", "link.wav"}, 2, "OUT link.wav is FILE itself"},
         RefusalCase{"output_a_hard_link_to_it", {"render", "good.vgm", "hard.wav"}, 2, "OUT hard.wav is FILE itself"},

@@ -16,17 +16,29 @@ int status_run(const Arguments& a);
 }  // namespace
 
 const Subcommand stop_command{
-    "stop", "end this user's background scrplay, waiting until it has ended",
-    "",     "Status 1 when no scrplay was running (or it would not end).\n",
-    {},     0,
-    0,      stop_run,
+    "stop",
+    "end this user's background scrplay, waiting until it has ended",
+    "",
+    "Status 1 when no scrplay was running, it would not end, or the lock's holder\n"
+    "is not provably a scrplay of this user (it is then left alone); 2 when the\n"
+    "control files cannot be used.\n",
+    {},
+    0,
+    0,
+    stop_run,
 };
 
 const Subcommand status_command{
-    "status", "say whether this user's background scrplay plays, its id and song folder",
-    "",       "Status 0 while one plays or is starting, 1 when none runs.\n",
-    {},       0,
-    0,        status_run,
+    "status",
+    "say whether this user's background scrplay plays, its id and song folder",
+    "",
+    "Status 0 while one plays or is starting, 1 when none runs or the lock's\n"
+    "holder is not provably a scrplay of this user, 2 when the control files\n"
+    "cannot be used.\n",
+    {},
+    0,
+    0,
+    status_run,
 };
 
 namespace {
@@ -44,11 +56,14 @@ int stop_run(const Arguments&) {
   int status = 0;
   if (!control_paths(c, paths, status)) return status;
   pid_t who = 0;
-  switch (hostplayer::player_control::stop_player(paths, who)) {
+  std::string error;
+  switch (hostplayer::player_control::stop_player(paths, who, error)) {
     case hostplayer::player_control::Stop::none:
       return fail(c, EXIT_INVALID, "no scrplay is running");
     case hostplayer::player_control::Stop::stuck:
       return fail(c, EXIT_INVALID, "scrplay (process " + std::to_string(who) + ") does not end");
+    case hostplayer::player_control::Stop::unknown: return fail(c, EXIT_INVALID, error);
+    case hostplayer::player_control::Stop::unusable: return fail(c, EXIT_USAGE, error);
     case hostplayer::player_control::Stop::stopped: break;
   }
   return EXIT_DONE;
@@ -59,9 +74,15 @@ int status_run(const Arguments&) {
   int status = 0;
   if (!control_paths(status_command, paths, status)) return status;
   const hostplayer::player_control::Player player = hostplayer::player_control::find_player(paths);
-  if (player.pid == 0) {
-    std::puts("scrplay is not running");
-    return EXIT_INVALID;
+  switch (player.holder) {
+    case hostplayer::player_control::Holder::none:
+      std::puts("scrplay is not running");
+      return EXIT_INVALID;
+    case hostplayer::player_control::Holder::unknown:
+      return fail(status_command, EXIT_INVALID, player.error);
+    case hostplayer::player_control::Holder::unusable:
+      return fail(status_command, EXIT_USAGE, player.error);
+    case hostplayer::player_control::Holder::player: break;
   }
   if (player.sounding) {
     std::printf("scrplay is playing (process %ld), song folder %s\n", long(player.pid),

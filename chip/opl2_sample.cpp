@@ -1,0 +1,337 @@
+// One sample of the OPL2: the operators' outputs and their sum, the
+// envelope steps, the phases, and the counters that move on after it.
+#include "chip/dac.h"
+#include "chip/opl2.h"
+#include "chip/opl2_registers.h"
+#include "chip/phase_generator.h"
+#include "chip/rhythm.h"
+
+namespace chip {
+
+namespace {
+
+// Tremolo: a triangle over 210 positions, one every 64 samples (about
+// 3.7 Hz), peaking at 105; shifted down by 2 (up to 26 steps, 4.8 dB) or
+// by 4 (up to 6 steps, about 1 dB). The position moves on sample 64k + 1.
+constexpr unsigned TREMOLO_POSITIONS = 210;
+constexpr unsigned TREMOLO_STEP_SAMPLES = 64;
+
+unsigned tremolo_at(unsigned position, bool deep) {
+  const unsigned tri = position < TREMOLO_POSITIONS / 2 ? position : TREMOLO_POSITIONS - position;
+  return tri >> (deep ? 2 : 4);
+}
+
+// From this envelope level on, outside the attack, an operator is off:
+// its level drops to the maximum and it adds nothing to the sum.
+constexpr unsigned ENVELOPE_OFF = 504;
+
+unsigned phase10(uint32_t phase) { return phase >> PHASE10_SHIFT; }
+
+int16_t clamp16(int32_t v) {
+  if (v > 32767) return 32767;
+  if (v < -32768) return -32768;
+  return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+// ---- what each slot's state gives ------------------------------------------
+
+void Chip::update_level(unsigned s) {
+  unsigned e = live_.envelope[s] + set_.offset[s] + (set_.tremolo[s] ? tremolo_of(s) : 0);
+  if (e > ENVELOPE_MAX) e = ENVELOPE_MAX;
+  live_.level[s] = e << ENVELOPE_SHIFT;
+  const bool keying_on = (keys_.all & ~live_.keyed) >> s & 1;
+  const bool off =
+      live_.envelope[s] >= ENVELOPE_OFF && live_.stage[s] != EnvelopeStage::attack && !keying_on;
+  live_.heard[s] = off ? 0 : -1;
+}
+
+void Chip::place(unsigned s) {
+  update_level(s);
+  const unsigned level = live_.envelope[s];
+  unsigned rate = 0;
+  bool check = ((keys_.all ^ live_.keyed) >> s) & 1;
+  switch (live_.stage[s]) {
+    case EnvelopeStage::attack:
+      // From rate 60 on the attack takes no steps: only a key-on takes
+      // the envelope to 0.
+      if (set_.rate_attack[s] < INSTANT_ATTACK) rate = set_.rate_attack[s];
+      check = check || level == 0;
+      break;
+    case EnvelopeStage::decay:
+      rate = set_.rate_decay[s];
+      check = check || (level >> 4) == set_.sustain[s];
+      break;
+    case EnvelopeStage::sustain:
+      if (!set_.sustaining[s] && level < ENVELOPE_MAX) rate = set_.rate_release[s];
+      break;
+    case EnvelopeStage::release:
+      if (level < ENVELOPE_MAX) rate = set_.rate_release[s];
+      break;
+  }
+  schedule_.place(s, rate, check);
+}
+
+void Chip::update_increment(unsigned s) {
+  const ChannelView& v = latch_.view[s];
+  unsigned fnum = v.fnum;
+  if (set_.vibrato[s]) {
+    // The leading slot takes a new vibrato position a sample after the others.
+    const unsigned position = s == LEADING_SLOT ? lfo_.lead_vibrato_pos : lfo_.vibrato_pos;
+    fnum = static_cast<unsigned>(static_cast<int>(fnum) +
+                                 vibrato_offset(fnum, position, mode_.vibrato_deep));
+  }
+  live_.increment[s] = phase_increment(fnum, v.block, set_.multiple_x2[s]) << PHASE_SHIFT;
+}
+
+// ---- output -----------------------------------------------------------------
+
+template <unsigned count>
+int32_t Chip::output_melodic(int32_t& late_out) {
+  // All modulators first, then all carriers: the channels are independent
+  // of each other, so their chains of table look-ups can overlap. A
+  // carrier that is off adds nothing and is skipped; its modulator still
+  // runs, for its feedback.
+  int mod[CHANNELS];
+#pragma GCC unroll 9
+  for (unsigned ch = 0; ch < count; ++ch) {
+    const unsigned m = MODULATOR_SLOT[ch];
+    mod[ch] = mod_out(m, phase10(live_.phase[m]) + static_cast<unsigned>(feedback_term(ch)));
+    chan_.out2[ch] = chan_.out1[ch];
+    chan_.out1[ch] = mod[ch];
+  }
+  int32_t now = 0, late = 0;
+#pragma GCC unroll 9
+  for (unsigned ch = 0; ch < count; ++ch) {
+    const unsigned m = MODULATOR_SLOT[ch], c = CARRIER_SLOT[ch];
+    // The leading slot gets its modulator's output of the previous sample.
+    const bool lead = ch == TOM_CYMBAL_CHANNEL;
+    const unsigned phase = phase10(live_.phase[c]);
+    int32_t carrier = 0;
+    if (chan_.additive[ch]) {
+      now += heard(m, mod[ch]);
+      carrier = heard(c, op_out(c, phase + static_cast<unsigned>(lead ? lead_input_ : 0)));
+    } else if (live_.heard[c]) {
+      carrier = op_out(c, phase + static_cast<unsigned>(lead ? lead_input_ : mod[ch]));
+    }
+    // The carriers of channels 6 and 7 reach the sum a sample late.
+    if (ch == 6 || ch == 7) {
+      late += carrier;
+    } else {
+      now += carrier;
+    }
+  }
+  if constexpr (count == CHANNELS) {
+    lead_input_ = chan_.additive[TOM_CYMBAL_CHANNEL] ? 0 : mod[TOM_CYMBAL_CHANNEL];
+  }
+  late_out = late;
+  return now;
+}
+
+int32_t Chip::output_rhythm(int32_t& late) {
+  // The bass drum's modulator is never heard; the tom-tom and the hi-hat
+  // neither use nor keep their channel's feedback.
+  const unsigned bd = BASS_DRUM_CHANNEL;
+  const int mod = mod_out(BASS_DRUM_MODULATOR, phase10(live_.phase[BASS_DRUM_MODULATOR]) +
+                                                   static_cast<unsigned>(feedback_term(bd)));
+  chan_.out2[bd] = chan_.out1[bd];
+  chan_.out1[bd] = mod;
+  const unsigned hh = phase10(live_.phase[HIHAT]);
+  const unsigned tc = phase10(live_.phase[TOP_CYMBAL]);
+  int32_t now = 0;
+  // Each instrument is skipped while it is off. The bass drum and the
+  // snare drum are carriers of channels 6 and 7: they reach the sum a
+  // sample late.
+  if (live_.heard[BASS_DRUM_CARRIER]) {
+    late += op_out(BASS_DRUM_CARRIER, phase10(live_.phase[BASS_DRUM_CARRIER]) +
+                                          (chan_.additive[bd] ? 0u : static_cast<unsigned>(mod)));
+  }
+  if (live_.heard[SNARE_DRUM]) {
+    late += op_out(SNARE_DRUM, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
+  }
+  if (live_.heard[HIHAT]) {
+    now +=
+        op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
+  }
+  if (live_.heard[TOM_TOM]) now += op_out(TOM_TOM, phase10(live_.phase[TOM_TOM]));
+  // The cymbal, worked on first, sees the hi-hat's phase of the previous
+  // sample, and adds the phase input it was left.
+  if (live_.heard[TOP_CYMBAL]) {
+    now += op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)) +
+                                  static_cast<unsigned>(lead_input_));
+  }
+  // In rhythm mode the cymbal's phase input is 0.
+  lead_input_ = 0;
+  // The percussion enters the sum at twice a melodic channel's weight.
+  return 2 * now;
+}
+
+// ---- envelopes ----------------------------------------------------------------
+
+void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
+  const uint32_t bit = 1u << s;
+  const bool key = keys_.all & bit;
+  int level = live_.envelope[s];
+  if (key && !(live_.keyed & bit)) {
+    // Key-on: the attack starts with no step this sample, the fastest
+    // rates at full level at once; the phase starts again from 0.
+    live_.keyed |= bit;
+    live_.stage[s] = EnvelopeStage::attack;
+    if (set_.rate_attack[s] >= INSTANT_ATTACK) level = 0;
+    live_.phase[s] = 0;
+    live_.envelope[s] = static_cast<uint16_t>(level);
+    place(s);
+    return;
+  }
+  const bool key_off = !key && (live_.keyed & bit);
+  live_.keyed = key ? live_.keyed | bit : live_.keyed & ~bit;
+  switch (live_.stage[s]) {
+    case EnvelopeStage::attack:
+      // A key-off in the attack goes to the release without the attack's step.
+      if (key_off) break;
+      if (level == 0) {
+        live_.stage[s] = EnvelopeStage::decay;
+      } else if (set_.rate_attack[s] < INSTANT_ATTACK) {
+        if (const unsigned k = envelope_steps(set_.rate_attack[s], c)) {
+          // Exponential: each step closes an eighth of the distance to 0.
+          level += ((-level - 1) * static_cast<int>(k)) >> 3;
+          if (level < 0) level = 0;
+        }
+      }
+      break;
+    case EnvelopeStage::decay:
+      if ((level >> 4) == set_.sustain[s]) {
+        live_.stage[s] = EnvelopeStage::sustain;
+      } else {
+        level += static_cast<int>(envelope_steps(set_.rate_decay[s], c));
+      }
+      break;
+    case EnvelopeStage::sustain:
+      if (!set_.sustaining[s]) level += static_cast<int>(envelope_steps(set_.rate_release[s], c));
+      break;
+    case EnvelopeStage::release:
+      level += static_cast<int>(envelope_steps(set_.rate_release[s], c));
+      break;
+  }
+  if (key_off) live_.stage[s] = EnvelopeStage::release;
+  if (live_.stage[s] != EnvelopeStage::attack && level >= static_cast<int>(ENVELOPE_OFF)) {
+    level = ENVELOPE_MAX;
+  }
+  live_.envelope[s] = static_cast<uint16_t>(level);
+  place(s);
+}
+
+void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before) {
+  // The leading slot steps on the previous sample's chances.
+  uint32_t visit = schedule_.checks() | (schedule_.stepping(now) & ~LEADING_BIT);
+  const unsigned lead_rate = schedule_.rate(LEADING_SLOT);
+  if (lead_rate && envelope_steps(lead_rate, before)) visit |= LEADING_BIT;
+  for (; visit; visit &= visit - 1) {
+    const unsigned s = static_cast<unsigned>(__builtin_ctz(visit));
+    step_envelope(s, s == LEADING_SLOT ? before : now);
+  }
+}
+
+// ---- tremolo and vibrato ------------------------------------------------------
+
+void Chip::set_tremolo_depth() {
+  // A new depth takes effect at once, for every slot.
+  lfo_.tremolo = tremolo_at(lfo_.tremolo_pos, mode_.tremolo_deep);
+  lfo_.lead_tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
+  for (unsigned s = 0; s < SLOTS; ++s) {
+    if (set_.tremolo[s]) update_level(s);
+    if (set_.vibrato[s]) update_increment(s);
+  }
+}
+
+void Chip::advance_modulation() {
+  const uint64_t n = samples_since_reset_;
+  const unsigned t = static_cast<unsigned>(n % TREMOLO_STEP_SAMPLES);
+  if (t == 1) {
+    lfo_.tremolo_pos = (lfo_.tremolo_pos + 1) % TREMOLO_POSITIONS;
+    const unsigned tremolo = tremolo_at(lfo_.tremolo_pos, mode_.tremolo_deep);
+    if (tremolo != lfo_.tremolo) {
+      lfo_.tremolo = tremolo;
+      for (unsigned s = 0; s < SLOTS; ++s) {
+        if (set_.tremolo[s] && s != LEADING_SLOT) update_level(s);
+      }
+    }
+  } else if (t == 2) {
+    // The leading slot takes a new tremolo position a sample after the others.
+    lfo_.lead_tremolo_pos = lfo_.tremolo_pos;
+    const unsigned tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
+    if (tremolo != lfo_.lead_tremolo) {
+      lfo_.lead_tremolo = tremolo;
+      if (set_.tremolo[LEADING_SLOT]) update_level(LEADING_SLOT);
+    }
+  }
+  const unsigned v = static_cast<unsigned>(n % VIBRATO_STEP_SAMPLES);
+  if (v == 0) {
+    lfo_.vibrato_pos = static_cast<unsigned>((n / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS);
+    for (unsigned s = 0; s < SLOTS; ++s) {
+      if (set_.vibrato[s] && s != LEADING_SLOT) update_increment(s);
+    }
+  } else if (v == 1) {
+    lfo_.lead_vibrato_pos = lfo_.vibrato_pos;
+    if (set_.vibrato[LEADING_SLOT]) update_increment(LEADING_SLOT);
+  }
+}
+
+// ---- the sample ---------------------------------------------------------------
+
+inline void Chip::end_sample() {
+  if (late_writes_.pending) take_late_writes();
+  if (mode_.rhythm) {
+    noise_ = noise_after_sample(noise_);
+  } else {
+    ++noise_behind_;
+  }
+  if (timers_.tick(sample_count_)) {
+    late_writes_.csm_pulse = late_writes_.pending = true;
+    update_keys();
+  }
+  ++sample_count_;
+  ++samples_since_reset_;
+}
+
+int32_t Chip::render_sample() {
+  const uint64_t n = samples_since_reset_;
+  if ((n % TREMOLO_STEP_SAMPLES) - 1 < 2 || n % VIBRATO_STEP_SAMPLES < 2) advance_modulation();
+  int32_t now, late;
+  if (mode_.rhythm) {
+    now = output_melodic<BASS_DRUM_CHANNEL>(late);
+    now += output_rhythm(late);
+  } else {
+    now = output_melodic<CHANNELS>(late);
+  }
+  // What reaches the sum late enters it at the weight of the sample it
+  // reaches: twice a melodic channel's in rhythm mode.
+  const int32_t sum = now + (mode_.rhythm ? 2 * late_ : late_);
+  late_ = late;
+  hihat_phase_prev_ = phase10(live_.phase[HIHAT]);
+
+  // The envelope timer counts on odd samples: T = (n + 1) / 2, with one
+  // extra count after each wrap.
+  const bool odd = n & 1;
+  if (odd) {
+    eg_timer_ = (eg_timer_ + 1) & ENVELOPE_TIMER_MASK;
+    if (eg_timer_ == 0) eg_timer_ = 1;
+  }
+  const EnvelopeChances chances = envelope_chances(eg_timer_, odd);
+  update_envelopes(chances, last_chances_);
+  last_chances_ = chances;
+  for (unsigned s = 0; s < SLOTS; ++s) live_.phase[s] += live_.increment[s];
+  end_sample();
+  return sum;
+}
+
+void Chip::generate(int16_t* out, size_t n) {
+  if (dac_rounding_) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(dac_round(render_sample()));
+  } else {
+    for (size_t i = 0; i < n; ++i) out[i] = clamp16(render_sample());
+  }
+}
+
+}  // namespace chip
