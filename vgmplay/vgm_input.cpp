@@ -1,21 +1,27 @@
 // Telling VGM input by its magic, and inflating .vgz files with zlib.
 #include "vgmplay/vgm_input.h"
 
-#include <zlib.h>
-
 #include <algorithm>
+
+// The web page inflates a .vgz with the browser's own gzip (it has no
+// zlib): only inflated bytes reach the reader there.
+#ifndef __EMSCRIPTEN__
+#include <zlib.h>
+#endif
 
 namespace vgmplay {
 
 namespace {
 
 constexpr uint8_t GZIP_MAGIC[] = {0x1F, 0x8B};
+#ifndef __EMSCRIPTEN__
 // zlib's window size with gzip framing only: 15 bits, plus 16.
 constexpr int GZIP_WINDOW = 15 + 16;
 // Output is taken from zlib this much at a time.
 constexpr size_t CHUNK = 1 << 16;
 // The least gzip stream: a 10-byte header and an 8-byte trailer.
 constexpr size_t GZIP_LEAST = 18;
+#endif
 
 }  // namespace
 
@@ -31,6 +37,12 @@ bool is_vgm_input(const uint8_t* start, size_t n) {
 const std::vector<uint8_t>* unpack_vgm(const std::vector<uint8_t>& bytes, size_t limit,
                                        std::vector<uint8_t>& out, std::string& error) {
   if (!is_gzip(bytes.data(), bytes.size())) return &bytes;
+#ifdef __EMSCRIPTEN__
+  (void)limit;
+  (void)out;
+  error = "gzip data that the page could not inflate";
+  return nullptr;
+#else
   z_stream z{};
   if (inflateInit2(&z, GZIP_WINDOW) != Z_OK) {
     error = "cannot start decompressing";
@@ -85,6 +97,7 @@ const std::vector<uint8_t>* unpack_vgm(const std::vector<uint8_t>& bytes, size_t
   inflateEnd(&z);
   if (!ok) return nullptr;
   return &out;
+#endif
 }
 
 }  // namespace vgmplay

@@ -1,9 +1,11 @@
 // Where the parts of the piano roll go, and the voices' colours.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fmdriver/fm_driver.h"
 #include "tools/pianoroll/piano_roll.h"
+#include "tools/songtimeline/song_timeline.h"
 
 namespace pianoroll {
 
@@ -86,6 +88,30 @@ Rect Layout::bar(const songtimeline::Timeline& t, const songtimeline::Note& n) c
     r.y1 = r.y0 + row_height - 2;
   }
   return r;
+}
+
+std::vector<InstrumentMark> instrument_marks(const songtimeline::Timeline& t, const Layout& l) {
+  std::vector<std::vector<const songtimeline::Note*>> by_voice(SONG_VOICES);
+  for (const songtimeline::Note& n : t.notes) by_voice[n.voice].push_back(&n);
+  // Marks closer than this to the last one in their row would only cover it.
+  constexpr double MARK_GAP = 10;
+  std::vector<double> last_x(size_t(l.height) + 1, -MARK_GAP);
+  std::vector<InstrumentMark> marks;
+  for (const songtimeline::InstrumentChange& c : t.instruments) {
+    const std::vector<const songtimeline::Note*>& notes = by_voice[c.voice];
+    if (notes.empty()) continue;
+    auto next =
+        std::lower_bound(notes.begin(), notes.end(), c.tick,
+                         [](const songtimeline::Note* n, uint64_t tick) { return n->on < tick; });
+    if (next == notes.end()) --next;
+    const Rect r = l.bar(t, **next);
+    const double x = std::round(l.x_of(c.tick));
+    double& last = last_x[size_t(std::clamp(r.y0, 0, l.height))];
+    if (x - last < MARK_GAP) continue;
+    last = x;
+    marks.push_back({x, r.y0 - 1, c.voice, c.index});
+  }
+  return marks;
 }
 
 }  // namespace pianoroll

@@ -171,34 +171,16 @@ struct Painter {
     }
   }
 
-  // A small triangle over the row of the voice's next note (or its last),
-  // with the index.
+  // A small triangle over the row of the voice's next note, with the index.
   void instrument_changes() {
-    std::vector<std::vector<const songtimeline::Note*>> by_voice(SONG_VOICES);
-    for (const songtimeline::Note& n : t.notes) by_voice[n.voice].push_back(&n);
-    // Markers closer than this to the last one in their row would only
-    // cover it.
-    constexpr double MARKER_GAP = 10;
-    std::vector<double> last_x(size_t(l.height) + 1, -MARKER_GAP);
-    for (const songtimeline::InstrumentChange& c : t.instruments) {
-      const std::vector<const songtimeline::Note*>& notes = by_voice[c.voice];
-      if (notes.empty()) continue;
-      auto next =
-          std::lower_bound(notes.begin(), notes.end(), c.tick,
-                           [](const songtimeline::Note* n, uint64_t tick) { return n->on < tick; });
-      if (next == notes.end()) --next;
-      const Rect r = l.bar(t, **next);
-      const double x0 = x(c.tick), y0 = r.y0 - 1;
-      double& last = last_x[size_t(std::clamp(r.y0, 0, l.height))];
-      if (x0 - last < MARKER_GAP) continue;
-      last = x0;
-      set_colour(cr, voice_colour(c.voice));
-      cairo_move_to(cr, x0 - 4, y0 - 6);
-      cairo_line_to(cr, x0 + 4, y0 - 6);
-      cairo_line_to(cr, x0, y0);
+    for (const InstrumentMark& m : instrument_marks(t, l)) {
+      set_colour(cr, voice_colour(m.voice));
+      cairo_move_to(cr, m.x - 4, m.y - 6);
+      cairo_line_to(cr, m.x + 4, m.y - 6);
+      cairo_line_to(cr, m.x, m.y);
       cairo_close_path(cr);
       cairo_fill(cr);
-      text(cr, x0 + 5, y0 - 1, std::to_string(c.index), SMALL_TEXT);
+      text(cr, m.x + 5, m.y - 1, std::to_string(m.index), SMALL_TEXT);
     }
   }
 

@@ -59,6 +59,17 @@ struct Layout {
 
 Layout lay_out(const songtimeline::Timeline& t, int width);
 
+// Where an instrument change is marked: a triangle pointing down at
+// (x, y), over the row of the voice's next note (or its last). Changes on
+// voices without notes, and those too close to the last mark in their row
+// to be seen, get none.
+struct InstrumentMark {
+  double x;
+  int y;
+  uint8_t voice, index;
+};
+std::vector<InstrumentMark> instrument_marks(const songtimeline::Timeline& t, const Layout& l);
+
 enum class Format { svg, png };
 
 // The picture as the bytes of an SVG or PNG file; false, with `error`, if

@@ -1,0 +1,580 @@
+// The page: files in, the C++ module's answers shown, the audio worklet
+// driven, the piano roll painted, what you hear saved. Everything a song
+// is made of (conversion, checking, timeline, rendering, MIDI) is the
+// module's; this file only moves bytes and paints.
+import createScrModule from './scrweb.js';
+import { readTimeline, paintRoll, paintPlayhead, tickOfX, voicesPlaying } from './roll.js';
+
+const $ = (id) => document.getElementById(id);
+const VOICES = 11;
+
+// The C++ module on the main thread, its text output collected per call.
+let M = null;
+let wasmBytes = null;
+let printed = [];
+async function loadModule() {
+  const started = performance.now();
+  wasmBytes = await (await fetch('scrweb.wasm')).arrayBuffer();
+  M = await createScrModule({
+    wasmBinary: wasmBytes,
+    print: (line) => printed.push(line),
+    printErr: (line) => printed.push(line),
+  });
+  for (const dir of ['/songs', '/work', '/out']) M.FS.mkdir(dir);
+  // Songs are named as the person's files are, without a folder.
+  M.FS.chdir('/songs');
+  loadTimes.module = performance.now() - started;
+}
+const loadTimes = {};
+
+// Calls a C++ entry with string and number arguments; returns its result
+// and the lines it printed.
+function call(name, ...args) {
+  printed = [];
+  const types = args.map((a) => (typeof a === 'string' ? 'string' : 'number'));
+  const result = M.ccall(name, 'number', types, args);
+  return { result, lines: printed };
+}
+
+const state = {
+  song: null,         // { name, path, bytes, passSamples, timeline }, or for a
+                      // VGM file { name, vgm, samples, passSamples }
+  playing: false,
+  samples: 0,         // chip samples played since the song's start
+  loop: true,
+  volume: 0.8,
+  verdict: '',
+  valid: null,
+  reports: 0,
+  worklet: null,      // the last position report
+};
+
+// ---- Audio: one context at the chip's own rate, one worklet node.
+
+let audio = null;
+async function ensureAudio() {
+  if (audio) return audio;
+  const rate = M._page_native_rate();
+  const ctx = new AudioContext({ sampleRate: rate, latencyHint: 'playback' });
+  const node = await workletNode(ctx);
+  const gain = ctx.createGain();
+  gain.gain.value = state.volume;
+  node.connect(gain).connect(ctx.destination);
+  node.port.onmessage = (e) => fromWorklet(e.data);
+  audio = { ctx, node, gain };
+  return audio;
+}
+
+async function workletNode(ctx) {
+  await ctx.audioWorklet.addModule('worklet.js');
+  const node = new AudioWorkletNode(ctx, 'song-player', {
+    numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+    processorOptions: { wasm: wasmBytes },
+  });
+  await new Promise((resolve) => {
+    node.port.onmessage = (e) => { if (e.data.type === 'ready') resolve(); };
+  });
+  return node;
+}
+
+// Sends a message ({ message, transfer } for one that hands buffers
+// over) to the worklet and waits for the reply of `type`.
+function ask(node, message, type) {
+  return new Promise((resolve) => {
+    const before = node.port.onmessage;
+    node.port.onmessage = (e) => {
+      if (before) before(e);
+      if (e.data.type === type) {
+        node.port.onmessage = before;
+        resolve(e.data);
+      }
+    };
+    if (message.message) node.port.postMessage(message.message, message.transfer);
+    else node.port.postMessage(message);
+  });
+}
+
+function fromWorklet(m) {
+  if (m.type === 'position') {
+    state.samples = m.samples;
+    state.playing = m.playing;
+    state.reports += 1;
+    state.worklet = m;
+    showPosition();
+  } else if (m.type === 'ended') {
+    state.playing = false;
+    showPosition();
+  }
+}
+
+async function openInWorklet(play) {
+  const { node } = await ensureAudio();
+  await ask(node, openMessage(state.song, state.loop, play), 'opened');
+}
+
+// What the worklet needs to play a song (its file) or a VGM file (its
+// samples, a copy handed over).
+function openMessage(song, loop, play) {
+  if (song.vgm) {
+    const samples = song.samples.slice();
+    return { message: { type: 'open', samples, loop, play }, transfer: [samples.buffer] };
+  }
+  return { message: { type: 'open', bytes: song.bytes, passSamples: song.passSamples, loop, play } };
+}
+
+async function play() {
+  if (!state.song || !state.song.passSamples) return;
+  const a = await ensureAudio();
+  await a.ctx.resume();
+  if (!state.song.inWorklet) {
+    state.song.inWorklet = true;
+    await openInWorklet(false);
+    if (state.samples) a.node.port.postMessage({ type: 'seek', sample: state.samples });
+  }
+  if (!state.loop && state.samples >= state.song.passSamples) seekTo(0);
+  a.node.port.postMessage({ type: 'play' });
+  state.playing = true;
+  showPosition();
+}
+
+function pause() {
+  if (audio) audio.node.port.postMessage({ type: 'pause' });
+  state.playing = false;
+  showPosition();
+}
+
+function togglePlay() {
+  if (state.playing) pause(); else play();
+}
+
+function stop() {
+  pause();
+  seekTo(0);
+}
+
+// Moves the song to chip sample `sample` (within the first pass).
+function seekTo(sample) {
+  if (!state.song) return;
+  state.samples = sample;
+  if (audio && state.song.inWorklet) audio.node.port.postMessage({ type: 'seek', sample });
+  showPosition();
+}
+
+function seekToTick(tick) {
+  if (!state.song) return;
+  const t = state.song.timeline;
+  const last = Math.max(t.passTicks - 1, 0);
+  seekTo(M._page_sample_of_tick(Math.min(Math.max(tick, 0), last)));
+}
+
+// ---- Where the song stands.
+
+function clock(seconds) {
+  const m = Math.floor(seconds / 60);
+  const s = seconds - 60 * m;
+  return m + ':' + s.toFixed(1).padStart(4, '0');
+}
+
+// The position as the page shows it: the time since the start, and the
+// tick and pass the song is in.
+function position() {
+  const s = state.song;
+  const seconds = M._page_seconds_of_samples(state.samples);
+  if (s && s.vgm) return { seconds, tick: 0, exactTick: -1, pass: 1 };
+  const tick = M._page_tick_at_sample(state.samples);
+  const passTicks = s ? s.timeline.passTicks : 0;
+  const whole = Math.max(Math.floor(tick), 0);
+  return {
+    seconds,
+    tick: passTicks ? whole % passTicks : whole,
+    exactTick: passTicks && tick >= 0 ? tick % passTicks : tick,
+    pass: passTicks ? Math.floor(whole / passTicks) + 1 : 1,
+  };
+}
+
+let playheadPending = false;
+function showPosition() {
+  const p = position();
+  $('time').textContent = clock(p.seconds);
+  $('tick').textContent = p.tick;
+  $('pass').textContent = p.pass;
+  $('play').textContent = state.playing ? 'Pause' : 'Play';
+  const roll = $('roll');
+  roll.setAttribute('aria-valuenow', String(p.tick));
+  roll.setAttribute('aria-valuetext', 'tick ' + p.tick + ', ' + clock(p.seconds));
+  $('seek').value = String(state.samples);
+  $('seek').setAttribute('aria-valuetext', clock(p.seconds));
+  if (!playheadPending && state.song && state.song.painted) {
+    playheadPending = true;
+    requestAnimationFrame(() => {
+      playheadPending = false;
+      paintPlayhead(roll, state.song.painted, state.song.timeline, position().exactTick);
+    });
+  }
+}
+
+// ---- Opening files.
+
+function extension(name) {
+  const dot = name.lastIndexOf('.');
+  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
+}
+function stem(name) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? name.slice(0, dot) : name;
+}
+
+async function openFiles(files) {
+  if (!M) return;
+  // No more of a file is read than the C++ looks at (page_read_limit).
+  const kinds = { scr: 0, rol: 1, bnk: 2, vgm: 3, vgz: 3 };
+  const read = await Promise.all([...files].map(async (f) => {
+    const limit = M._page_read_limit(kinds[extension(f.name)] ?? 0);
+    return { name: f.name, size: f.size,
+      bytes: new Uint8Array(await f.slice(0, limit).arrayBuffer()) };
+  }));
+  const of = (ext) => read.find((f) => extension(f.name) === ext);
+  const score = of('rol');
+  const song = of('scr');
+  $('open-message').textContent = '';
+  if (score) {
+    convert(score, of('bnk'));
+  } else if (song) {
+    $('conversion').hidden = true;
+    openSong(song.name, song.bytes);
+  } else if (of('vgm') || of('vgz')) {
+    $('conversion').hidden = true;
+    const vgm = of('vgm') || of('vgz');
+    openVgm(vgm.name, await inflated(vgm.bytes, M._page_read_limit(3)));
+  } else {
+    $('open-message').textContent = of('bnk')
+      ? 'A bank alone is not a song: open a score (.rol) together with it.'
+      : 'Open a song (.scr), or a score (.rol) with its bank (.bnk).';
+  }
+  window.scrPage.opened += 1;
+}
+
+// A gzipped file (.vgz) inflated by the browser, at most `limit` bytes
+// of it; any other file as it is.
+async function inflated(bytes, limit) {
+  if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))
+    .getReader();
+  const parts = [];
+  let size = 0;
+  try {
+    while (size < limit) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+    }
+  } catch (e) {
+    return new Uint8Array(0);  // not gzip after all: the reader refuses it
+  } finally {
+    reader.cancel().catch(() => {});
+  }
+  const out = new Uint8Array(Math.min(size, limit));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p.subarray(0, out.length - at), at);
+    at += Math.min(p.length, out.length - at);
+  }
+  return out;
+}
+
+// The converter's core on the score and bank, printing what rolconv
+// prints; a converted song opens at once.
+function convert(score, bank) {
+  M.FS.writeFile('/work/score.rol', score.bytes);
+  let bankPath = '';
+  if (bank) {
+    M.FS.writeFile('/work/bank.bnk', bank.bytes);
+    bankPath = '/work/bank.bnk';
+  }
+  const out = '/work/' + stem(score.name) + '.scr';
+  if (M.FS.analyzePath(out).exists) M.FS.unlink(out);
+  const { result, lines } = call('page_convert', '/work/score.rol', bankPath, out, score.size);
+  $('conversion').hidden = false;
+  $('conversion-name').textContent = score.name + (bank ? ' with ' + bank.name : ', no bank');
+  $('converter-output').textContent = lines.join('\n');
+  state.conversion = { status: result, lines, name: stem(score.name) + '.scr' };
+  $('save-scr').disabled = result !== 0;
+  if (result === 0) {
+    state.conversion.bytes = M.FS.readFile(out);
+    openSong(state.conversion.name, state.conversion.bytes);
+  }
+}
+
+function openSong(name, bytes) {
+  pause();
+  const path = name;
+  M.FS.writeFile(path, bytes);
+  const info = call('page_info', path);
+  const lines = info.lines;
+  const end = lines.findIndex((l) => /^(instrument \d+ at|events from)/.test(l));
+  const verdict = lines.filter((l) => /^(warning:|valid:|invalid)/.test(l));
+  state.verdict = verdict.join('\n');
+  state.valid = info.result === 0;
+  $('song').hidden = false;
+  $('song-name').textContent = name;
+  $('summary').textContent = lines.slice(0, end < 0 ? lines.length : end)
+    .filter((l) => !verdict.includes(l)).join('\n');
+  $('verdict').textContent = state.verdict;
+  $('verdict').className = state.valid ? '' : 'invalid';
+  $('listing').textContent = lines.join('\n');
+
+  const song = { name, path, bytes, passSamples: call('page_pass_samples', path, 1).result };
+  state.song = song;
+  state.samples = 0;
+  $('vgm-seek').hidden = true;
+  $('song-position').hidden = false;
+  $('save-midi').hidden = false;
+  $('length').textContent = clock(M._page_seconds_of_samples(song.passSamples));
+  const playable = song.passSamples > 0;
+  for (const id of ['play', 'stop', 'save-wav', 'save-midi']) $(id).disabled = !playable;
+  if (!playable) {
+    song.timeline = { passTicks: 0 };
+    $('roll-box').hidden = true;
+    $('legend').replaceChildren();
+    $('verdict').textContent += '\nThe player does not load it: ' +
+      M.UTF8ToString(M._page_load_failed_text()).trim();
+    showPosition();
+    return;
+  }
+  $('roll-box').hidden = false;
+  drawRoll();
+  showPosition();
+}
+
+// A VGM file: scrtool info's summary and its verdict on rendering it,
+// and the chip's samples rendered here once, which the worklet plays and
+// a WAV file holds.
+function openVgm(name, bytes) {
+  pause();
+  M.FS.writeFile(name, bytes);
+  const info = call('page_info', name);
+  const verdict = info.lines.filter((l) => l.startsWith('render:'));
+  let samples = new Int16Array(0);
+  if (info.result === 0) {
+    const n = call('page_vgm_render', name).result;
+    const at = M._page_vgm_sample_data() >> 1;
+    samples = M.HEAP16.slice(at, at + n);
+    if (!n) verdict.push('The page plays VGM files of up to ' + M._page_vgm_max_seconds() + ' s.');
+  }
+  M.FS.unlink(name);
+  state.valid = samples.length > 0;
+  state.verdict = verdict.join('\n');
+  $('song').hidden = false;
+  $('song-name').textContent = name;
+  $('verdict').textContent = state.verdict;
+  $('verdict').className = state.valid ? '' : 'invalid';
+  $('summary').textContent = info.lines.filter((l) => !l.startsWith('render:')).join('\n');
+  $('listing').textContent = info.lines.join('\n');
+  state.song = { name, vgm: true, samples, passSamples: samples.length,
+    timeline: { passTicks: 0 } };
+  state.samples = 0;
+  $('length').textContent = clock(M._page_seconds_of_samples(samples.length));
+  for (const id of ['play', 'stop', 'save-wav']) $(id).disabled = !samples.length;
+  $('save-midi').hidden = true;
+  $('roll-box').hidden = true;
+  $('legend').replaceChildren();
+  $('song-position').hidden = true;
+  $('vgm-seek').hidden = !samples.length;
+  $('seek').max = String(Math.max(samples.length - 1, 0));
+  showPosition();
+}
+
+// ---- The piano roll.
+
+const voices = [];
+function voiceTable(rhythm) {
+  voices.length = 0;
+  for (let v = 0; v < VOICES; ++v) {
+    const name = M.UTF8ToString(M.ccall('page_percussion_name', 'number', ['number', 'number'],
+      [rhythm ? 1 : 0, v]));
+    voices.push({ colour: M._page_voice_colour(v), name, percussion: name !== '' });
+  }
+  return voices;
+}
+
+function drawRoll() {
+  const song = state.song;
+  const width = Math.max(320, Math.floor($('roll-box').clientWidth || 1200));
+  const words = call('page_timeline', song.path, width).result;
+  const at = M._page_timeline_words() >> 2;
+  const t = readTimeline(M.HEAP32.subarray(at, at + words));
+  song.timeline = t;
+  const roll = $('roll');
+  roll.setAttribute('aria-valuemax', String(Math.max(t.passTicks - 1, 0)));
+  paintRoll(roll, t, voiceTable(t.rhythm), M._page_tick_seconds());
+  const painted = document.createElement('canvas');
+  painted.width = roll.width;
+  painted.height = roll.height;
+  painted.getContext('2d').drawImage(roll, 0, 0);
+  song.painted = painted;
+  $('legend').replaceChildren(...voicesPlaying(t).map((v) => {
+    const li = document.createElement('li');
+    const swatch = document.createElement('span');
+    swatch.className = 'swatch';
+    swatch.style.background = '#' + voices[v].colour.toString(16).padStart(6, '0');
+    swatch.setAttribute('aria-hidden', 'true');
+    li.append(swatch, 'voice ' + v + (voices[v].name ? ' ' + voices[v].name : ''));
+    return li;
+  }));
+}
+
+// ---- Saving.
+
+function download(name, bytes, type) {
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([bytes], { type }));
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+  state.saved = { name, size: bytes.length };
+  $('save-message').textContent = 'Saved ' + name + ' (' + bytes.length + ' bytes).';
+}
+
+function saveOutput(entry, ext, type, ...args) {
+  const out = '/out/' + stem(state.song.name) + '.' + ext;
+  const { result, lines } = call(entry, state.song.path, ...args, out);
+  if (result !== 0) {
+    $('save-message').textContent = lines.join(' ') || 'Could not save.';
+    return;
+  }
+  download(stem(state.song.name) + '.' + ext, M.FS.readFile(out), type);
+  M.FS.unlink(out);
+}
+
+// A VGM file's WAV, from the samples rendered when it was opened.
+function saveVgmWav() {
+  const out = '/out/vgm.wav';
+  if (call('page_vgm_wav', out, stem(state.song.name)).result !== 0) {
+    $('save-message').textContent = 'Could not save.';
+    return;
+  }
+  download(stem(state.song.name) + '.wav', M.FS.readFile(out), 'audio/wav');
+  M.FS.unlink(out);
+}
+
+// ---- The page's controls.
+
+function wire() {
+  $('file-input').addEventListener('change', (e) => openFiles(e.target.files));
+  document.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dragging'); });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    openFiles(e.dataTransfer.files);
+  });
+  $('play').addEventListener('click', togglePlay);
+  $('stop').addEventListener('click', stop);
+  $('loop').addEventListener('change', (e) => {
+    state.loop = e.target.checked;
+    if (audio) audio.node.port.postMessage({ type: 'loop', on: state.loop });
+  });
+  $('volume').addEventListener('input', (e) => {
+    state.volume = Number(e.target.value) / 100;
+    if (audio) audio.gain.gain.value = state.volume;
+  });
+  $('save-scr').addEventListener('click', () => {
+    if (state.conversion && state.conversion.bytes) {
+      download(state.conversion.name, state.conversion.bytes, 'application/octet-stream');
+    }
+  });
+  $('save-wav').addEventListener('click', () => {
+    if (state.song.vgm) saveVgmWav(); else saveOutput('page_render_wav', 'wav', 'audio/wav', 1);
+  });
+  $('seek').addEventListener('input', (e) => seekTo(Number(e.target.value)));
+  $('save-midi').addEventListener('click', () => saveOutput('page_export_midi', 'mid', 'audio/midi'));
+  const roll = $('roll');
+  roll.addEventListener('click', (e) => {
+    const r = roll.getBoundingClientRect();
+    seekToTick(tickOfX(state.song.timeline, e.clientX - r.left));
+  });
+  roll.addEventListener('keydown', (e) => {
+    const step = e.shiftKey ? 10 : 1;
+    const tick = position().tick;
+    const to = { ArrowRight: tick + step, ArrowLeft: tick - step, Home: 0,
+      End: state.song.timeline.passTicks - 1 }[e.key];
+    if (to === undefined) return;
+    e.preventDefault();
+    seekToTick(to);
+  });
+  // Space plays and pauses, except where it types or presses a control.
+  document.addEventListener('keydown', (e) => {
+    if (e.key !== ' ' || e.repeat) return;
+    const tag = e.target.tagName;
+    if (['BUTTON', 'INPUT', 'TEXTAREA', 'SELECT', 'SUMMARY', 'A'].includes(tag)) return;
+    e.preventDefault();
+    togglePlay();
+  });
+  let resize = null;
+  window.addEventListener('resize', () => {
+    clearTimeout(resize);
+    resize = setTimeout(() => {
+      if (state.song && state.song.passSamples && !state.song.vgm) { drawRoll(); showPosition(); }
+    }, 200);
+  });
+}
+
+// ---- What the browser tests and the measurements read.
+
+// The song rendered through the worklet in an offline audio context at
+// the chip's rate: `frames` samples from the start, as 16-bit integers.
+async function renderOffline(frames) {
+  const ctx = new OfflineAudioContext(1, frames, M._page_native_rate());
+  const node = await workletNode(ctx);
+  node.connect(ctx.destination);
+  await ask(node, openMessage(state.song, true, true), 'opened');
+  const buffer = await ctx.startRendering();
+  const f = buffer.getChannelData(0);
+  const out = new Int16Array(f.length);
+  for (let i = 0; i < f.length; ++i) out[i] = Math.round(f[i] * 32768);
+  return out;
+}
+
+// The browser's count of the device's underruns, where it keeps one.
+function playbackStats(ctx) {
+  const stats = 'playbackStats' in ctx ? ctx.playbackStats : null;
+  if (!stats) return null;
+  const out = {};
+  for (const key in stats) if (typeof stats[key] !== 'function') out[key] = stats[key];
+  return out;
+}
+
+window.scrPage = {
+  opened: 0,  // files opened so far
+  state: () => ({ ...position(), samples: state.samples, playing: state.playing,
+    loop: state.loop, volume: state.volume, song: state.song && state.song.name,
+    passSamples: state.song && state.song.passSamples,
+    passTicks: state.song && state.song.timeline.passTicks,
+    valid: state.valid, verdict: state.verdict, reports: state.reports,
+    conversion: state.conversion && { status: state.conversion.status, lines: state.conversion.lines },
+    saved: state.saved, worklet: state.worklet,
+    audio: audio && { sampleRate: audio.ctx.sampleRate, state: audio.ctx.state,
+      baseLatency: audio.ctx.baseLatency, outputLatency: audio.ctx.outputLatency,
+      currentTime: audio.ctx.currentTime, playbackStats: playbackStats(audio.ctx) } }),
+  loadTimes,
+  renderOffline,
+  audioNode: () => audio.node,
+  // Seeks the playing worklet to `sample` and says how long it took.
+  timeSeek: (sample) => ask(audio.node, { type: 'seek', sample }, 'seeked'),
+  benchWorklet: (quanta) => ask(audio.node, { type: 'bench', quanta }, 'bench'),
+  timelineX: (tick) => state.song.timeline.plotX + (state.song.timeline.plotW * tick) /
+    Math.max(state.song.timeline.endTicks, 1),
+};
+
+wire();
+window.scrPage.ready = loadModule().then(() => {
+  loadTimes.ready = performance.now();
+  $('file-input').disabled = false;
+  $('open-message').textContent = '';
+}, (e) => {
+  $('open-message').textContent = 'The player could not start in this browser: ' + e;
+  throw e;
+});

@@ -1,0 +1,147 @@
+// The piano roll on a canvas: the song timeline laid out by the same C++
+// as `scrtool draw` (bars, rows, lanes, instrument marks), in the voices'
+// colours from the same table, with the loop gap shaded and a playhead.
+// Only the painting is done here.
+
+// The header words of the laid-out timeline, in the order page_api.cpp
+// writes them, then NOTE_WORDS a note and MARK_WORDS an instrument mark.
+const HEADER = ['width', 'height', 'notes', 'marks', 'rhythm', 'loops', 'passTicks', 'endTicks',
+  'endRead', 'plotX', 'plotW', 'rollTop', 'rowHeight', 'lowNote', 'highNote', 'lanesTop',
+  'laneHeight', 'axisTop'];
+const NOTE_WORDS = 8;
+const MARK_WORDS = 4;
+
+export function readTimeline(words) {
+  const t = {};
+  HEADER.forEach((name, i) => { t[name] = words[i]; });
+  t.noteList = [];
+  let at = HEADER.length;
+  for (let i = 0; i < t.notes; ++i, at += NOTE_WORDS) {
+    const w = words.subarray(at, at + NOTE_WORDS);
+    t.noteList.push({ x0: w[0], y0: w[1], x1: w[2], y1: w[3], voice: w[4], note: w[5],
+      on: w[6], off: w[7] });
+  }
+  t.markList = [];
+  for (let i = 0; i < t.marks; ++i, at += MARK_WORDS) {
+    const w = words.subarray(at, at + MARK_WORDS);
+    t.markList.push({ x: w[0], y: w[1], voice: w[2], index: w[3] });
+  }
+  return t;
+}
+
+function css(colour) {
+  return '#' + colour.toString(16).padStart(6, '0');
+}
+
+// The x of a tick, and the tick at an x (clamped to the pass).
+export function xOfTick(t, tick) {
+  return t.plotX + (t.plotW * tick) / Math.max(t.endTicks, 1);
+}
+export function tickOfX(t, x) {
+  const tick = ((x - t.plotX) / t.plotW) * Math.max(t.endTicks, 1);
+  return Math.min(Math.max(Math.floor(tick), 0), Math.max(t.endTicks - 1, 0));
+}
+
+// Paints everything but the playhead into `canvas` (sized to the layout
+// at the screen's pixel ratio); `voices[v]` is voice v's colour (0xRRGGBB)
+// and name, both from the C++.
+export function paintRoll(canvas, t, voices, tickSeconds) {
+  const ratio = window.devicePixelRatio || 1;
+  canvas.width = Math.round(t.width * ratio);
+  canvas.height = Math.round(t.axisTop + 40) * ratio;
+  canvas.style.width = t.width + 'px';
+  canvas.style.height = t.axisTop + 40 + 'px';
+  const g = canvas.getContext('2d');
+  g.setTransform(ratio, 0, 0, ratio, 0, 0);
+  g.fillStyle = '#fff';
+  g.fillRect(0, 0, t.width, t.axisTop + 40);
+  const rollBottom = t.rollTop + (t.highNote - t.lowNote) * t.rowHeight;
+  g.font = '11px sans-serif';
+  // Rows: the black keys' rows shaded, a line and label at every C.
+  for (let n = t.lowNote; n < t.highNote; ++n) {
+    const y = t.rollTop + (t.highNote - 1 - n) * t.rowHeight;
+    if ([1, 3, 6, 8, 10].includes(n % 12)) {
+      g.fillStyle = '#f2f2f2';
+      g.fillRect(t.plotX, y, t.plotW, t.rowHeight);
+    }
+  }
+  g.textAlign = 'right';
+  for (let n = t.lowNote; n <= t.highNote; n += 12) {
+    const y = t.rollTop + (t.highNote - n) * t.rowHeight;
+    g.fillStyle = '#ccc';
+    g.fillRect(t.plotX, y, t.plotW, 1);
+    g.fillStyle = '#333';
+    g.fillText('C' + (n / 12 - 1), t.plotX - 6, y + 4);
+  }
+  if (t.rhythm) {
+    g.fillStyle = '#f7f7f7';
+    g.fillRect(t.plotX, t.lanesTop, t.plotW, t.axisTop - t.lanesTop);
+    g.fillStyle = '#333';
+    let lane = 0;
+    for (const v of voices) {
+      if (!v.percussion) continue;
+      g.fillText(v.name, t.plotX - 6, t.lanesTop + ++lane * t.laneHeight - 4);
+    }
+  }
+  if (t.loops) {
+    const x0 = xOfTick(t, t.endRead);
+    g.fillStyle = '#e3e3ed';
+    g.fillRect(x0, t.rollTop, xOfTick(t, t.passTicks) - x0, t.axisTop - t.rollTop);
+    g.fillStyle = '#595973';
+    g.textAlign = 'left';
+    g.fillText('loop gap', x0 + 3, t.rollTop - 4);
+  }
+  for (const n of t.noteList) {
+    g.fillStyle = css(voices[n.voice].colour);
+    g.fillRect(n.x0, n.y0, n.x1 - n.x0, n.y1 - n.y0);
+  }
+  g.textAlign = 'left';
+  g.font = '9px sans-serif';
+  for (const m of t.markList) {
+    g.fillStyle = css(voices[m.voice].colour);
+    g.beginPath();
+    g.moveTo(m.x - 4, m.y - 6);
+    g.lineTo(m.x + 4, m.y - 6);
+    g.lineTo(m.x, m.y);
+    g.closePath();
+    g.fill();
+    g.fillText(String(m.index), m.x + 5, m.y - 1);
+  }
+  // The scale: ticks and seconds.
+  g.font = '11px sans-serif';
+  g.fillStyle = '#333';
+  g.fillRect(t.plotX, t.axisTop, t.plotW, 1);
+  const step = niceStep((80 * t.endTicks) / t.plotW);
+  g.textAlign = 'center';
+  for (let k = 0; k <= t.endTicks; k += step) {
+    const x = Math.round(xOfTick(t, k));
+    g.fillRect(x, t.axisTop, 1, 4);
+    g.fillText(String(k) + (k === 0 ? ' ticks' : ''), x, t.axisTop + 16);
+    g.fillText((k * tickSeconds).toFixed(1) + ' s', x, t.axisTop + 32);
+  }
+  return rollBottom;
+}
+
+function niceStep(raw) {
+  const base = Math.pow(10, Math.floor(Math.log10(Math.max(raw, 1))));
+  for (const m of [1, 2, 5, 10]) if (base * m >= raw) return base * m;
+  return base * 10;
+}
+
+// The playhead at a tick, over a copy of the painted roll.
+export function paintPlayhead(canvas, painted, t, tick) {
+  const g = canvas.getContext('2d');
+  const ratio = window.devicePixelRatio || 1;
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.drawImage(painted, 0, 0);
+  g.setTransform(ratio, 0, 0, ratio, 0, 0);
+  if (tick < 0) return;
+  const x = xOfTick(t, tick);
+  g.fillStyle = '#c00';
+  g.fillRect(x - 1, t.rollTop - 2, 2, t.axisTop - t.rollTop + 4);
+}
+
+// The voices that play, in order, for the legend.
+export function voicesPlaying(t) {
+  return [...new Set(t.noteList.map((n) => n.voice))].sort((a, b) => a - b);
+}

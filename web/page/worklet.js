@@ -1,0 +1,186 @@
+// The audio worklet: the song machine, built from the same C++ as the
+// host's player, renders the song at the chip's own rate, one render
+// quantum at a time; the audio context runs at that rate and the browser
+// converts it to the device's. The page sends it the module's bytes (a
+// worklet cannot fetch), the song, and play, pause, seek and loop; it
+// sends back where the song stands, about twenty times a second.
+import createScrModule from './scrweb.js';
+
+// The module's loader names its .wasm file by URL, which a worklet's
+// scope lacks; the bytes come from the page, so the name is never used.
+if (typeof globalThis.URL === 'undefined') {
+  globalThis.URL = class {
+    constructor(path) { this.href = String(path); }
+    toString() { return this.href; }
+  };
+}
+
+// Quanta between two position reports.
+const REPORT_EVERY = 16;
+// Chip samples a seek runs the machine on in one quantum: about a third of
+// a second of song, well within the quantum's time.
+const SEEK_STRETCH = 16384;
+
+class SongPlayer extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    this.module = null;
+    this.playing = false;
+    this.loop = true;
+    this.passSamples = 0;   // where one pass ends: the end when not looping
+    this.seek = null;       // { target, started } while a seek runs
+    this.vgm = null;        // a VGM file's samples, played instead of a song
+    this.vgmAt = 0;
+    this.quanta = 0;
+    this.busy = 0;           // milliseconds spent rendering since the last report
+    this.slowest = 0;
+    this.clock = globalThis.performance ? () => globalThis.performance.now() : () => Date.now();
+    this.port.onmessage = (e) => this.receive(e.data);
+    createScrModule({
+      wasmBinary: options.processorOptions.wasm,
+      print: () => {},
+      printErr: () => {},
+    }).then((module) => {
+      this.module = module;
+      this.port.postMessage({ type: 'ready' });
+    });
+  }
+
+  receive(m) {
+    const M = this.module;
+    switch (m.type) {
+      case 'open': {
+        // A VGM file comes as its samples, which the page has rendered.
+        this.vgm = m.samples || null;
+        this.vgmAt = 0;
+        let ok = true;
+        if (!this.vgm) {
+          M.FS.writeFile('/playing.scr', m.bytes);
+          ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        }
+        this.seek = null;
+        this.passSamples = this.vgm ? this.vgm.length : m.passSamples;
+        this.loop = m.loop;
+        this.playing = ok && m.play;
+        this.port.postMessage({ type: 'opened', ok });
+        this.report();
+        break;
+      }
+      case 'play': this.playing = true; this.report(); break;
+      case 'pause': this.playing = false; this.report(); break;
+      case 'seek':
+        if (this.vgm) {
+          this.vgmAt = Math.min(m.sample, this.vgm.length);
+          this.port.postMessage({ type: 'seeked', sample: m.sample, ms: 0 });
+          this.report();
+          break;
+        }
+        // Back: the machine starts afresh. Forward from there, process()
+        // runs it on a stretch at a time, silent meanwhile, so that a far
+        // seek never holds the audio thread for long.
+        if (m.sample < M._player_position()) M._player_seek(0);
+        this.seek = { target: m.sample, started: this.clock() };
+        this.catchUp();
+        break;
+      case 'loop': this.loop = m.on; break;
+      case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
+    }
+  }
+
+  position() {
+    if (this.vgm) return this.vgmAt;
+    if (this.seek) return this.seek.target;
+    return this.module ? this.module._player_position() : 0;
+  }
+
+  // One stretch of a seek; true while the seek goes on.
+  catchUp() {
+    const at = this.module._player_position();
+    this.module._player_seek(Math.min(this.seek.target, at + SEEK_STRETCH));
+    if (this.module._player_position() < this.seek.target) return true;
+    this.port.postMessage({ type: 'seeked', sample: this.seek.target,
+      ms: this.clock() - this.seek.started });
+    this.seek = null;
+    this.report();
+    return false;
+  }
+
+  report() {
+    this.port.postMessage({
+      type: 'position', samples: this.position(), playing: this.playing,
+      busy: this.busy, quanta: this.quanta, slowest: this.slowest,
+      timer: globalThis.performance ? 'performance.now' : 'Date.now',
+    });
+    this.busy = 0;
+    this.quanta = 0;
+    this.slowest = 0;
+  }
+
+  // Renders `quanta` quanta back to back from where the song stands, and
+  // says how long they took: the worklet's cost per quantum, measured on
+  // the audio thread itself.
+  bench(quanta) {
+    const start = this.clock();
+    for (let i = 0; i < quanta; ++i) this.module._player_render(128);
+    const ms = this.clock() - start;
+    return { quanta, ms, perQuantumMs: ms / quanta };
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    if (this.seek && this.catchUp()) {
+      out.fill(0);
+      return true;
+    }
+    if (!this.module || !this.playing) {
+      out.fill(0);
+      return true;
+    }
+    if (this.vgm) return this.playVgm(out);
+    const start = this.clock();
+    let n = out.length;
+    if (!this.loop) n = Math.max(0, Math.min(n, this.passSamples - this.position()));
+    if (n > 0) {
+      const at = this.module._player_render(n) >> 2;
+      out.set(this.module.HEAPF32.subarray(at, at + n));
+    }
+    out.fill(0, n);
+    const spent = this.clock() - start;
+    this.busy += spent;
+    this.slowest = Math.max(this.slowest, spent);
+    return this.filled(n, out.length);
+  }
+
+  // After a quantum filled `n` samples of `length`: the end when it is
+  // short, else a report now and then.
+  filled(n, length) {
+    if (n < length) {
+      this.playing = false;
+      this.port.postMessage({ type: 'ended' });
+      this.report();
+    } else if (++this.quanta >= REPORT_EVERY) {
+      this.report();
+    }
+    return true;
+  }
+
+  // Fills the quantum from a VGM file's samples; with the loop on, the
+  // file starts again where it ends.
+  playVgm(out) {
+    let i = 0;
+    while (i < out.length) {
+      if (this.vgmAt >= this.vgm.length) {
+        if (!this.loop || this.vgm.length === 0) break;
+        this.vgmAt = 0;
+      }
+      const n = Math.min(out.length - i, this.vgm.length - this.vgmAt);
+      for (let k = 0; k < n; ++k) out[i + k] = this.vgm[this.vgmAt + k] / 32768;
+      i += n;
+      this.vgmAt += n;
+    }
+    out.fill(0, i);
+    return this.filled(i, out.length);
+  }
+}
+
+registerProcessor('song-player', SongPlayer);
