@@ -17,7 +17,7 @@ bool FlacWriter::open(OutputFile& out, int, const std::string&) {
                 ": this build writes WAV and VGM only");
 }
 
-bool FlacWriter::write(const int16_t*, size_t) { return false; }
+bool FlacWriter::write(const int16_t*, size_t) { return file_ != nullptr; }
 
 bool FlacWriter::close() { return error_.empty(); }
 
