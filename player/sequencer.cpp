@@ -10,31 +10,6 @@ SongState song_state;
 
 namespace {
 
-// Takes an event of `kind` out of this call's budget; false when the call
-// has performed all it may. The end, and whatever stands for it, is never
-// held back.
-bool within_budget(uint8_t kind) {
-  if (song_event_ends_stream(kind) || kind == SONG_EVENT_UNKNOWN) {
-    return true;
-  }
-  if (song_state.call_events == 0) {
-    return false;
-  }
-  if (kind == SONG_EVENT_NOTE) {
-    if (song_state.call_notes == 0) {
-      return false;
-    }
-    --song_state.call_notes;
-  } else if (kind == SONG_EVENT_INSTRUMENT) {
-    if (song_state.call_instruments == 0) {
-      return false;
-    }
-    --song_state.call_instruments;
-  }
-  --song_state.call_events;
-  return true;
-}
-
 // EV_END, or what stands for it. Always ends the tick.
 bool end_of_stream() {
   if (song_state.loop_gap == 0) {
@@ -51,7 +26,7 @@ bool end_of_stream() {
 bool perform_event() {
   SongEvent e;
   song_read_event(song_state.event_ptr, song_state.song_end, &e);
-  if (!within_budget(e.kind)) {
+  if (!call_budget_take(&song_state.budget, e.kind)) {
     song_state.tick_unfinished = 1;
     return false;
   }
@@ -79,9 +54,7 @@ bool perform_event() {
 // Performs the events that are due, up to the next wait or the end, or
 // until this call's budget is spent.
 void perform_due_events() {
-  song_state.call_instruments = CALL_INSTRUMENTS;
-  song_state.call_notes = CALL_NOTES;
-  song_state.call_events = CALL_EVENTS;
+  call_budget_fill(&song_state.budget);
   song_state.tick_unfinished = 0;
   while (song_state.wait_count == 0 && perform_event()) {
   }

@@ -28,16 +28,8 @@
 
 #include <stdint.h>
 
+#include "songdata/call_budget.h"
 #include "songdata/song_format.h"
-
-// The most events that one timer call performs, the end aside: all that
-// one tick of a converted song can hold, an instrument change and a note
-// per voice, then the wait.
-enum : uint16_t {
-  CALL_INSTRUMENTS = SONG_VOICES,
-  CALL_NOTES = SONG_VOICES,
-  CALL_EVENTS = CALL_INSTRUMENTS + CALL_NOTES + 1,
-};
 
 // Starts `song`, an image of `size` bytes (song, size, divisor, gap, in this
 // order), from the beginning: resets the chip with the song's rhythm flag.
@@ -70,11 +62,9 @@ struct SongState {
   int16_t note_left[SONG_VOICES];  // ticks until the voice is released
   uint16_t playing;                // 1 from song_start until idle
   uint16_t tick_unfinished;        // 1 while a tick's events go on at the next call
-  // What is left of the current call's budget (CALL_INSTRUMENTS and so on
-  // at the start of each call that reads events).
-  uint16_t call_instruments;
-  uint16_t call_notes;
-  uint16_t call_events;
+  // What is left of the current call's budget (call_budget.h), filled at
+  // the start of each call that reads events.
+  CallBudget budget;
 
   bool operator==(const SongState&) const = default;
 };

@@ -1,6 +1,7 @@
 // How long one pass of a song lasts, worked out from the song image alone
 // in a single walk over its event stream by the song reader, so with the
-// player's end and tick rules (song_reader.h), without playing it.
+// player's end and tick rules (song_reader.h) and the budget of a timer
+// call (call_budget.h), without playing it.
 #ifndef SONGDATA_SONG_LENGTH_H
 #define SONGDATA_SONG_LENGTH_H
 
@@ -19,12 +20,15 @@ struct SongLength {
   // of 0 as none). For a stream that stalls, the same count marks where a
   // rendering of it ends, with the gap for the notes to ring out.
   uint64_t pass_ticks = 0;
+  // Timer calls a pass takes beyond its ticks: one for each call by which
+  // a tick holds more events than one call performs (call_budget.h).
+  uint64_t held_calls = 0;
 };
 
 SongLength song_length(const uint8_t* song, size_t size, int16_t gap);
 
 // Timer interrupts (INT 1Ch calls) per pass for a tempo divisor: a divisor
-// of 0 or less makes every call a tick.
+// of 0 or less makes every call a tick; the held calls come on top.
 uint64_t pass_interrupts(const SongLength& length, int16_t divisor);
 
 #endif

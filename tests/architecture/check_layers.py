@@ -11,9 +11,11 @@
 - every target includes a header of each library of another folder that it
   links (a library linked but not used is a dependency on the wrong thing);
 - the named namespaces a folder's code opens are the folder's own name;
-- no library appears twice on a link line.
+- no library appears twice on a link line;
+- README.md shows the table as it is (between its layer-table markers).
 
 usage: check_layers.py BUILD_DIR SOURCE_DIR
+       check_layers.py --readme-table SOURCE_DIR   (prints README's table)
 """
 import os
 import re
@@ -228,10 +230,37 @@ def check(build, source):
     failures += link_problems(layers, targets)
     failures += unused_links(source, layers, targets)
     failures += repeated_libraries(build)
+    failures += readme_problems(source, layers)
     return failures
 
 
+README_START = "<!-- layer table: made from layers.txt by check_layers.py --readme-table -->"
+README_END = "<!-- end of the layer table -->"
+
+
+def readme_table(layers):
+    rows = ["| folder | what it holds | may use |", "|---|---|---|"]
+    for layer in layers.values():
+        uses = "anything" if layer.any else ", ".join(layer.uses) or "nothing"
+        rows.append(f"| `{layer.folder}/` | {layer.holds} | {uses} |")
+    return "\n".join(rows)
+
+
+def readme_problems(source, layers):
+    text = (source / "README.md").read_text()
+    if README_START not in text or README_END not in text:
+        return ["README.md: no layer table markers"]
+    shown = text.split(README_START, 1)[1].split(README_END, 1)[0].strip()
+    if shown != readme_table(layers):
+        return ["README.md: the layer table differs from layers.txt "
+                "(check_layers.py --readme-table SOURCE_DIR prints it)"]
+    return []
+
+
 def main():
+    if sys.argv[1] == "--readme-table":
+        print(readme_table(read_table(Path(sys.argv[2]))))
+        return 0
     failures = check(Path(sys.argv[1]), Path(sys.argv[2]))
     for f in failures:
         print(f"check_layers: {f}", file=sys.stderr)

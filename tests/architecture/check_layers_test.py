@@ -47,6 +47,8 @@ CASES = [
     ("unlisted_outside_lib",  {}, {"top": "top|STATIC_LIBRARY|top|mid,PkgConfig::SDL2|top.cpp"}, "not listed for top"),
     ("link_never_included",   {}, {"toolexe": "toolexe|EXECUTABLE|top|top,mid|tool.cpp"}, "links mid but includes none"),
     ("listed_but_not_built",  {}, {"toolexe": None},                            "no such target"),
+    ("readme_without_table",  {"README.md": "# x\n"},                           {}, "no layer table markers"),
+    ("readme_table_stale",    {"README.md": f"{check_layers.README_START}\n| old |\n{check_layers.README_END}"}, {}, "differs from layers.txt"),
     ("uses_folder_below",     {"layers.txt": TABLE.replace("| base | zlib", "| base top | zlib")}, {}, "mid uses top, listed below it"),
 ]
 # clang-format on
@@ -60,6 +62,10 @@ def make_tree(root, files, targets):
             continue
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(text)
+    if "README.md" not in files:
+        table = check_layers.readme_table(check_layers.read_table(root))
+        (root / "README.md").write_text(
+            f"# x\n{check_layers.README_START}\n{table}\n{check_layers.README_END}\n")
     build = root / "build"
     (build / "architecture").mkdir(parents=True, exist_ok=True)
     (build / "architecture" / "targets.txt").write_text("\n".join(targets) + "\n")

@@ -96,4 +96,57 @@ TEST(SongLength, InterruptsPerPassFollowTheDivisor) {
   EXPECT_EQ(pass_interrupts(length, 0), 40u);
 }
 
+// A stream of `count` copies of `event`.
+Bytes repeated(const Bytes& event, int count) {
+  Bytes out;
+  for (int i = 0; i < count; ++i) out.insert(out.end(), event.begin(), event.end());
+  return out;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct HeldCase {
+  const char* name;
+  Bytes stream;
+  uint64_t held_calls;
+};
+
+class HeldCallsTest : public ::testing::TestWithParam<HeldCase> {};
+
+// The real sequencer at the player's divisor: the end event is read at the
+// call that the ticks before it and the held calls make.
+TEST_P(HeldCallsTest, AgreeWithTheSequencer) {
+  const HeldCase& c = GetParam();
+  const Bytes image = song(c.stream);
+  const SongLength length = song_length(image.data(), image.size(), 30);
+  EXPECT_EQ(length.held_calls, c.held_calls);
+  constexpr int16_t DIVISOR = 3, MARK_GAP = 12345;
+  host::reset();
+  song_start(image.data(), uint16_t(image.size()), DIVISOR, MARK_GAP);
+  uint64_t end_read = 0;
+  for (uint64_t call = 1; call <= 1000 && end_read == 0; ++call) {
+    song_tick();
+    if (song_state.event_ptr == song_state.stream_ptr && song_state.wait_count == MARK_GAP)
+      end_read = call;
+  }
+  EXPECT_EQ(end_read, (length.end_tick - 1) * DIVISOR + 1 + length.held_calls);
+  EXPECT_EQ(pass_interrupts(length, DIVISOR), (length.pass_ticks * DIVISOR) + c.held_calls);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldCallsTest,
+    ::testing::Values(
+        HeldCase{"converted_tick_fits_one_call", joined({repeated({EV_INSTRUMENT, 0, 0}, 11), repeated({EV_NOTE, 0, 60, 1, 0}, 11), {EV_WAIT, 1, 0, EV_END}}), 0},
+        HeldCase{"instrument_changes_take_three_calls", joined({repeated({EV_INSTRUMENT, 0, 0}, 30), {EV_END}}), 2},
+        HeldCase{"notes_held_at_a_later_tick", joined({{EV_WAIT, 2, 0}, repeated({EV_NOTE, 1, 60, 1, 0}, 12), {EV_WAIT, 1, 0, EV_END}}), 1},
+        HeldCase{"zero_waits_count_as_events", joined({repeated({EV_WAIT, 0, 0}, 24), {EV_END}}), 1},
+        HeldCase{"each_tick_has_its_own_budget", joined({repeated({EV_NOTE, 2, 60, 1, 0}, 12), {EV_WAIT, 1, 0}, repeated({EV_NOTE, 2, 60, 1, 0}, 12), {EV_END}}), 2}),
+    test_support::CaseName());
+// clang-format on
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/chip/chip_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"release", 9, false, 0x100, 0, 153.60},  // rate 36
                       RateCase{"release", 7, true, 0x100, 2, 307.20},   // 28 + 4 = 32
                       RateCase{"release", 5, false, 0x100, 0, 2457.60}  // rate 20
-                      ));
+                      ),
+    test_support::PrintedName());
 
 TEST_P(FallTime, MatchesRateStep) {
   const RateCase& c = GetParam();
@@ -102,7 +104,8 @@ class AttackTime : public ::testing::TestWithParam<AttackCase> {};
 INSTANTIATE_TEST_SUITE_P(RateSteps, AttackTime,
                          ::testing::Values(AttackCase{1, 2826.24}, AttackCase{4, 353.28},
                                            AttackCase{8, 22.08}, AttackCase{12, 1.38},
-                                           AttackCase{13, 0.69}));
+                                           AttackCase{13, 0.69}),
+                         test_support::PrintedName());
 
 TEST_P(AttackTime, MatchesRateStep) {
   const AttackCase& c = GetParam();
@@ -147,7 +150,10 @@ TEST(Attack, RateZeroNeverStarts) {
 
 // Decay to the sustain level (3 dB steps), then hold or fade on.
 class EnvelopeType : public ::testing::TestWithParam<bool> {};
-INSTANTIATE_TEST_SUITE_P(SustainingOrPercussive, EnvelopeType, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SustainingOrPercussive, EnvelopeType, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "sustaining" : "percussive");
+                         });
 
 TEST_P(EnvelopeType, HoldsAtSustainLevelOnlyWhenSustaining) {
   const bool sustaining = GetParam();
@@ -216,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(TotalAndKeyScale, OutputLevel,
                              LevelCase{0x80, 0x3C0, 7, -10.5}, LevelCase{0x80, 0x0C0, 7, -6.9375},
                              LevelCase{0xC0, 0x200, 4, -18.0}, LevelCase{0xC0, 0x3C0, 0, 0.0},
                              // Both add up.
-                             LevelCase{0x48, 0x3C0, 5, -21.0}));
+                             LevelCase{0x48, 0x3C0, 5, -21.0}),
+                         test_support::PrintedName());
 
 TEST_P(OutputLevel, AttenuatesByTheTable) {
   const LevelCase& c = GetParam();

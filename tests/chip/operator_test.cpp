@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "tests/chip/chip_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(FourShapes, Waveform,
                                            WaveCase{3, true, {1, 0, 1, 0}, true},
                                            // Without waveform selection every operator is a sine.
                                            WaveCase{1, false, {1, 1, -1, -1}, false},
-                                           WaveCase{3, false, {1, 1, -1, -1}, false}));
+                                           WaveCase{3, false, {1, 1, -1, -1}, false}),
+                         test_support::PrintedName());
 
 TEST_P(Waveform, FollowsTheSineTable) {
   const WaveCase& c = GetParam();
@@ -190,7 +192,8 @@ class Tremolo : public ::testing::TestWithParam<TremoloCase> {};
 INSTANTIATE_TEST_SUITE_P(Depths, Tremolo,
                          ::testing::Values(TremoloCase{false, true, 0.0},
                                            TremoloCase{true, false, 1.125},
-                                           TremoloCase{true, true, 4.875}));
+                                           TremoloCase{true, true, 4.875}),
+                         test_support::PrintedName());
 
 TEST_P(Tremolo, DepthAndRate) {
   const TremoloCase& c = GetParam();
@@ -224,7 +227,8 @@ class Vibrato : public ::testing::TestWithParam<VibratoCase> {};
 INSTANTIATE_TEST_SUITE_P(Depths, Vibrato,
                          ::testing::Values(VibratoCase{false, true, 0.0},
                                            VibratoCase{true, false, 6.76},
-                                           VibratoCase{true, true, 13.5}));
+                                           VibratoCase{true, true, 13.5}),
+                         test_support::PrintedName());
 
 // The vibrato holds each of its 8 positions for 1024 samples (a cycle of
 // 6.1 Hz): measure the pitch of each such stretch.

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "tests/chip/chip_harness.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Spread, PitchFormula,
                              PitchCase{0x200, 1, 10}, PitchCase{0x200, 1, 11},
                              PitchCase{0x1A0, 1, 12}, PitchCase{0x1A0, 1, 13},
                              PitchCase{0x150, 1, 14}, PitchCase{0x150, 1, 15},
-                             PitchCase{0x004, 7, 1}));
+                             PitchCase{0x004, 7, 1}),
+                         test_support::PrintedName());
 
 TEST_P(PitchFormula, WithinOneCent) {
   const PitchCase& p = GetParam();

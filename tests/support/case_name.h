@@ -1,7 +1,8 @@
 // Names the cases of parameterised tests, for GoogleTest's output and the
 // CTest names made from it: pass CaseName() as the fourth argument of
 // INSTANTIATE_TEST_SUITE_P. A case struct carries its name in a `name`
-// field; a case that is a string or a number names itself.
+// field; a case that is a string or a number names itself. PrintedName()
+// names a case by what it prints.
 #ifndef TESTS_SUPPORT_CASE_NAME_H
 #define TESTS_SUPPORT_CASE_NAME_H
 
@@ -28,6 +29,15 @@ struct CaseName {
       static_assert(std::is_integral_v<Case>, "give the case struct a name field");
       return test_name_of(::testing::PrintToString(info.param));
     }
+  }
+};
+
+// Names each case by what its operator<< prints ("rate 4 ksr block 7"
+// names it rate_4_ksr_block_7), for case structs that describe themselves.
+struct PrintedName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    return test_name_of(::testing::PrintToString(info.param));
   }
 };
 

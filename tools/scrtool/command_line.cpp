@@ -22,13 +22,6 @@ constexpr int HELP_CODE = 'h';
 // getopt_long's value for the option at table position i.
 constexpr int FIRST_OPTION_CODE = 256;
 
-std::string option_text(const Option& o) {
-  std::string text = o.short_name ? std::string("-") + o.short_name + ", --" + o.name
-                                  : std::string("    --") + o.name;
-  if (o.value) text += std::string(" ") + o.value;
-  return text;
-}
-
 // "a, b or c".
 std::string word_list(const std::vector<const char*>& words) {
   std::string list;
@@ -85,6 +78,13 @@ long long Arguments::whole(const std::string& name, long long otherwise) const {
 double Arguments::seconds(const std::string& name, double otherwise) const {
   const auto it = numbers.find(name);
   return it == numbers.end() ? otherwise : it->second;
+}
+
+std::string option_text(const Option& o) {
+  std::string text = o.short_name ? std::string("-") + o.short_name + ", --" + o.name
+                                  : std::string("    --") + o.name;
+  if (o.value) text += std::string(" ") + o.value;
+  return text;
 }
 
 std::string option_help(const Option& o) {

@@ -75,8 +75,10 @@ struct Subcommand {
 // entry and runs it; --help / -h prints the subcommand's help instead.
 int run_subcommand(const Subcommand& command, int argc, char** argv);
 
-// The help line of an option and the message for a value it does not
-// take, both from its declaration.
+// How the help shows an option ("-w, --width PX", "    --dac"), the
+// help line of an option and the message for a value it does not take,
+// all from its declaration.
+std::string option_text(const Option& option);
 std::string option_help(const Option& option);
 std::string option_range_error(const Option& option);
 

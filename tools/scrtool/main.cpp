@@ -12,16 +12,14 @@ namespace {
 
 using scrtool::Subcommand;
 
-#define SCRTOOL_ENTRY(name) &scrtool::name##_command,
-const Subcommand* const subcommands[] = {SCRTOOL_SUBCOMMANDS(SCRTOOL_ENTRY)};
-
 void print_tool_help(std::FILE* out) {
   std::fputs(
       "usage: scrtool SUBCOMMAND [OPTION]... OPERAND...\n"
-      "       scrtool --help | --version\n"
-      "Inspect, trace and render song files for the FM song player.\n\nSubcommands:\n",
+      "       scrtool --help | --version\n",
       out);
-  for (const Subcommand* s : subcommands) std::fprintf(out, "  %-8s %s\n", s->name, s->summary);
+  std::fprintf(out, "%s\n\nSubcommands:\n", scrtool::TOOL_SUMMARY);
+  for (const Subcommand* s : scrtool::all_subcommands)
+    std::fprintf(out, "  %-8s %s\n", s->name, s->summary);
   std::fputs("\n'scrtool SUBCOMMAND --help' shows a subcommand's operands and options.\n\n", out);
   std::fputs(scrtool::EXIT_STATUS_HELP, out);
 }
@@ -62,7 +60,7 @@ int main(int argc, char** argv) {
   }
   if (first.size() > 1 && first[0] == '-')
     return tool_usage_error("unknown option '" + first + "'");
-  for (const Subcommand* s : subcommands) {
+  for (const Subcommand* s : scrtool::all_subcommands) {
     if (first == s->name) return flushed(s->name, scrtool::run_subcommand(*s, argc - 2, argv + 2));
   }
   return tool_usage_error("unknown subcommand '" + first + "'");

@@ -16,29 +16,23 @@ int status_run(const Arguments& a);
 }  // namespace
 
 const Subcommand stop_command{
-    "stop",
-    "end this user's background scrplay, waiting until it has ended",
-    "",
-    "Status 1 when no scrplay was running, it would not end, or the lock's holder\n"
-    "is not provably a scrplay of this user (it is then left alone); 2 when the\n"
-    "control files cannot be used.\n",
-    {},
-    0,
-    0,
-    stop_run,
+    .name = "stop",
+    .summary = "end this user's background scrplay, waiting until it has ended",
+    .details =
+        "Status 1 when no scrplay was running, it would not end, or the lock's holder\n"
+        "is not provably a scrplay of this user (it is then left alone); 2 when the\n"
+        "control files cannot be used.\n",
+    .run = stop_run,
 };
 
 const Subcommand status_command{
-    "status",
-    "say whether this user's background scrplay plays, its id and song folder",
-    "",
-    "Status 0 while one plays or is starting, 1 when none runs or the lock's\n"
-    "holder is not provably a scrplay of this user, 2 when the control files\n"
-    "cannot be used.\n",
-    {},
-    0,
-    0,
-    status_run,
+    .name = "status",
+    .summary = "say whether this user's background scrplay plays, its id and song folder",
+    .details =
+        "Status 0 while one plays or is starting, 1 when none runs or the lock's\n"
+        "holder is not provably a scrplay of this user, 2 when the control files\n"
+        "cannot be used.\n",
+    .run = status_run,
 };
 
 namespace {
