@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "hostio/read_file.h"
 #include "platform/host/host_platform.h"
+#include "platform/platform.h"
+#include "platform/platform_memory.h"
 #include "player/startup.h"
 
 namespace machine {
@@ -16,15 +19,21 @@ SongMachine::SongMachine(bool with_chip) : port_(with_chip) {
 
 SongMachine::~SongMachine() { host::bus_detach(&port_); }
 
-bool SongMachine::start_song(const char* path) {
-  uint16_t size = 0;
-  const uint8_t* song = song_load(path, &size);
-  if (!song) return false;
-  song_ = song;
-  song_size_ = size;
+bool SongMachine::start_song(const uint8_t* song, size_t size) {
+  if (size == 0 || size > PLATFORM_HEAP_SIZE) return false;
+  auto* buffer = static_cast<uint8_t*>(platform_alloc(uint16_t(size)));
+  if (!buffer) return false;
+  std::copy(song, song + size, buffer);
+  song_ = buffer;
+  song_size_ = uint16_t(size);
   timer_install(SCRPLAY_TIMER_SPEED);
-  song_start(song, size, SCRPLAY_TEMPO_DIVISOR, SCRPLAY_LOOP_GAP);
+  song_start(buffer, song_size_, SCRPLAY_TEMPO_DIVISOR, SCRPLAY_LOOP_GAP);
   return true;
+}
+
+bool SongMachine::start_song(const char* path) {
+  const hostio::FileBytes file = hostio::read_file(path, PLATFORM_HEAP_SIZE);
+  return file.opened && !file.too_long && start_song(file.bytes.data(), file.bytes.size());
 }
 
 void SongMachine::render(int16_t* out, size_t n) {

@@ -48,9 +48,14 @@ class SongMachine {
   SongMachine(const SongMachine&) = delete;
   SongMachine& operator=(const SongMachine&) = delete;
 
-  // Starts the song at `path` exactly as scrplay does: song_load, the
-  // timer hook at speed 1, song_start with divisor 3 and gap 30. False if
-  // the song cannot be loaded (then nothing is hooked or started).
+  // Starts the song image `song` (`size` bytes) exactly as scrplay starts
+  // the song it has loaded: the image in one buffer of the player's heap,
+  // where scrplay reads its file, the timer hook at speed 1, song_start
+  // with divisor 3 and gap 30. False if scrplay could not load it (empty,
+  // or larger than the heap); then nothing is hooked or started.
+  bool start_song(const uint8_t* song, size_t size);
+  // The same with the song file at `path`, read whole first; false too if
+  // it cannot be read (missing, not a regular file, unreadable).
   bool start_song(const char* path);
   const uint8_t* song() const { return song_; }
   uint16_t song_size() const { return song_size_; }

@@ -7,11 +7,8 @@
 
 #include "hostio/read_file.h"
 #include "machine/song_machine.h"
-#include "platform/platform.h"
 #include "platform/platform_memory.h"
-#include "player/sequencer.h"
 #include "player/startup.h"
-#include "player/timer_hook.h"
 #include "rendering/chip_sound_output.h"
 #include "songdata/song_length.h"
 #include "songtime/limits.h"
@@ -47,38 +44,15 @@ struct Progress {
   }
 };
 
-// The song image, read once, started on each machine as scrplay starts
-// its song (SongMachine::start_song with a file): the image in one buffer
-// of the player's heap, where song_load would have read it, the timer hook
-// at scrplay's speed, the song at its divisor and gap.
-class SongImage {
- public:
-  explicit SongImage(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-  bool start(SongMachine&) const {
-    if (bytes_.empty() || bytes_.size() > PLATFORM_HEAP_SIZE) return false;
-    const uint16_t size = uint16_t(bytes_.size());
-    auto* song = static_cast<uint8_t*>(platform_alloc(size));
-    if (!song) return false;
-    std::copy(bytes_.begin(), bytes_.end(), song);
-    timer_install(SCRPLAY_TIMER_SPEED);
-    song_start(song, size, SCRPLAY_TEMPO_DIVISOR, SCRPLAY_LOOP_GAP);
-    return true;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-};
-
 std::string cannot_load(const std::string& path) {
   return "cannot load song " + path + " (missing, unreadable, empty, or larger than the player's " +
          std::to_string(PLATFORM_HEAP_SIZE) + "-byte heap)";
 }
 
-RenderOutcome render_sound(const RenderSettings& settings, const SongImage& image, OutputKind kind,
-                           uint64_t end, OutputFile& out, const Progress& bar) {
+RenderOutcome render_sound(const RenderSettings& settings, const std::vector<uint8_t>& song,
+                           OutputKind kind, uint64_t end, OutputFile& out, const Progress& bar) {
   SongMachine machine(true);
-  if (!image.start(machine))
+  if (!machine.start_song(song.data(), song.size()))
     return render_failure(RenderFailure::song, cannot_load(settings.song_path));
   machine.chip().set_dac_rounding(settings.dac);
   ChipSoundOutput sound;
@@ -101,10 +75,10 @@ RenderOutcome render_sound(const RenderSettings& settings, const SongImage& imag
 // Whether the register stream provably repeats from the second pass on:
 // a machine without a chip, run to the starts of the second and third
 // passes, is in the same state at both.
-bool stream_repeats(const SongImage& image, const SongLength& length, uint64_t per_pass) {
+bool stream_repeats(const std::vector<uint8_t>& song, const SongLength& length, uint64_t per_pass) {
   if (!length.reaches_end || per_pass == 0) return false;
   SongMachine machine(false);
-  if (!image.start(machine)) return false;
+  if (!machine.start_song(song.data(), song.size())) return false;
   machine.run_to_cycle(pass_start_cycles(2, per_pass) - 1);
   const MachineState at_second = machine.state();
   machine.run_to_cycle(pass_start_cycles(3, per_pass) - 1);
@@ -135,11 +109,11 @@ bool stream_writes(SongMachine& machine, VgmWriter& vgm, uint64_t stop, uint64_t
   return loop_set || vgm.set_loop(loop);
 }
 
-RenderOutcome render_vgm_output(const RenderSettings& settings, const SongImage& image,
+RenderOutcome render_vgm_output(const RenderSettings& settings, const std::vector<uint8_t>& song,
                                 uint64_t end, uint64_t loop, OutputFile& out, const Progress& bar) {
   SongMachine machine(false);
   machine.chip().keep_register_writes(true);
-  if (!image.start(machine))
+  if (!machine.start_song(song.data(), song.size()))
     return render_failure(RenderFailure::song, cannot_load(settings.song_path));
   VgmWriter vgm(out);
   VgmTag tag;
@@ -175,7 +149,6 @@ RenderOutcome render_song(const RenderSettings& settings) {
   const std::vector<uint8_t>& song = settings.input.empty() ? read : settings.input;
   if (song.empty() || song.size() > PLATFORM_HEAP_SIZE)
     return render_failure(RenderFailure::song, cannot_load(settings.song_path));
-  const SongImage image(song);
 
   const SongLength length = song_length(song.data(), song.size(), SCRPLAY_LOOP_GAP);
   const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
@@ -185,7 +158,7 @@ RenderOutcome render_song(const RenderSettings& settings) {
     end = songtime::cycles_of_seconds(settings.seconds);
   } else {
     const uint64_t passes = settings.loops > 0 ? settings.loops : 1;
-    const bool repeats = vgm && stream_repeats(image, length, per_pass);
+    const bool repeats = vgm && stream_repeats(song, length, per_pass);
     const uint64_t shown = passes + (vgm && repeats && settings.loops == 0 ? 1 : 0);
     end = pass_start_cycles(shown + 1, per_pass);
     if (repeats && shown >= 2) loop = pass_start_cycles(2, per_pass);
@@ -209,8 +182,8 @@ RenderOutcome render_song(const RenderSettings& settings) {
   OutputFile out;
   if (!out.open(settings.out_path)) return render_failure(RenderFailure::output, out.error());
   const Progress bar{settings, seconds_of(end)};
-  RenderOutcome outcome = vgm ? render_vgm_output(settings, image, end, loop, out, bar)
-                              : render_sound(settings, image, kind, end, out, bar);
+  RenderOutcome outcome = vgm ? render_vgm_output(settings, song, end, loop, out, bar)
+                              : render_sound(settings, song, kind, end, out, bar);
   if (!out.close() && outcome.ok) outcome = render_failure(RenderFailure::output, out.error());
   return outcome;
 }

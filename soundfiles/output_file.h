@@ -25,7 +25,7 @@ class OutputFile {
   bool write(const void* data, size_t n);
   // Writes at `offset` from the file's start, leaving the position alone.
   bool write_at(uint64_t offset, const void* data, size_t n);
-  // Positioning and reading as a stdio stream does, for libsndfile.
+  // Positioning and reading as a stdio stream does, for the FLAC encoder.
   int64_t seek(int64_t offset, int whence);
   int64_t tell() const { return position_; }
   int64_t length() const { return length_; }

@@ -1,7 +1,7 @@
 // What the page's main thread asks of the C++: the converter's core on a
 // score and bank, scrtool's info and export on a song, the song timeline
 // laid out as scrtool draw lays it, the voices' colours, and the song
-// rendered at the chip's own rate into a WAV file. Files live in the
+// rendered into a WAV or VGM file by scrtool render's own code. Files live in the
 // module's memory file system; text goes to standard output, which the
 // page collects line by line.
 #include <emscripten/emscripten.h>
@@ -16,16 +16,15 @@
 #include "converter/convert_song.h"
 #include "converter/converter_core.h"
 #include "converter/messages.h"
-#include "hostio/file_name.h"
-#include "machine/song_machine.h"
 #include "player/startup.h"
+#include "rendering/chip_sound.h"
+#include "rendering/song_render.h"
 #include "songtime/song_time.h"
 #include "tools/pianoroll/piano_roll.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/subcommand.h"
 #include "tools/songtimeline/song_timeline.h"
 #include "web/song_clock.h"
-#include "web/wav_image.h"
 
 namespace {
 
@@ -200,28 +199,19 @@ EMSCRIPTEN_KEEPALIVE double page_pass_samples(const char* song, int passes) {
   return double(web::passes_end_samples(file.bytes.data(), file.bytes.size(), uint32_t(passes)));
 }
 
-// The song rendered as `scrtool render --rate native` renders it: `passes`
-// passes at the chip's own rate, 16-bit mono, titled by the file's name,
-// written to `out`. Returns 0, or 1 if the song cannot be loaded.
-EMSCRIPTEN_KEEPALIVE int page_render_wav(const char* song, int passes, const char* out) {
-  const scrtool::SongFile file = scrtool::read_song_file(song);
-  if (!file.readable || !file.loadable) return 1;
-  const uint64_t frames =
-      web::passes_end_samples(file.bytes.data(), file.bytes.size(), uint32_t(passes));
-  machine::SongMachine machine(true);
-  if (!machine.start_song(song)) return 1;
-  std::FILE* f = std::fopen(out, "wb");
-  if (!f) return 1;
-  const std::vector<uint8_t> header =
-      web::wav_header(web::native_file_rate(), uint32_t(frames), hostio::stem(song));
-  std::fwrite(header.data(), 1, header.size(), f);
-  std::vector<int16_t> block(4096);
-  while (machine.samples() < frames) {
-    const size_t n = size_t(std::min<uint64_t>(block.size(), frames - machine.samples()));
-    machine.render(block.data(), n);
-    std::fwrite(block.data(), sizeof(int16_t), n, f);
-  }
-  return std::fclose(f) == 0 ? 0 : 1;
+// The song rendered to `out` as `scrtool render SONG OUT` renders it, a
+// sound at the chip's own rate (`--rate native`): to a WAV file one pass,
+// to a VGM file its register writes, two passes and the loop when the
+// stream provably repeats. Returns 0, or 1 with the reason printed.
+EMSCRIPTEN_KEEPALIVE int page_render(const char* song, const char* out) {
+  rendering::RenderSettings settings;
+  settings.song_path = song;
+  settings.out_path = out;
+  settings.rate = rendering::NATIVE_RATE;
+  const rendering::RenderOutcome outcome = rendering::render_song(settings);
+  if (!outcome.ok) std::printf("%s\n", outcome.error.c_str());
+  std::fflush(stdout);
+  return outcome.ok ? 0 : 1;
 }
 
 // The tick running after `samples` chip samples (fractional; negative
@@ -240,6 +230,8 @@ EMSCRIPTEN_KEEPALIVE double page_tick_seconds() { return songtime::tick_seconds(
 
 // The rate of the chip's own samples in a sound file, which the page's
 // audio context runs at.
-EMSCRIPTEN_KEEPALIVE double page_native_rate() { return web::native_file_rate(); }
+EMSCRIPTEN_KEEPALIVE double page_native_rate() {
+  return rendering::sound_shape(rendering::NATIVE_RATE, 0).rate;
+}
 
 }  // extern "C"

@@ -1,19 +1,19 @@
 // What the page's main thread asks of the C++ for a VGM file (which
-// scrtool info has already judged): the chip's samples as `scrtool render
-// --rate native FILE.vgm` makes them, the stream once through, for the
-// worklet to play and for a WAV file. The page gives the bytes already
-// inflated when the file was gzipped (.vgz).
+// scrtool info has already judged): the file rendered to a WAV file as
+// `scrtool render --rate native FILE.vgm OUT.wav` renders it, the stream
+// once through. The page plays that file's samples in the worklet and
+// saves the file itself. The page gives the bytes already inflated when
+// the file was gzipped (.vgz).
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <string>
 
+#include "hostio/read_file.h"
+#include "rendering/chip_sound.h"
+#include "rendering/vgm_render.h"
+#include "songtime/song_time.h"
 #include "vgmplay/vgm_player.h"
 #include "vgmplay/vgm_reader.h"
-#include "web/song_clock.h"
-#include "web/wav_image.h"
 
 namespace {
 
@@ -21,44 +21,29 @@ namespace {
 // the worklet (ten minutes are 60 MB).
 constexpr double MAX_SECONDS = 600;
 
-std::vector<int16_t> samples_now;
-
 }  // namespace
 
 extern "C" {
 
-// Renders the VGM file at `path`; returns how many samples, which
-// page_vgm_sample_data() then points at: 0 when the reader or the player
-// refuses the file, or it plays longer than MAX_SECONDS.
-EMSCRIPTEN_KEEPALIVE double page_vgm_render(const char* path) {
-  samples_now.clear();
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+// Renders the VGM file at `path` to the WAV file `out`; returns how many
+// frames it holds: 0 when the reader or the player refuses the file, or
+// it plays longer than MAX_SECONDS.
+EMSCRIPTEN_KEEPALIVE double page_vgm_render(const char* path, const char* out) {
+  hostio::FileBytes file = rendering::read_vgm_file(path);
+  if (!file.opened || file.too_long) return 0;
   vgmplay::VgmStream stream;
   std::string error;
-  if (!vgmplay::read_vgm(bytes.data(), bytes.size(), stream, error)) return 0;
+  if (!vgmplay::read_vgm(file.bytes.data(), file.bytes.size(), stream, error)) return 0;
   if (!vgmplay::playing_refusal(stream, 1).empty()) return 0;
   const uint64_t length = vgmplay::played_length(stream, 1);
-  if (web::seconds_of_samples(length) > MAX_SECONDS) return 0;
-  samples_now.reserve(size_t(length));
-  vgmplay::play_vgm(stream, 1, [](const int16_t* s, size_t n) {
-    samples_now.insert(samples_now.end(), s, s + n);
-    return true;
-  });
-  return double(samples_now.size());
-}
-
-EMSCRIPTEN_KEEPALIVE const int16_t* page_vgm_sample_data() { return samples_now.data(); }
-
-// Those samples as a WAV file at the chip's own rate, titled `title`.
-EMSCRIPTEN_KEEPALIVE int page_vgm_wav(const char* out, const char* title) {
-  std::FILE* f = std::fopen(out, "wb");
-  if (!f) return 1;
-  const std::vector<uint8_t> header =
-      web::wav_header(web::native_file_rate(), uint32_t(samples_now.size()), title);
-  std::fwrite(header.data(), 1, header.size(), f);
-  std::fwrite(samples_now.data(), sizeof(int16_t), samples_now.size(), f);
-  return std::fclose(f) == 0 ? 0 : 1;
+  if (songtime::seconds_of(songtime::cycles_of_chip_samples(length)) > MAX_SECONDS) return 0;
+  rendering::RenderSettings settings;
+  settings.song_path = path;
+  settings.input = std::move(file.bytes);
+  settings.out_path = out;
+  settings.rate = rendering::NATIVE_RATE;
+  const rendering::RenderOutcome outcome = rendering::render_vgm(settings);
+  return outcome.ok ? double(outcome.frames) : 0;
 }
 
 // The most seconds of a VGM file the page plays.

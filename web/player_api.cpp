@@ -1,19 +1,20 @@
 // What the page's audio worklet asks of the C++: a song machine playing
 // one song, a render quantum at a time, at the chip's own rate, from any
-// point of the song. Seeking back starts the machine afresh and runs it
-// to the point, so every position sounds exactly as playing up to it
-// would.
+// point of the song. Seeking back starts a machine afresh on the song's
+// image and runs it to the point, so every position sounds exactly as
+// playing up to it would.
 #include <emscripten/emscripten.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "hostio/read_file.h"
 #include "machine/song_machine.h"
+#include "platform/platform_memory.h"
 
 namespace {
 
-std::string song_path;
+std::vector<uint8_t> song;
 std::unique_ptr<machine::SongMachine> machine_now;
 std::vector<int16_t> samples;
 std::vector<float> output;
@@ -21,7 +22,7 @@ std::vector<float> output;
 bool start() {
   machine_now.reset();  // one machine at a time: the host platform is one PC
   machine_now = std::make_unique<machine::SongMachine>(true);
-  if (machine_now->start_song(song_path.c_str())) return true;
+  if (machine_now->start_song(song.data(), song.size())) return true;
   machine_now.reset();
   return false;
 }
@@ -30,10 +31,11 @@ bool start() {
 
 extern "C" {
 
-// Starts the song file at `path` from its beginning; 0 if it cannot be
-// loaded.
+// Reads the song file at `path` and starts it from its beginning; 0 if
+// the player cannot load it.
 EMSCRIPTEN_KEEPALIVE int player_open(const char* path) {
-  song_path = path;
+  hostio::FileBytes file = hostio::read_file(path, PLATFORM_HEAP_SIZE);
+  song = file.too_long ? std::vector<uint8_t>{} : std::move(file.bytes);
   return start();
 }
 

@@ -1,9 +1,6 @@
 // The page's song time, from the host's one clock (songtime/).
 #include "web/song_clock.h"
 
-#include <cmath>
-
-#include "chip/chip_rate.h"
 #include "player/startup.h"
 #include "songdata/song_length.h"
 #include "songtime/song_time.h"
@@ -34,7 +31,5 @@ uint64_t cycles_of_samples(uint64_t samples) { return songtime::cycles_of_chip_s
 double seconds_of_samples(uint64_t samples) {
   return songtime::seconds_of(cycles_of_samples(samples));
 }
-
-uint32_t native_file_rate() { return uint32_t(std::lround(chip::SAMPLE_RATE)); }
 
 }  // namespace web

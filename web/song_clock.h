@@ -26,10 +26,6 @@ uint64_t first_sample_of_tick(uint64_t tick);
 uint64_t cycles_of_samples(uint64_t samples);
 double seconds_of_samples(uint64_t samples);
 
-// The chip's rate to the nearest hertz, as a sound file at the chip's own
-// rate gives it in its header (and the page's audio context runs).
-uint32_t native_file_rate();
-
 }  // namespace web
 
 #endif

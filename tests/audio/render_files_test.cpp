@@ -199,7 +199,9 @@ TEST(ChipSound, GivesAnySinkExactlyItsFrames) {
       ASSERT_TRUE(sound.put(chip.data() + at, std::min<size_t>(1000, chip.size() - at)));
     ASSERT_TRUE(sound.finish());
     EXPECT_EQ(got.size(), c.frames) << c.rate;
-    if (shape.native) EXPECT_TRUE(std::equal(got.begin(), got.end(), chip.begin())) << c.rate;
+    if (shape.native) {
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), chip.begin())) << c.rate;
+    }
   }
 }
 

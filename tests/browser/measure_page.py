@@ -12,7 +12,9 @@ docs/web.md (a measurement, not a test: nothing here passes or fails):
   browser's own playback counts and the samples the worklet made are
   read before and after;
 - how long a seek to the end of the pass takes (the worklet runs the
-  song machine there a stretch a quantum, silent meanwhile).
+  song machine there a stretch a quantum, silent meanwhile);
+- how long saving the song as WAV and as VGM takes (scrtool render's code
+  on the page's main thread), and the files' sizes.
 
 With --pulse the browser plays to a PulseAudio server of its own with a
 null sink (which takes the sound in real time, as a device does) instead
@@ -78,6 +80,12 @@ try:
     ready = page.script("return window.scrPage.loadTimes")
     page.driver.find_element(By.ID, "file-input").send_keys(str(song))
     page.wait_until(lambda: page.script("return window.scrPage.opened"))
+    # A button's click handler renders and hands the file over at once.
+    saves = {kind: page.script("""
+        const started = performance.now();
+        document.getElementById(arguments[0]).click();
+        return { ms: performance.now() - started, bytes: window.scrPage.state().saved.size };""",
+        "save-" + kind) for kind in ["wav", "vgm"]}
     page.driver.find_element(By.ID, "play").click()
     page.wait_until(lambda: page.state()["reports"] > 10)
     worklet_files = page.script("""
@@ -135,6 +143,7 @@ try:
         "worklet_back_to_back_median_ms": round(statistics.median(bench), 4),
         "seek_to_end_of_pass_ms": seeks[0],
         "seek_to_start_ms": seeks[1],
+        "saves": {kind: {"ms": round(v["ms"]), "bytes": v["bytes"]} for kind, v in saves.items()},
         "live_mean_ms_per_quantum": round(live["busy"] / max(live["quanta"], 1), 4),
         "live_quanta": live["quanta"],
         "live_slowest_ms": live["slowest"],

@@ -53,10 +53,10 @@ class PageTest(unittest.TestCase):
 
 
 class RenderTest(PageTest):
-    """The page's sound is the host's: sample for sample through the
-    worklet, byte for byte in the saved WAV."""
+    """The page's renderings are the host's: sample for sample through the
+    worklet, byte for byte in the saved WAV and VGM."""
 
-    def test_worklet_and_wav_equal_scrtool_render_native(self):
+    def test_worklet_wav_and_vgm_equal_scrtool_render(self):
         for song in ["canon2.scr", "rhythm.scr"]:
             with self.subTest(song=song):
                 wav = self.tmp / (Path(song).stem + ".wav")
@@ -90,6 +90,13 @@ class RenderTest(PageTest):
                 self.assertGreater(result["loud"], 1000)  # the song, not silence
                 self.page.driver.find_element(By.ID, "save-wav").click()
                 self.assertEqual(self.page.downloaded(wav.name), host)
+                # The song's register writes, as scrtool render writes them
+                # without --rate: two passes and the loop.
+                vgm = self.tmp / (Path(song).stem + ".vgm")
+                r = run(BIN / "scrtool", "render", EXAMPLES / song, vgm)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.page.driver.find_element(By.ID, "save-vgm").click()
+                self.assertEqual(self.page.downloaded(vgm.name), vgm.read_bytes())
 
 
 class VgmTest(PageTest):
@@ -124,6 +131,7 @@ class VgmTest(PageTest):
                 self.assertEqual(self.offline_first_difference(wav, s["passSamples"]), -1)
                 self.page.driver.find_element(By.ID, "save-wav").click()
                 self.assertEqual(self.page.downloaded("canon.wav"), host)
+                self.assertFalse(self.page.driver.find_element(By.ID, "save-vgm").is_displayed())
 
     def test_vgm_position_and_loop(self):
         vgm = self.tmp / "rhythm.vgm"

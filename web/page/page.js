@@ -308,6 +308,7 @@ function convert(score, bank) {
 
 function openSong(name, bytes) {
   pause();
+  forgetVgmWav();
   const path = name;
   M.FS.writeFile(path, bytes);
   const info = call('page_info', path);
@@ -330,9 +331,12 @@ function openSong(name, bytes) {
   $('vgm-seek').hidden = true;
   $('song-position').hidden = false;
   $('save-midi').hidden = false;
+  $('save-vgm').hidden = false;
   $('length').textContent = clock(M._page_seconds_of_samples(song.passSamples));
   const playable = song.passSamples > 0;
-  for (const id of ['play', 'stop', 'save-wav', 'save-midi']) $(id).disabled = !playable;
+  for (const id of ['play', 'stop', 'save-wav', 'save-midi', 'save-vgm']) {
+    $(id).disabled = !playable;
+  }
   if (!playable) {
     song.timeline = { passTicks: 0 };
     $('roll-box').hidden = true;
@@ -352,15 +356,21 @@ function openSong(name, bytes) {
 // a WAV file holds.
 function openVgm(name, bytes) {
   pause();
+  forgetVgmWav();
   M.FS.writeFile(name, bytes);
   const info = call('page_info', name);
   const verdict = info.lines.filter((l) => l.startsWith('render:'));
   let samples = new Int16Array(0);
+  const wav = '/out/vgm.wav';  // titled by the file's name, as scrtool render titles it
   if (info.result === 0) {
-    const n = call('page_vgm_render', name).result;
-    const at = M._page_vgm_sample_data() >> 1;
-    samples = M.HEAP16.slice(at, at + n);
-    if (!n) verdict.push('The page plays VGM files of up to ' + M._page_vgm_max_seconds() + ' s.');
+    const n = call('page_vgm_render', name, wav).result;
+    if (n) {
+      // The samples end the file.
+      const bytes = M.FS.readFile(wav);
+      samples = new Int16Array(bytes.slice(bytes.length - 2 * n).buffer);
+    } else {
+      verdict.push('The page plays VGM files of up to ' + M._page_vgm_max_seconds() + ' s.');
+    }
   }
   M.FS.unlink(name);
   state.valid = samples.length > 0;
@@ -371,12 +381,13 @@ function openVgm(name, bytes) {
   $('verdict').className = state.valid ? '' : 'invalid';
   $('summary').textContent = info.lines.filter((l) => !l.startsWith('render:')).join('\n');
   $('listing').textContent = info.lines.join('\n');
-  state.song = { name, vgm: true, samples, passSamples: samples.length,
+  state.song = { name, vgm: true, samples, passSamples: samples.length, wav,
     timeline: { passTicks: 0 } };
   state.samples = 0;
   $('length').textContent = clock(M._page_seconds_of_samples(samples.length));
   for (const id of ['play', 'stop', 'save-wav']) $(id).disabled = !samples.length;
   $('save-midi').hidden = true;
+  $('save-vgm').hidden = true;
   $('roll-box').hidden = true;
   $('legend').replaceChildren();
   $('song-position').hidden = true;
@@ -438,9 +449,11 @@ function download(name, bytes, type) {
   $('save-message').textContent = 'Saved ' + name + ' (' + bytes.length + ' bytes).';
 }
 
-function saveOutput(entry, ext, type, ...args) {
+// Saves what the C++ entry `entry` makes of the song in a file of the
+// extension `ext`.
+function saveOutput(entry, ext, type) {
   const out = '/out/' + stem(state.song.name) + '.' + ext;
-  const { result, lines } = call(entry, state.song.path, ...args, out);
+  const { result, lines } = call(entry, state.song.path, out);
   if (result !== 0) {
     $('save-message').textContent = lines.join(' ') || 'Could not save.';
     return;
@@ -449,15 +462,16 @@ function saveOutput(entry, ext, type, ...args) {
   M.FS.unlink(out);
 }
 
-// A VGM file's WAV, from the samples rendered when it was opened.
+// A VGM file's WAV, rendered when it was opened.
 function saveVgmWav() {
-  const out = '/out/vgm.wav';
-  if (call('page_vgm_wav', out, stem(state.song.name)).result !== 0) {
-    $('save-message').textContent = 'Could not save.';
-    return;
+  download(stem(state.song.name) + '.wav', M.FS.readFile(state.song.wav), 'audio/wav');
+}
+
+// The last VGM file's WAV, when another file opens.
+function forgetVgmWav() {
+  if (state.song && state.song.wav && M.FS.analyzePath(state.song.wav).exists) {
+    M.FS.unlink(state.song.wav);
   }
-  download(stem(state.song.name) + '.wav', M.FS.readFile(out), 'audio/wav');
-  M.FS.unlink(out);
 }
 
 // ---- The page's controls.
@@ -487,8 +501,9 @@ function wire() {
     }
   });
   $('save-wav').addEventListener('click', () => {
-    if (state.song.vgm) saveVgmWav(); else saveOutput('page_render_wav', 'wav', 'audio/wav', 1);
+    if (state.song.vgm) saveVgmWav(); else saveOutput('page_render', 'wav', 'audio/wav');
   });
+  $('save-vgm').addEventListener('click', () => saveOutput('page_render', 'vgm', 'audio/x-vgm'));
   $('seek').addEventListener('input', (e) => seekTo(Number(e.target.value)));
   $('save-midi').addEventListener('click', () => saveOutput('page_export_midi', 'mid', 'audio/midi'));
   const roll = $('roll');
