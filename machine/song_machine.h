@@ -81,10 +81,6 @@ class SongMachine {
   uint16_t song_size_ = 0;
 };
 
-// Bus time of the timer interrupt with number `k` (1 = the first after
-// power-on) at the BIOS rate.
-inline constexpr uint64_t interrupt_time(uint64_t k) { return k * host::TICK_INTERRUPT_CYCLES; }
-
 }  // namespace machine
 
 #endif

@@ -12,6 +12,7 @@
 #include "machine/song_machine.h"
 #include "platform/host/port_bus.h"
 #include "rendering/song_render.h"
+#include "songtime/song_time.h"
 #include "soundfiles/sound_file.h"
 #include "soundfiles/vgm_writer.h"
 #include "tests/audio/sound_reader.h"
@@ -24,7 +25,7 @@ using namespace audio_test;
 
 // Bus time at which pass `n` (1 = the first) of the melody begins.
 uint64_t pass_time(uint64_t n) {
-  return machine::interrupt_time(1 + 3 * MELODY_PASS_TICKS * (n - 1));
+  return songtime::interrupt_cycles(1 + 3 * MELODY_PASS_TICKS * (n - 1));
 }
 
 rendering::RenderSettings settings_for(const TempDir& dir, const std::string& out) {

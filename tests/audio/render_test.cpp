@@ -13,6 +13,7 @@
 #include "platform/host/port_bus.h"
 #include "player/sequencer.h"
 #include "rendering/song_render.h"
+#include "songtime/song_time.h"
 #include "soundfiles/vgm_writer.h"
 #include "tests/audio/sound_reader.h"
 #include "tests/audio/test_songs.h"
@@ -24,7 +25,7 @@ namespace {
 using namespace audio_test;
 
 // Bus time of sequencer tick `tick` (1 = the first) at divisor 3.
-uint64_t tick_time(uint64_t tick) { return machine::interrupt_time(1 + 3 * (tick - 1)); }
+uint64_t tick_time(uint64_t tick) { return songtime::interrupt_cycles(1 + 3 * (tick - 1)); }
 
 double rms(const int16_t* x, size_t n) {
   double sum = 0;

@@ -15,6 +15,7 @@
 #include "fmdriver/fm_driver.h"
 #include "machine/song_machine.h"
 #include "platform/host/host_platform.h"
+#include "songtime/song_time.h"
 #include "tests/audio/test_songs.h"
 #include "tests/support/case_name.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 using namespace audio_test;
 
-uint64_t tick_time(uint64_t tick) { return machine::interrupt_time(1 + 3 * (tick - 1)); }
+uint64_t tick_time(uint64_t tick) { return songtime::interrupt_cycles(1 + 3 * (tick - 1)); }
 
 struct Onset {
   uint64_t tick;  // sequencer tick within the pass, 1 = the first

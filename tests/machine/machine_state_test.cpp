@@ -11,6 +11,7 @@
 
 #include "machine/song_machine.h"
 #include "songdata/song_writer.h"
+#include "songtime/song_time.h"
 #include "tests/support/case_name.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -92,7 +93,7 @@ TEST_P(MachineStateTest, EqualStatesMakeTheSameWritesAndRecurEachPass) {
   std::vector<machine::MachineState> after;
   std::vector<CallWrites> writes;
   for (uint64_t k = 1; k <= calls; ++k) {
-    const uint64_t at = machine::interrupt_time(k);
+    const uint64_t at = songtime::interrupt_cycles(k);
     machine.chip().clear_register_writes();
     machine.run_to_cycle(at);
     CallWrites call;
