@@ -93,7 +93,8 @@ int play_run(const Arguments& a) {
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
   if (!song.loadable) return fail(c, EXIT_INVALID, "cannot play " + song.error);
   static machine::SongMachine machine;
-  if (!machine.start_song(path.c_str())) return fail(c, EXIT_INVALID, "cannot load " + path);
+  if (!machine.start_song(song.bytes.data(), song.bytes.size()))
+    return fail(c, EXIT_INVALID, "cannot load " + path);
   const SongLength length = song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
   const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
   const uint64_t pass_cycles = songtime::interrupt_cycles(per_pass);

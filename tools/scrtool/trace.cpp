@@ -90,13 +90,8 @@ int trace_run(const Arguments& a) {
     if (!written) write_error = errno;
   });
 
-  uint16_t size = 0;
-  const uint8_t* song = song_load(path.c_str(), &size);
-  if (!song) {
-    host::reset();
-    return fail(c, EXIT_USAGE, "cannot read " + path);
-  }
-  song_start(song, size, int16_t(divisor), int16_t(gap));
+  // The image as read, which the player would load byte for byte.
+  song_start(file.bytes.data(), uint16_t(file.bytes.size()), int16_t(divisor), int16_t(gap));
   for (call = 1; call <= calls && written; ++call) {
     // As in the timer interrupt.
     platform_disable_interrupts();
