@@ -5,8 +5,6 @@
 // the register streams the player writes for all those songs, also as VGM
 // files, plain and gzip. Run by the build:
 //   fuzz_seeds <corpus folder>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,7 @@
 #include "player/sequencer.h"
 #include "tests/converter/fixtures.h"
 #include "tests/player/song_image.h"
+#include "tests/vgmplay/vgm_fixture.h"
 #include "tools/rolwriter/rolwriter.h"
 
 namespace fs = std::filesystem;
@@ -182,24 +181,10 @@ void chip_seeds() {
                    0xB0, 0x12, 0x00, 0xBD, 0x20, 0x7F, 0xBF, 0xC4, 0x08, 0x40, 0x7F});
 }
 
-// A VGM file: the version 1.51 header with a YM3812, the data at 0x80,
-// the loop at command offset `loop` (0: none), then the commands and, when
-// given, a GD3 tag.
+// A VGM file of `commands`, the loop at command offset `loop` (0: none),
+// and a GD3 tag when given.
 Bytes vgm_file(const Bytes& commands, size_t loop = 0, const Bytes& gd3 = {}) {
-  Bytes f(0x80 + commands.size() + gd3.size(), 0);
-  std::copy(commands.begin(), commands.end(), f.begin() + 0x80);
-  std::copy(gd3.begin(), gd3.end(), f.begin() + 0x80 + long(commands.size()));
-  auto put = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'V', f[1] = 'g', f[2] = 'm', f[3] = ' ';
-  put(0x08, 0x151);
-  put(0x34, 0x80 - 0x34);
-  put(0x50, 3579545);
-  if (loop) put(0x1C, uint32_t(0x80 + loop - 0x1C));
-  if (!gd3.empty()) put(0x14, uint32_t(0x80 + commands.size() - 0x14));
-  put(0x04, uint32_t(f.size() - 4));
-  return f;
+  return vgm_test::vgm_file(commands, 3579545, loop ? uint32_t(0x80 + loop) : 0, 0x151, gd3);
 }
 
 // A GD3 tag with a title and the other ten strings empty.
@@ -210,20 +195,6 @@ Bytes gd3_tag(const std::string& title) {
   const uint32_t n = uint32_t(strings.size());
   return concat(
       {Bytes{'G', 'd', '3', ' ', 0, 1, 0, 0, uint8_t(n), uint8_t(n >> 8), 0, 0}, strings});
-}
-
-Bytes gzipped(const Bytes& data) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, uLong(data.size())));
-  z.next_in = const_cast<uint8_t*>(data.data());
-  z.avail_in = uInt(data.size());
-  z.next_out = out.data();
-  z.avail_out = uInt(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(out.size() - z.avail_out);
-  deflateEnd(&z);
-  return out;
 }
 
 // The register writes the player makes for `image` over `calls` timer
@@ -258,14 +229,15 @@ void vgm_seeds() {
     const Bytes commands = vgm_commands(s.image, 8);
     write_seed("vgm", std::string("played_") + s.name, vgm_file(commands, 0, gd3_tag(s.name)));
     write_seed("vgm", std::string("played_") + s.name + ".vgz",
-               gzipped(vgm_file(commands, commands.size() / 2 / 3 * 3)));
+               vgm_test::gzipped(vgm_file(commands, commands.size() / 2 / 3 * 3)));
   }
   // Every wait form, a loop on the last write, and a long wait.
   const Bytes waits{0x5A, 0x20, 0x01, 0x61, 0x2C, 0x01, 0x62, 0x63, 0x7F,
                     0x70, 0x5A, 0xB0, 0x32, 0x61, 0xFF, 0xFF, 0x66};
   write_seed("vgm", "waits_looped", vgm_file(waits, 10));
-  write_seed("vgm", "waits.vgz", gzipped(vgm_file(waits)));
-  write_seed("vgm", "two_members.vgz", concat({gzipped(vgm_file(waits)), gzipped(Bytes{})}));
+  write_seed("vgm", "waits.vgz", vgm_test::gzipped(vgm_file(waits)));
+  write_seed("vgm", "two_members.vgz",
+             concat({vgm_test::gzipped(vgm_file(waits)), vgm_test::gzipped(Bytes{})}));
 }
 
 // The converter target's input: the score's length, then score and bank.

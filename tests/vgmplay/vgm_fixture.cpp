@@ -9,8 +9,9 @@
 namespace vgm_test {
 
 std::vector<uint8_t> vgm_file(const std::vector<uint8_t>& commands, uint32_t clock,
-                              uint32_t loop_offset, uint32_t version) {
-  std::vector<uint8_t> f(0x80 + commands.size(), 0);
+                              uint32_t loop_offset, uint32_t version,
+                              const std::vector<uint8_t>& gd3) {
+  std::vector<uint8_t> f(0x80 + commands.size() + gd3.size(), 0);
   auto put = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
   };
@@ -20,6 +21,8 @@ std::vector<uint8_t> vgm_file(const std::vector<uint8_t>& commands, uint32_t clo
   put(0x34, 0x80 - 0x34);
   put(0x50, clock);
   std::copy(commands.begin(), commands.end(), f.begin() + 0x80);
+  std::copy(gd3.begin(), gd3.end(), f.begin() + 0x80 + long(commands.size()));
+  if (!gd3.empty()) put(0x14, uint32_t(0x80 + commands.size() - 0x14));
   put(0x04, uint32_t(f.size() - 4));
   return f;
 }
