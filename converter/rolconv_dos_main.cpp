@@ -21,19 +21,24 @@ ConversionState state;
   platform_exit(status);
 }
 
-// The usage text names the program as DOS gives it.
+// The usage text names the program as DOS gives it, in place of the
+// second line's %s.
 [[noreturn]] void usage() {
   platform_print(MSG_USAGE_1);
   char name[80];
   const char* shown = dos_program_name(name, sizeof name, "ROLCONV");
-  dos_file_io_files files;
-  const convert_io io = dos_file_io(&files, "", "");
-  const char* format = MSG_USAGE_2;
+  char line[sizeof name + sizeof MSG_USAGE_2];
   uint16_t n = 0;
-  while (!(format[n] == '%' && format[n + 1] == 's')) ++n;
-  io.print(io.ctx, format, n);
-  platform_print(shown);
-  finish(STATUS_FAILED, format + n + 2);
+  for (const char* f = MSG_USAGE_2; *f; ++f) {
+    if (f[0] == '%' && f[1] == 's') {
+      for (const char* s = shown; *s; ++s) line[n++] = *s;
+      ++f;
+    } else {
+      line[n++] = *f;
+    }
+  }
+  line[n] = '\0';
+  finish(STATUS_FAILED, line);
 }
 
 // Loads the score file into a new memory block of the low 16 bits of its
