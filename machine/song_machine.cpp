@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "hostio/read_file.h"
 #include "platform/host/host_platform.h"
 #include "platform/platform.h"
 #include "platform/platform_memory.h"
@@ -24,16 +23,25 @@ bool SongMachine::start_song(const uint8_t* song, size_t size) {
   auto* buffer = static_cast<uint8_t*>(platform_alloc(uint16_t(size)));
   if (!buffer) return false;
   std::copy(song, song + size, buffer);
-  song_ = buffer;
-  song_size_ = uint16_t(size);
-  timer_install(SCRPLAY_TIMER_SPEED);
-  song_start(buffer, song_size_, SCRPLAY_TEMPO_DIVISOR, SCRPLAY_LOOP_GAP);
+  start_loaded(buffer, uint16_t(size));
   return true;
 }
 
+// Through the player's own loader, so that a file loads here exactly when
+// scrplay would load it.
 bool SongMachine::start_song(const char* path) {
-  const hostio::FileBytes file = hostio::read_file(path, PLATFORM_HEAP_SIZE);
-  return file.opened && !file.too_long && start_song(file.bytes.data(), file.bytes.size());
+  uint16_t size = 0;
+  const uint8_t* song = song_load(path, &size);
+  if (!song) return false;
+  start_loaded(song, size);
+  return true;
+}
+
+void SongMachine::start_loaded(const uint8_t* song, uint16_t size) {
+  song_ = song;
+  song_size_ = size;
+  timer_install(SCRPLAY_TIMER_SPEED);
+  song_start(song, size, SCRPLAY_TEMPO_DIVISOR, SCRPLAY_LOOP_GAP);
 }
 
 void SongMachine::render(int16_t* out, size_t n) {

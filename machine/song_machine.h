@@ -54,8 +54,9 @@ class SongMachine {
   // with divisor 3 and gap 30. False if scrplay could not load it (empty,
   // or larger than the heap); then nothing is hooked or started.
   bool start_song(const uint8_t* song, size_t size);
-  // The same with the song file at `path`, read whole first; false too if
-  // it cannot be read (missing, not a regular file, unreadable).
+  // The same with the song file at `path`, loaded by the player's own
+  // loader; false too if it cannot be read (missing, not a regular file,
+  // unreadable).
   bool start_song(const char* path);
   const uint8_t* song() const { return song_; }
   uint16_t song_size() const { return song_size_; }
@@ -75,6 +76,10 @@ class SongMachine {
   MachineState state() const;
 
  private:
+  // Hooks the timer and starts the song in its heap buffer, as scrplay's
+  // start-up does.
+  void start_loaded(const uint8_t* song, uint16_t size);
+
   host::Opl2Port port_;
   uint64_t samples_ = 0;
   const uint8_t* song_ = nullptr;
