@@ -32,9 +32,8 @@ RenderOutcome render_vgm(const RenderSettings& settings) {
     hostio::FileBytes file = read_vgm_file(settings.song_path);
     if (!file.opened) return render_failure(RenderFailure::input, file.error);
     if (file.too_long)
-      return render_failure(RenderFailure::song, settings.song_path + " is larger than " +
-                                                     std::to_string(songtime::MAX_VGM_BYTES) +
-                                                     " bytes, the most a VGM file may hold");
+      return render_failure(RenderFailure::song, vgmplay::too_large_message(
+                                                     settings.song_path, songtime::MAX_VGM_BYTES));
     read.swap(file.bytes);
   }
   std::string error;

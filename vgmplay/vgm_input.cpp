@@ -34,6 +34,10 @@ bool is_vgm_input(const uint8_t* start, size_t n) {
                                start[2] == 'm' && start[3] == ' ');
 }
 
+std::string too_large_message(const std::string& path, size_t limit) {
+  return path + " is larger than " + std::to_string(limit) + " bytes, the most a VGM file may hold";
+}
+
 const std::vector<uint8_t>* unpack_vgm(const std::vector<uint8_t>& bytes, size_t limit,
                                        std::vector<uint8_t>& out, std::string& error) {
   if (!is_gzip(bytes.data(), bytes.size())) return &bytes;

@@ -18,6 +18,9 @@ inline constexpr size_t VGM_MAGIC_BYTES = 4;
 bool is_vgm_input(const uint8_t* start, size_t n);
 bool is_gzip(const uint8_t* start, size_t n);
 
+// Why a VGM file at `path` longer than `limit` bytes is not read.
+std::string too_large_message(const std::string& path, size_t limit);
+
 // The VGM bytes of a file's bytes: `file` itself, or for a gzip stream
 // (one member or several in a row) what it holds, inflated into
 // `unpacked`. Null with `error` for a damaged stream or one that holds

@@ -19,8 +19,7 @@ SongFile judged(const std::string& path, hostio::FileBytes&& file, bool vgm) {
   f.too_long = file.too_long;
   f.bytes.swap(file.bytes);
   if (f.too_long) {
-    f.error = vgm ? path + " is larger than " + std::to_string(file.limit) +
-                        " bytes, the most a VGM file may hold"
+    f.error = vgm ? vgmplay::too_large_message(path, file.limit)
                   : path + " is longer than " + std::to_string(file.limit) +
                         " bytes: too long for any player";
   } else if (vgm) {
