@@ -5,7 +5,7 @@
 // instruments, and two reference streams of random content (a random song
 // as the player writes it, and random writes to every register). Each
 // case runs on the core and, side by side in the same run, on the
-// baseline (the core at the tag chip-baseline, chip.cmake), so that their
+// baseline (the core at the commit CHIP_BASELINE_REF names, chip.cmake), so that their
 // ratio is measured on one machine under one load.
 #include <benchmark/benchmark.h>
 
