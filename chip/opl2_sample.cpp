@@ -51,7 +51,10 @@ void Chip::place(unsigned s) {
   update_level(s);
   const unsigned level = live_.envelope[s];
   unsigned rate = 0;
-  bool check = ((keys_.all ^ live_.keyed) >> s) & 1;
+  // A key edge to act on, or the bottom of the range to leave for 511.
+  bool check = (((keys_.all ^ live_.keyed) >> s) & 1) ||
+               (level >= ENVELOPE_OFF && level < ENVELOPE_MAX &&
+                live_.stage[s] != EnvelopeStage::attack);
   switch (live_.stage[s]) {
     case EnvelopeStage::attack:
       // From rate 60 on the attack takes no steps: only a key-on takes
@@ -186,6 +189,10 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
   }
   const bool key_off = !key && (live_.keyed & bit);
   live_.keyed = key ? live_.keyed | bit : live_.keyed & ~bit;
+  // The bottom of the range, shown for one sample, rests at 511 from the next.
+  if (live_.stage[s] != EnvelopeStage::attack && level >= static_cast<int>(ENVELOPE_OFF)) {
+    level = ENVELOPE_MAX;
+  }
   switch (live_.stage[s]) {
     case EnvelopeStage::attack:
       // A key-off in the attack goes to the release without the attack's step.
@@ -215,9 +222,9 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
       break;
   }
   if (key_off) live_.stage[s] = EnvelopeStage::release;
-  if (live_.stage[s] != EnvelopeStage::attack && level >= static_cast<int>(ENVELOPE_OFF)) {
-    level = ENVELOPE_MAX;
-  }
+  // Outside the attack a step into 504-510 is shown for a sample, and a
+  // key-on in it starts the attack from there; beyond 511 it stops at 511.
+  if (level > ENVELOPE_MAX) level = ENVELOPE_MAX;
   live_.envelope[s] = static_cast<uint16_t>(level);
   place(s);
 }

@@ -22,7 +22,13 @@ const char* const FEATURE_STREAMS[] = {
 // to every register in any order; these come as VGM files too.
 const char* const RANDOM_STREAMS[] = {
     "song_melodic_1", "song_melodic_2", "song_melodic_3", "song_rhythm_1", "song_rhythm_2",
-    "song_rhythm_3",  "registers_1",    "registers_2",    "registers_3",   "registers_csm"};
+    "song_rhythm_3",  "registers_1",    "registers_2",    "registers_3",   "registers_csm",
+    "keytoggle_1"};
+// A note keyed on again in the one sample in which its release shows the
+// bottom of its range; the test bits of register 0x01 set among sounding
+// channels, with rhythm mode and with composite sine mode.
+const char* const PROBE_STREAMS[] = {
+    "rekey_at_bottom_11", "rekey_at_bottom_13", "rekey_at_bottom_15"};
 
 // Every sample of `ref` in `got`; on a failure the stream, the first
 // differing sample and both values.
@@ -57,6 +63,8 @@ TEST_P(ReferenceStreamTest, IdenticalSampleForSample) {
 INSTANTIATE_TEST_SUITE_P(Features, ReferenceStreamTest, ::testing::ValuesIn(FEATURE_STREAMS),
                          test_support::CaseName());
 INSTANTIATE_TEST_SUITE_P(Random, ReferenceStreamTest, ::testing::ValuesIn(RANDOM_STREAMS),
+                         test_support::CaseName());
+INSTANTIATE_TEST_SUITE_P(Probes, ReferenceStreamTest, ::testing::ValuesIn(PROBE_STREAMS),
                          test_support::CaseName());
 
 class VgmRenderTest : public ::testing::TestWithParam<const char*> {};
