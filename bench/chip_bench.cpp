@@ -18,6 +18,7 @@
 
 #include "chip/opl2.h"
 #include "machine/song_machine.h"
+#include "opl2map/opl2_map.h"
 #include "platform/host/opl2_port.h"
 #include "platform/platform.h"
 #include "tests/chip/reference_stream.h"
@@ -31,8 +32,7 @@ namespace {
 // tremolo on the carrier so every stage of the operator path runs.
 template <class Chip>
 void program_voice(Chip& chip, unsigned ch, unsigned fnum, unsigned block) {
-  static const uint8_t modulator_offset[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
-  const uint8_t m = modulator_offset[ch];
+  const uint8_t m = opl2map::OFFSET_OF_SLOT[opl2map::MODULATOR_SLOT[ch]];
   const uint8_t c = static_cast<uint8_t>(m + 3);
   chip.write_register(0x20 + m, 0x21);
   chip.write_register(0x20 + c, 0xE1);

@@ -70,7 +70,6 @@ class Chip {
   // the linear sum clamped to 16 bits (off at first).
   void set_dac_rounding(bool on) { dac_rounding_ = on; }
 
-  uint64_t sample_count() const { return sample_count_; }
   OperatorView op(unsigned slot) const;
 
  private:
@@ -117,7 +116,7 @@ class Chip {
   // to the sum, where an operator that is off (at 504 or more, outside
   // its attack and not being keyed on) adds nothing.
   int op_out(unsigned s, unsigned phase10) const {
-    const unsigned w = tables_->wave_entry[set_.wave[s] + (phase10 & 0x3FF)];
+    const unsigned w = tables_->wave_entry[decoded_.wave[s] + (phase10 & 0x3FF)];
     const unsigned l = (w & 0x7FFF) + live_.level[s];
     // Negative halves are the one's complement of the magnitude.
     return tables_->exp_shifted[l] ^ -static_cast<int>(w >> 15);
@@ -126,7 +125,7 @@ class Chip {
   // whatever its phase: only the sign is left.
   bool quiet(unsigned s) const { return live_.level[s] >= (SILENT_LEVEL << ENVELOPE_SHIFT); }
   int sign_out(unsigned s, unsigned phase10) const {
-    return -static_cast<int>(tables_->wave_entry[set_.wave[s] + (phase10 & 0x3FF)] >> 15);
+    return -static_cast<int>(tables_->wave_entry[decoded_.wave[s] + (phase10 & 0x3FF)] >> 15);
   }
   int mod_out(unsigned s, unsigned phase10) const {
     return quiet(s) ? sign_out(s, phase10) : op_out(s, phase10);
@@ -183,7 +182,7 @@ class Chip {
     uint8_t multiple_x2[SLOTS] = {};
     uint16_t offset[SLOTS] = {};  // total level and key-scale level, envelope steps
     uint16_t wave[SLOTS] = {};    // offset of the waveform in the wave tables
-  } set_;
+  } decoded_;
 
   // The operators as they run, by slot.
   struct LiveOperators {

@@ -2,7 +2,6 @@
 // envelope steps, the phases, and the counters that move on after it.
 #include "chip/dac.h"
 #include "chip/opl2.h"
-#include "chip/opl2_registers.h"
 #include "chip/phase_generator.h"
 #include "chip/rhythm.h"
 
@@ -38,7 +37,7 @@ int16_t clamp16(int32_t v) {
 // ---- what each slot's state gives ------------------------------------------
 
 void Chip::update_level(unsigned s) {
-  unsigned e = live_.envelope[s] + set_.offset[s] + (set_.tremolo[s] ? tremolo_of(s) : 0);
+  unsigned e = live_.envelope[s] + decoded_.offset[s] + (decoded_.tremolo[s] ? tremolo_of(s) : 0);
   if (e > ENVELOPE_MAX) e = ENVELOPE_MAX;
   live_.level[s] = e << ENVELOPE_SHIFT;
   const bool keying_on = (keys_.all & ~live_.keyed) >> s & 1;
@@ -52,25 +51,25 @@ void Chip::place(unsigned s) {
   const unsigned level = live_.envelope[s];
   unsigned rate = 0;
   // A key edge to act on, or the bottom of the range to leave for 511.
-  bool check = (((keys_.all ^ live_.keyed) >> s) & 1) ||
-               (level >= ENVELOPE_OFF && level < ENVELOPE_MAX &&
-                live_.stage[s] != EnvelopeStage::attack);
+  bool check =
+      (((keys_.all ^ live_.keyed) >> s) & 1) ||
+      (level >= ENVELOPE_OFF && level < ENVELOPE_MAX && live_.stage[s] != EnvelopeStage::attack);
   switch (live_.stage[s]) {
     case EnvelopeStage::attack:
       // From rate 60 on the attack takes no steps: only a key-on takes
       // the envelope to 0.
-      if (set_.rate_attack[s] < INSTANT_ATTACK) rate = set_.rate_attack[s];
+      if (decoded_.rate_attack[s] < INSTANT_ATTACK) rate = decoded_.rate_attack[s];
       check = check || level == 0;
       break;
     case EnvelopeStage::decay:
-      rate = set_.rate_decay[s];
-      check = check || (level >> 4) == set_.sustain[s];
+      rate = decoded_.rate_decay[s];
+      check = check || (level >> 4) == decoded_.sustain[s];
       break;
     case EnvelopeStage::sustain:
-      if (!set_.sustaining[s] && level < ENVELOPE_MAX) rate = set_.rate_release[s];
+      if (!decoded_.sustaining[s] && level < ENVELOPE_MAX) rate = decoded_.rate_release[s];
       break;
     case EnvelopeStage::release:
-      if (level < ENVELOPE_MAX) rate = set_.rate_release[s];
+      if (level < ENVELOPE_MAX) rate = decoded_.rate_release[s];
       break;
   }
   schedule_.place(s, rate, check);
@@ -79,13 +78,13 @@ void Chip::place(unsigned s) {
 void Chip::update_increment(unsigned s) {
   const ChannelView& v = latch_.view[s];
   unsigned fnum = v.fnum;
-  if (set_.vibrato[s]) {
+  if (decoded_.vibrato[s]) {
     // The leading slot takes a new vibrato position a sample after the others.
     const unsigned position = s == LEADING_SLOT ? lfo_.lead_vibrato_pos : lfo_.vibrato_pos;
     fnum = static_cast<unsigned>(static_cast<int>(fnum) +
                                  vibrato_offset(fnum, position, mode_.vibrato_deep));
   }
-  live_.increment[s] = phase_increment(fnum, v.block, set_.multiple_x2[s]) << PHASE_SHIFT;
+  live_.increment[s] = phase_increment(fnum, v.block, decoded_.multiple_x2[s]) << PHASE_SHIFT;
 }
 
 // ---- output -----------------------------------------------------------------
@@ -181,7 +180,7 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
     // rates at full level at once; the phase starts again from 0.
     live_.keyed |= bit;
     live_.stage[s] = EnvelopeStage::attack;
-    if (set_.rate_attack[s] >= INSTANT_ATTACK) level = 0;
+    if (decoded_.rate_attack[s] >= INSTANT_ATTACK) level = 0;
     live_.phase[s] = 0;
     live_.envelope[s] = static_cast<uint16_t>(level);
     place(s);
@@ -199,8 +198,8 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
       if (key_off) break;
       if (level == 0) {
         live_.stage[s] = EnvelopeStage::decay;
-      } else if (set_.rate_attack[s] < INSTANT_ATTACK) {
-        if (const unsigned k = envelope_steps(set_.rate_attack[s], c)) {
+      } else if (decoded_.rate_attack[s] < INSTANT_ATTACK) {
+        if (const unsigned k = envelope_steps(decoded_.rate_attack[s], c)) {
           // Exponential: each step closes an eighth of the distance to 0.
           level += ((-level - 1) * static_cast<int>(k)) >> 3;
           if (level < 0) level = 0;
@@ -208,17 +207,18 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
       }
       break;
     case EnvelopeStage::decay:
-      if ((level >> 4) == set_.sustain[s]) {
+      if ((level >> 4) == decoded_.sustain[s]) {
         live_.stage[s] = EnvelopeStage::sustain;
       } else {
-        level += static_cast<int>(envelope_steps(set_.rate_decay[s], c));
+        level += static_cast<int>(envelope_steps(decoded_.rate_decay[s], c));
       }
       break;
     case EnvelopeStage::sustain:
-      if (!set_.sustaining[s]) level += static_cast<int>(envelope_steps(set_.rate_release[s], c));
+      if (!decoded_.sustaining[s])
+        level += static_cast<int>(envelope_steps(decoded_.rate_release[s], c));
       break;
     case EnvelopeStage::release:
-      level += static_cast<int>(envelope_steps(set_.rate_release[s], c));
+      level += static_cast<int>(envelope_steps(decoded_.rate_release[s], c));
       break;
   }
   if (key_off) live_.stage[s] = EnvelopeStage::release;
@@ -247,8 +247,8 @@ void Chip::set_tremolo_depth() {
   lfo_.tremolo = tremolo_at(lfo_.tremolo_pos, mode_.tremolo_deep);
   lfo_.lead_tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
   for (unsigned s = 0; s < SLOTS; ++s) {
-    if (set_.tremolo[s]) update_level(s);
-    if (set_.vibrato[s]) update_increment(s);
+    if (decoded_.tremolo[s]) update_level(s);
+    if (decoded_.vibrato[s]) update_increment(s);
   }
 }
 
@@ -261,7 +261,7 @@ void Chip::advance_modulation() {
     if (tremolo != lfo_.tremolo) {
       lfo_.tremolo = tremolo;
       for (unsigned s = 0; s < SLOTS; ++s) {
-        if (set_.tremolo[s] && s != LEADING_SLOT) update_level(s);
+        if (decoded_.tremolo[s] && s != LEADING_SLOT) update_level(s);
       }
     }
   } else if (t == 2) {
@@ -270,18 +270,18 @@ void Chip::advance_modulation() {
     const unsigned tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
     if (tremolo != lfo_.lead_tremolo) {
       lfo_.lead_tremolo = tremolo;
-      if (set_.tremolo[LEADING_SLOT]) update_level(LEADING_SLOT);
+      if (decoded_.tremolo[LEADING_SLOT]) update_level(LEADING_SLOT);
     }
   }
   const unsigned v = static_cast<unsigned>(n % VIBRATO_STEP_SAMPLES);
   if (v == 0) {
     lfo_.vibrato_pos = static_cast<unsigned>((n / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS);
     for (unsigned s = 0; s < SLOTS; ++s) {
-      if (set_.vibrato[s] && s != LEADING_SLOT) update_increment(s);
+      if (decoded_.vibrato[s] && s != LEADING_SLOT) update_increment(s);
     }
   } else if (v == 1) {
     lfo_.lead_vibrato_pos = lfo_.vibrato_pos;
-    if (set_.vibrato[LEADING_SLOT]) update_increment(LEADING_SLOT);
+    if (decoded_.vibrato[LEADING_SLOT]) update_increment(LEADING_SLOT);
   }
 }
 

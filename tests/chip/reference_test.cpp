@@ -20,15 +20,15 @@ const char* const FEATURE_STREAMS[] = {
     "wave_car", "wave_fm", "feedback", "connection", "am_vib", "multiple", "pitch", "rhythm_each"};
 // Streams of random content: songs as the player writes them, and writes
 // to every register in any order; these come as VGM files too.
-const char* const RANDOM_STREAMS[] = {
-    "song_melodic_1", "song_melodic_2", "song_melodic_3", "song_rhythm_1", "song_rhythm_2",
-    "song_rhythm_3",  "registers_1",    "registers_2",    "registers_3",   "registers_csm",
-    "keytoggle_1"};
+const char* const RANDOM_STREAMS[] = {"song_melodic_1", "song_melodic_2", "song_melodic_3",
+                                      "song_rhythm_1",  "song_rhythm_2",  "song_rhythm_3",
+                                      "registers_1",    "registers_2",    "registers_3",
+                                      "registers_csm",  "keytoggle_1"};
 // A note keyed on again in the one sample in which its release shows the
 // bottom of its range; the test bits of register 0x01 set among sounding
 // channels, with rhythm mode and with composite sine mode.
-const char* const PROBE_STREAMS[] = {
-    "rekey_at_bottom_11", "rekey_at_bottom_13", "rekey_at_bottom_15"};
+const char* const PROBE_STREAMS[] = {"rekey_at_bottom_11", "rekey_at_bottom_13",
+                                     "rekey_at_bottom_15"};
 
 // Every sample of `ref` in `got`; on a failure the stream, the first
 // differing sample and both values.
