@@ -188,15 +188,14 @@ void Chip::decode_operator(unsigned s) {
   decoded_.offset[s] =
       static_cast<uint16_t>((field(TOTAL_LEVEL, level) << 2) +
                             key_scale_level(v.fnum, v.block, field(KEY_SCALE_LEVEL, level)));
-  decoded_.wave[s] = static_cast<uint16_t>(latch_.wave[s] * 1024u);
+  decoded_.wave[s] = tables_->wave_entry + latch_.wave[s] * 1024u;
   update_increment(s);
   place(s);
 }
 
 void Chip::decode_channel(unsigned ch) {
   const unsigned fb = field(FEEDBACK, latch_.feedback[ch]);
-  chan_.fb_shift[ch] = static_cast<uint8_t>(fb ? 9 - fb : 0);
-  chan_.fb_mask[ch] = fb ? -1 : 0;
+  chan_.fb_weight[ch] = fb ? 1 << fb : 0;
   chan_.additive[ch] = field(ADDITIVE, latch_.connection[ch]);
 }
 

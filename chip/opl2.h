@@ -92,13 +92,17 @@ class Chip {
 
   // ---- one sample (opl2_sample.cpp) ----
   int32_t render_sample();
-  // The sum of this sample's outputs; `late` gets what reaches the sum
-  // one sample later.
+  // This sample's outputs: what enters the sum now, and what reaches it a
+  // sample later (returned in registers, not through memory).
+  struct Outputs {
+    int32_t now;
+    int32_t late;
+  };
   template <unsigned count>
-  int32_t output_melodic(int32_t& late);
-  int32_t output_rhythm(int32_t& late);
-  void update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before);
-  void step_envelope(unsigned s, const EnvelopeChances& c);
+  Outputs output_melodic();
+  Outputs output_rhythm();
+  void update_envelopes(EnvelopeChances now, EnvelopeChances before);
+  void step_envelope(unsigned s, EnvelopeChances c);
   void advance_modulation();
   void set_tremolo_depth();
   void end_sample();
@@ -112,30 +116,27 @@ class Chip {
     return s == LEADING_SLOT ? lfo_.lead_tremolo : lfo_.tremolo;
   }
 
-  // Operator output at a 10-bit phase, as it modulates; and as it adds
-  // to the sum, where an operator that is off (at 504 or more, outside
-  // its attack and not being keyed on) adds nothing.
+  // Operator output at a 10-bit phase. An operator so attenuated that its
+  // magnitude is 0 whatever its phase gives only its sign (0 or -1).
   int op_out(unsigned s, unsigned phase10) const {
-    const unsigned w = tables_->wave_entry[decoded_.wave[s] + (phase10 & 0x3FF)];
-    const unsigned l = (w & 0x7FFF) + live_.level[s];
-    // Negative halves are the one's complement of the magnitude.
-    return tables_->exp_shifted[l] ^ -static_cast<int>(w >> 15);
+    return tables_->exp_signed[decoded_.wave[s][phase10 & 0x3FF] + live_.level[s]];
   }
-  // The same for an operator so attenuated that its magnitude is 0
-  // whatever its phase: only the sign is left.
-  bool quiet(unsigned s) const { return live_.level[s] >= (SILENT_LEVEL << ENVELOPE_SHIFT); }
-  int sign_out(unsigned s, unsigned phase10) const {
-    return -static_cast<int>(tables_->wave_entry[decoded_.wave[s] + (phase10 & 0x3FF)] >> 15);
-  }
+  // The same as it modulates: an operator so attenuated that its magnitude
+  // is 0 whatever its phase gives its sign without the exponent stage.
   int mod_out(unsigned s, unsigned phase10) const {
-    return quiet(s) ? sign_out(s, phase10) : op_out(s, phase10);
+    const unsigned w = decoded_.wave[s][phase10 & 0x3FF];
+    return live_.level[s] >= (SILENT_LEVEL << ENVELOPE_SHIFT)
+               ? -static_cast<int>(w >> WAVE_NEGATIVE_SHIFT)
+               : tables_->exp_signed[w + live_.level[s]];
   }
   // The feedback term of channel `ch`'s modulator: the sum of its last two
   // outputs, scaled so that feedback 1 deviates the phase by pi/16 and 7
   // by 4 pi.
   int feedback_term(unsigned ch) const {
-    return ((chan_.out1[ch] + chan_.out2[ch]) >> chan_.fb_shift[ch]) & chan_.fb_mask[ch];
+    return ((chan_.out1[ch] + chan_.out2[ch]) * chan_.fb_weight[ch]) >> 9;
   }
+  // An operator's output as it adds to the sum: nothing from an operator
+  // that is off (at 504 or more, outside its attack and not being keyed on).
   int heard(unsigned s, int out) const { return out & live_.heard[s]; }
 
   const OperatorTables* tables_;
@@ -180,8 +181,8 @@ class Chip {
     bool tremolo[SLOTS] = {};
     bool vibrato[SLOTS] = {};
     uint8_t multiple_x2[SLOTS] = {};
-    uint16_t offset[SLOTS] = {};  // total level and key-scale level, envelope steps
-    uint16_t wave[SLOTS] = {};    // offset of the waveform in the wave tables
+    uint16_t offset[SLOTS] = {};       // total level and key-scale level, envelope steps
+    const uint16_t* wave[SLOTS] = {};  // the waveform in the wave tables
   } decoded_;
 
   // The operators as they run, by slot.
@@ -206,8 +207,7 @@ class Chip {
   // Channels: decoded by decode_channel, and the modulator's last two
   // outputs.
   struct Channels {
-    uint8_t fb_shift[CHANNELS] = {};
-    int32_t fb_mask[CHANNELS] = {};
+    int32_t fb_weight[CHANNELS] = {};  // 2^feedback, or 0 for none
     bool additive[CHANNELS] = {};
     int32_t out1[CHANNELS] = {};
     int32_t out2[CHANNELS] = {};
@@ -242,7 +242,7 @@ class Chip {
   uint32_t noise_;
   uint64_t noise_behind_ = 0;  // samples the noise register is owed while rhythm mode is off
   uint32_t eg_timer_ = 0;      // 18-bit envelope timer
-  EnvelopeChances last_chances_{0, 0, true};  // the previous sample's
+  EnvelopeChances last_chances_ = envelope_chances(0, true);  // the previous sample's
   EnvelopeSchedule schedule_;
   uint64_t sample_count_ = 0;
   uint64_t samples_since_reset_ = 0;

@@ -90,7 +90,7 @@ void Chip::update_increment(unsigned s) {
 // ---- output -----------------------------------------------------------------
 
 template <unsigned count>
-int32_t Chip::output_melodic(int32_t& late_out) {
+[[gnu::always_inline]] inline Chip::Outputs Chip::output_melodic() {
   // All modulators first, then all carriers: the channels are independent
   // of each other, so their chains of table look-ups can overlap. A
   // carrier that is off adds nothing and is skipped; its modulator still
@@ -127,21 +127,20 @@ int32_t Chip::output_melodic(int32_t& late_out) {
   if constexpr (count == CHANNELS) {
     lead_input_ = chan_.additive[TOM_CYMBAL_CHANNEL] ? 0 : mod[TOM_CYMBAL_CHANNEL];
   }
-  late_out = late;
-  return now;
+  return {now, late};
 }
 
-int32_t Chip::output_rhythm(int32_t& late) {
+[[gnu::always_inline]] inline Chip::Outputs Chip::output_rhythm() {
   // The bass drum's modulator is never heard; the tom-tom and the hi-hat
   // neither use nor keep their channel's feedback.
   const unsigned bd = BASS_DRUM_CHANNEL;
-  const int mod = mod_out(BASS_DRUM_MODULATOR, phase10(live_.phase[BASS_DRUM_MODULATOR]) +
-                                                   static_cast<unsigned>(feedback_term(bd)));
+  const int mod = op_out(BASS_DRUM_MODULATOR, phase10(live_.phase[BASS_DRUM_MODULATOR]) +
+                                                  static_cast<unsigned>(feedback_term(bd)));
   chan_.out2[bd] = chan_.out1[bd];
   chan_.out1[bd] = mod;
   const unsigned hh = phase10(live_.phase[HIHAT]);
   const unsigned tc = phase10(live_.phase[TOP_CYMBAL]);
-  int32_t now = 0;
+  int32_t now = 0, late = 0;
   // Each instrument is skipped while it is off. The bass drum and the
   // snare drum are carriers of channels 6 and 7: they reach the sum a
   // sample late.
@@ -166,12 +165,12 @@ int32_t Chip::output_rhythm(int32_t& late) {
   // In rhythm mode the cymbal's phase input is 0.
   lead_input_ = 0;
   // The percussion enters the sum at twice a melodic channel's weight.
-  return 2 * now;
+  return {2 * now, late};
 }
 
 // ---- envelopes ----------------------------------------------------------------
 
-void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
+void Chip::step_envelope(unsigned s, EnvelopeChances c) {
   const uint32_t bit = 1u << s;
   const bool key = keys_.all & bit;
   int level = live_.envelope[s];
@@ -229,7 +228,7 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
   place(s);
 }
 
-void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before) {
+void Chip::update_envelopes(EnvelopeChances now, EnvelopeChances before) {
   // The leading slot steps on the previous sample's chances.
   uint32_t visit = schedule_.checks() | (schedule_.stepping(now) & ~LEADING_BIT);
   const unsigned lead_rate = schedule_.rate(LEADING_SLOT);
@@ -305,17 +304,18 @@ inline void Chip::end_sample() {
 int32_t Chip::render_sample() {
   const uint64_t n = samples_since_reset_;
   if ((n % TREMOLO_STEP_SAMPLES) - 1 < 2 || n % VIBRATO_STEP_SAMPLES < 2) advance_modulation();
-  int32_t now, late;
+  Outputs out;
   if (mode_.rhythm) {
-    now = output_melodic<BASS_DRUM_CHANNEL>(late);
-    now += output_rhythm(late);
+    const Outputs melodic = output_melodic<BASS_DRUM_CHANNEL>();
+    const Outputs drums = output_rhythm();
+    out = {melodic.now + drums.now, melodic.late + drums.late};
   } else {
-    now = output_melodic<CHANNELS>(late);
+    out = output_melodic<CHANNELS>();
   }
   // What reaches the sum late enters it at the weight of the sample it
   // reaches: twice a melodic channel's in rhythm mode.
-  const int32_t sum = now + (mode_.rhythm ? 2 * late_ : late_);
-  late_ = late;
+  const int32_t sum = out.now + (mode_.rhythm ? 2 * late_ : late_);
+  late_ = out.late;
   hihat_phase_prev_ = phase10(live_.phase[HIHAT]);
 
   // The envelope timer counts on odd samples: T = (n + 1) / 2, with one
