@@ -60,7 +60,7 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
     case REG_TEST:
       // Clearing the enable leaves every operator the waveform it holds.
       mode_.wave_select = field(WAVE_SELECT_ENABLE, value);
-      return;
+      return write_test(value & TEST_BITS);
     case REG_TIMER1: return timers_.set_preset1(value);
     case REG_TIMER2: return timers_.set_preset2(value);
     case REG_TIMER_CONTROL:
@@ -133,6 +133,14 @@ void Chip::write_rhythm(uint8_t v) {
   mode_.drums = field(DRUM_KEYS, v);
   late_writes_.pending = true;  // the leading slot's view of rhythm mode
   update_keys();
+}
+
+void Chip::write_test(uint8_t bits) {
+  const uint8_t changed = mode_.test ^ bits;
+  mode_.test = bits;
+  if (changed & TEST_ZERO_ATTENUATION) {
+    for (unsigned s = 0; s < SLOTS; ++s) update_level(s);
+  }
 }
 
 void Chip::take_late_writes() {

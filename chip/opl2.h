@@ -77,6 +77,7 @@ class Chip {
   void write_operator(uint8_t base, unsigned slot, uint8_t value);
   void write_channel(uint8_t base, unsigned ch, uint8_t value);
   void write_rhythm(uint8_t value);
+  void write_test(uint8_t bits);
   // Everything slot `s` decodes from its registers, the channel as it
   // sees it and the mode bits; then its phase increment and its place.
   void decode_operator(unsigned s);
@@ -154,6 +155,7 @@ class Chip {
     bool tremolo_deep = false;
     bool vibrato_deep = false;
     uint8_t drums = 0;  // the five drum key bits
+    uint8_t test = 0;   // the test bits of register 0x01
   } mode_;
 
   // What the slots hold of registers they take late or keep: the channel

@@ -44,6 +44,11 @@ void Chip::update_level(unsigned s) {
   const bool off =
       live_.envelope[s] >= ENVELOPE_OFF && live_.stage[s] != EnvelopeStage::attack && !keying_on;
   live_.heard[s] = off ? 0 : -1;
+  // Test bit 0 holds every operator at attenuation 0 while it is set.
+  if (mode_.test & TEST_ZERO_ATTENUATION) {
+    live_.level[s] = 0;
+    live_.heard[s] = -1;
+  }
 }
 
 void Chip::place(unsigned s) {

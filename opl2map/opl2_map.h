@@ -38,6 +38,7 @@ constexpr uint16_t weight(Field f) { return static_cast<uint16_t>(1u << f.first_
 inline constexpr uint8_t REG_TEST = 0x01;
 inline constexpr Field WAVE_SELECT_ENABLE{REG_TEST, 5, 1};
 inline constexpr uint8_t TEST_BITS = 0xDF;  // every bit of 0x01 but the enable
+inline constexpr uint8_t TEST_ZERO_ATTENUATION = 0x01;
 
 // 0x02  xxxxxxxx  timer 1 preset (counts up in 80 us steps, runs out past 0xFF)
 // 0x03  xxxxxxxx  timer 2 preset (counts up in 320 us steps)
