@@ -31,12 +31,14 @@ Chip::Chip() : tables_(&operator_tables()), noise_(NOISE_AT_RESET) {
 }
 
 void Chip::reset() {
-  // Everything but the sample count and the output option as at power-on.
+  // Everything but the sample count and the output options as at power-on.
   const uint64_t count = sample_count_;
   const bool dac = dac_rounding_;
+  const Voices voices = voices_;
   *this = Chip();
   sample_count_ = count;
   dac_rounding_ = dac;
+  voices_ = voices;
 }
 
 OperatorView Chip::op(unsigned slot) const {
@@ -50,6 +52,23 @@ OperatorView Chip::op(unsigned slot) const {
   v.phase = live_.phase[slot] >> PHASE_SHIFT;
   v.keyed = (live_.keyed >> slot) & 1;
   return v;
+}
+
+void Chip::set_muted_voices(uint16_t mask) {
+  voices_.muted = static_cast<uint16_t>(mask & ((1u << VOICES) - 1));
+  voices_.active = voices_.muted || voices_.meters;
+}
+
+void Chip::set_voice_meters(bool on) {
+  voices_.meters = on;
+  voices_.active = voices_.muted || voices_.meters;
+}
+
+void Chip::take_voice_peaks(uint16_t peaks[VOICES]) {
+  for (unsigned v = 0; v < VOICES; ++v) {
+    peaks[v] = static_cast<uint16_t>(voices_.peak[v] > 0xFFFF ? 0xFFFF : voices_.peak[v]);
+    voices_.peak[v] = 0;
+  }
 }
 
 // ---- writes ---------------------------------------------------------------

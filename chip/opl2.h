@@ -72,6 +72,20 @@ class Chip {
 
   OperatorView op(unsigned slot) const;
 
+  // Voices, as the chip's outputs that add to its sum: channels 0-8, or in
+  // rhythm mode channels 0-5, then the bass drum (6), snare drum (7),
+  // tom-tom (8), top cymbal (9) and hi-hat (10).
+  static constexpr unsigned VOICES = 11;
+  // A muted voice is left out of the sum, its registers and sound
+  // untouched (a bit per voice; 0, at first, mutes none).
+  void set_muted_voices(uint16_t mask);
+  uint16_t muted_voices() const { return voices_.muted; }
+  // Meters: with them on, each voice's largest output magnitude, muted or
+  // not, at its weight in the sum, is kept until take_voice_peaks hands
+  // it over and starts again from 0 (off at first).
+  void set_voice_meters(bool on);
+  void take_voice_peaks(uint16_t peaks[VOICES]);
+
  private:
   // ---- register writes and decoding (opl2.cpp) ----
   void write_operator(uint8_t base, unsigned slot, uint8_t value);
@@ -92,16 +106,25 @@ class Chip {
   void take_late_writes();
 
   // ---- one sample (opl2_sample.cpp) ----
-  int32_t render_sample();
   // This sample's outputs: what enters the sum now, and what reaches it a
   // sample later (returned in registers, not through memory).
   struct Outputs {
     int32_t now;
     int32_t late;
   };
-  template <unsigned count>
+  // With `voices`, each voice's share is metered and muted voices left out.
+  template <unsigned count, bool voices>
   Outputs output_melodic();
+  template <bool voices>
   Outputs output_rhythm();
+  template <bool voices>
+  int32_t render_sample_as();
+  template <bool voices>
+  void generate_as(int16_t* out, size_t n);
+  void meter(unsigned v, int32_t out) {
+    const uint32_t magnitude = static_cast<uint32_t>(out < 0 ? -out : out);
+    if (magnitude > voices_.peak[v]) voices_.peak[v] = magnitude;
+  }
   void update_envelopes(EnvelopeChances now, EnvelopeChances before);
   void step_envelope(unsigned s, EnvelopeChances c);
   void advance_modulation();
@@ -248,6 +271,14 @@ class Chip {
   EnvelopeSchedule schedule_;
   uint64_t sample_count_ = 0;
   uint64_t samples_since_reset_ = 0;
+
+  // Muting and meters: `active` while either is in use.
+  struct Voices {
+    uint16_t muted = 0;
+    bool meters = false;
+    bool active = false;
+    uint32_t peak[VOICES] = {};
+  } voices_;
 };
 
 }  // namespace chip

@@ -94,7 +94,7 @@ void Chip::update_increment(unsigned s) {
 
 // ---- output -----------------------------------------------------------------
 
-template <unsigned count>
+template <unsigned count, bool voices>
 [[gnu::always_inline]] inline Chip::Outputs Chip::output_melodic() {
   // All modulators first, then all carriers: the channels are independent
   // of each other, so their chains of table look-ups can overlap. A
@@ -122,6 +122,15 @@ template <unsigned count>
     } else if (live_.heard[c]) {
       carrier = op_out(c, phase + static_cast<unsigned>(lead ? lead_input_ : mod[ch]));
     }
+    if constexpr (voices) {
+      // The channel's share: its modulator's output as it adds, and its carrier.
+      const int32_t modulator = chan_.additive[ch] ? heard(m, mod[ch]) : 0;
+      meter(ch, modulator + carrier);
+      if ((voices_.muted >> ch) & 1) {
+        now -= modulator;
+        carrier = 0;
+      }
+    }
     // The carriers of channels 6 and 7 reach the sum a sample late.
     if (ch == 6 || ch == 7) {
       late += carrier;
@@ -135,6 +144,7 @@ template <unsigned count>
   return {now, late};
 }
 
+template <bool voices>
 [[gnu::always_inline]] inline Chip::Outputs Chip::output_rhythm() {
   // The bass drum's modulator is never heard; the tom-tom and the hi-hat
   // neither use nor keep their channel's feedback.
@@ -145,32 +155,38 @@ template <unsigned count>
   chan_.out1[bd] = mod;
   const unsigned hh = phase10(live_.phase[HIHAT]);
   const unsigned tc = phase10(live_.phase[TOP_CYMBAL]);
-  int32_t now = 0, late = 0;
-  // Each instrument is skipped while it is off. The bass drum and the
-  // snare drum are carriers of channels 6 and 7: they reach the sum a
-  // sample late.
+  int32_t drum[5] = {};  // bass drum, snare drum, tom-tom, top cymbal, hi-hat
+  // Each instrument is skipped while it is off.
   if (live_.heard[BASS_DRUM_CARRIER]) {
-    late += op_out(BASS_DRUM_CARRIER, phase10(live_.phase[BASS_DRUM_CARRIER]) +
-                                          (chan_.additive[bd] ? 0u : static_cast<unsigned>(mod)));
+    drum[0] = op_out(BASS_DRUM_CARRIER, phase10(live_.phase[BASS_DRUM_CARRIER]) +
+                                            (chan_.additive[bd] ? 0u : static_cast<unsigned>(mod)));
   }
   if (live_.heard[SNARE_DRUM]) {
-    late += op_out(SNARE_DRUM, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
+    drum[1] = op_out(SNARE_DRUM, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
   }
-  if (live_.heard[HIHAT]) {
-    now +=
-        op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
-  }
-  if (live_.heard[TOM_TOM]) now += op_out(TOM_TOM, phase10(live_.phase[TOM_TOM]));
+  if (live_.heard[TOM_TOM]) drum[2] = op_out(TOM_TOM, phase10(live_.phase[TOM_TOM]));
   // The cymbal, worked on first, sees the hi-hat's phase of the previous
   // sample, and adds the phase input it was left.
   if (live_.heard[TOP_CYMBAL]) {
-    now += op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)) +
-                                  static_cast<unsigned>(lead_input_));
+    drum[3] = op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)) +
+                                     static_cast<unsigned>(lead_input_));
+  }
+  if (live_.heard[HIHAT]) {
+    drum[4] =
+        op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
   }
   // In rhythm mode the cymbal's phase input is 0.
   lead_input_ = 0;
-  // The percussion enters the sum at twice a melodic channel's weight.
-  return {2 * now, late};
+  if constexpr (voices) {
+    for (unsigned i = 0; i < 5; ++i) {
+      meter(BASS_DRUM_CHANNEL + i, 2 * drum[i]);
+      if ((voices_.muted >> (BASS_DRUM_CHANNEL + i)) & 1) drum[i] = 0;
+    }
+  }
+  // The bass drum and the snare drum are carriers of channels 6 and 7:
+  // they reach the sum a sample late. The percussion enters the sum at
+  // twice a melodic channel's weight.
+  return {2 * (drum[2] + drum[3] + drum[4]), drum[0] + drum[1]};
 }
 
 // ---- envelopes ----------------------------------------------------------------
@@ -233,7 +249,8 @@ void Chip::step_envelope(unsigned s, EnvelopeChances c) {
   place(s);
 }
 
-void Chip::update_envelopes(EnvelopeChances now, EnvelopeChances before) {
+[[gnu::always_inline]] inline void Chip::update_envelopes(EnvelopeChances now,
+                                                          EnvelopeChances before) {
   // The leading slot steps on the previous sample's chances.
   uint32_t visit = schedule_.checks() | (schedule_.stepping(now) & ~LEADING_BIT);
   const unsigned lead_rate = schedule_.rate(LEADING_SLOT);
@@ -306,16 +323,17 @@ inline void Chip::end_sample() {
   ++samples_since_reset_;
 }
 
-int32_t Chip::render_sample() {
+template <bool voices>
+[[gnu::noinline]] int32_t Chip::render_sample_as() {
   const uint64_t n = samples_since_reset_;
   if ((n % TREMOLO_STEP_SAMPLES) - 1 < 2 || n % VIBRATO_STEP_SAMPLES < 2) advance_modulation();
   Outputs out;
   if (mode_.rhythm) {
-    const Outputs melodic = output_melodic<BASS_DRUM_CHANNEL>();
-    const Outputs drums = output_rhythm();
+    const Outputs melodic = output_melodic<BASS_DRUM_CHANNEL, voices>();
+    const Outputs drums = output_rhythm<voices>();
     out = {melodic.now + drums.now, melodic.late + drums.late};
   } else {
-    out = output_melodic<CHANNELS>();
+    out = output_melodic<CHANNELS, voices>();
   }
   // What reaches the sum late enters it at the weight of the sample it
   // reaches: twice a melodic channel's in rhythm mode.
@@ -338,11 +356,24 @@ int32_t Chip::render_sample() {
   return sum;
 }
 
-void Chip::generate(int16_t* out, size_t n) {
+template <bool voices>
+void Chip::generate_as(int16_t* out, size_t n) {
   if (dac_rounding_) {
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(dac_round(render_sample()));
+    for (size_t i = 0; i < n; ++i) {
+      out[i] = static_cast<int16_t>(dac_round(render_sample_as<voices>()));
+    }
   } else {
-    for (size_t i = 0; i < n; ++i) out[i] = clamp16(render_sample());
+    for (size_t i = 0; i < n; ++i) out[i] = clamp16(render_sample_as<voices>());
+  }
+}
+
+void Chip::generate(int16_t* out, size_t n) {
+  // Muting and meters change only between calls: the common path has no
+  // trace of them.
+  if (voices_.active) {
+    generate_as<true>(out, n);
+  } else {
+    generate_as<false>(out, n);
   }
 }
 
