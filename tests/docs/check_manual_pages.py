@@ -10,6 +10,9 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).parent))
+from report import report  # noqa: E402
+
 WIDTH = 80
 
 
@@ -28,16 +31,11 @@ def problems(page):
 
 
 def main():
-    pages = sorted(p for p in Path(sys.argv[1]).glob("*.[1-9]"))
+    pages = sorted(Path(sys.argv[1]).glob("*.[1-9]"))
+    found = [f"{page.name}: {problem}" for page in pages for problem in problems(page)]
     if not pages:
-        print(f"check_manual_pages: no manual pages in {sys.argv[1]}", file=sys.stderr)
-        return 1
-    failed = False
-    for page in pages:
-        for problem in problems(page):
-            print(f"check_manual_pages: {page.name}: {problem}", file=sys.stderr)
-            failed = True
-    return 1 if failed else 0
+        found.append(f"no manual pages in {sys.argv[1]}")
+    return report("check_manual_pages", found)
 
 
 if __name__ == "__main__":
