@@ -106,10 +106,10 @@ ControlFile pid_file(const Paths& paths) { return {paths.held.fd(), PID_NAME, pa
 // Opens a control file only when it is a regular file of its own (no
 // symbolic link), never waiting; -1 with errno and the message otherwise.
 int open_control_file(const ControlFile& file, int flags, std::string& error) {
-  const int fd = regular_file_open_at(file.dir, file.name, flags | O_NOFOLLOW, 0600);
+  const int fd = regularfile::open_at(file.dir, file.name, flags | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const int saved = errno;
-    error = regular_file_error(file.path, saved);
+    error = regularfile::error_text(file.path, saved);
     errno = saved;
   }
   return fd;
@@ -537,7 +537,7 @@ enum class AtName { free, id_copy, other, unusable };
 // is that file), anything else, or it cannot be looked at (`error`).
 AtName at_name(int dir, const std::string& name, const std::string& path, FileId& left,
                std::string& error) {
-  const int fd = regular_file_open_at(dir, name.c_str(), O_RDONLY | O_NOFOLLOW);
+  const int fd = regularfile::open_at(dir, name.c_str(), O_RDONLY | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return AtName::free;
     if (errno == EINVAL || errno == EISDIR) return AtName::other;
