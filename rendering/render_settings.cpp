@@ -23,7 +23,7 @@ RenderOutcome check_settings(const RenderSettings& settings, soundfiles::OutputK
     return render_failure(RenderFailure::settings,
                           "output file must end in .wav, .flac or .vgm: " + settings.out_path);
   if (kind != soundfiles::OutputKind::vgm) {
-    const std::string bad_rate = rate_error(settings.rate);
+    const std::string bad_rate = audio::rate_error(settings.rate);
     if (!bad_rate.empty()) return render_failure(RenderFailure::settings, bad_rate);
   }
   if (!(settings.seconds <= songtime::MAX_SECONDS) || settings.loops > songtime::MAX_LOOPS ||

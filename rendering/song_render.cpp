@@ -171,7 +171,7 @@ RenderOutcome render_song(const RenderSettings& settings) {
   }
   if (settings.fade > seconds_of(end))
     return render_failure(RenderFailure::settings, "the fade is longer than the rendering");
-  const SoundShape shape = sound_shape(settings.rate, end);
+  const audio::SoundShape shape = audio::sound_shape(settings.rate, end);
   const uint64_t samples = vgm ? VgmWriter::sample_at(end) : shape.frames;
   if (samples == 0) {
     const int rate = vgm ? int(VGM_RATE) : shape.rate;

@@ -219,7 +219,7 @@ TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
   rendering::RenderSettings settings;
   settings.song_path = vgm;
   settings.out_path = dir.file("native.flac");
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   rendering::RenderOutcome outcome = rendering::render_vgm(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_EQ(outcome.frames, 49716u);
@@ -245,7 +245,7 @@ TEST(VgmRender, TheChipsOwnRateWithinATenThousandthIsNative) {
   rendering::RenderSettings settings;
   settings.song_path = vgm;
   settings.out_path = dir.file("native.wav");
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   ASSERT_TRUE(rendering::render_vgm(settings).ok);
   const std::vector<uint8_t> native = test_support::read_bytes(settings.out_path);
   for (int rate : {49716, 49711, 49720}) {

@@ -167,7 +167,7 @@ int render_run(const Arguments& a) {
   settings.loops = unsigned(a.whole("loops", 0));
   settings.fade = a.seconds("fade", 0);
   if (a.has("rate"))
-    settings.rate = a.value("rate") == "native" ? rendering::NATIVE_RATE : int(a.whole("rate", 0));
+    settings.rate = a.value("rate") == "native" ? audio::NATIVE_RATE : int(a.whole("rate", 0));
   if (a.has("title")) settings.title = a.value("title");
   settings.dac = a.has("dac");
 
