@@ -120,12 +120,12 @@ struct Recording {
 // The canon's first 20 seconds as the host scrplay plays it.
 Recording record_canon() {
   machine::SongMachine machine(false);
-  machine.chip().keep_register_writes(true);
+  machine.port().keep_register_writes(true);
   EXPECT_TRUE(machine.start_song(CANON_SONG));
   Recording r;
   r.end = uint64_t(20 * chip::SAMPLE_RATE) * host::OPL_SAMPLE_CYCLES;
   machine.run_to_cycle(r.end);
-  r.writes = machine.chip().register_writes();
+  r.writes = machine.port().register_writes();
   return r;
 }
 
