@@ -36,7 +36,7 @@ double rms(const int16_t* x, size_t n) {
 rendering::RenderOutcome render(const std::string& song, const std::string& out, double seconds = 0,
                                 int rate = 44100) {
   rendering::RenderSettings settings;
-  settings.song_path = song;
+  settings.input_path = song;
   settings.out_path = out;
   settings.seconds = seconds;
   settings.rate = rate;

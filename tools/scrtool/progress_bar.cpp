@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <utility>
+
 namespace scrtool {
 
 namespace {
@@ -23,11 +26,26 @@ std::string progress_line(double done, double total, int width) {
   return line + tail;
 }
 
-ProgressBar::ProgressBar(std::FILE* stream, bool enabled, double total_seconds)
-    : stream_(stream), enabled_(enabled), total_(total_seconds) {}
+ProgressBar::ProgressBar(std::FILE* stream, bool enabled, double total_seconds, Clock clock)
+    : stream_(stream), enabled_(enabled), total_(total_seconds), clock_(std::move(clock)) {
+  if (!clock_) {
+    clock_ = [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+  }
+}
 
 void ProgressBar::update(double done_seconds) {
   if (!enabled_) return;
+  const double now = clock_();
+  if (drawn_ && now - drawn_at_ < REDRAW_SECONDS) return;
+  drawn_ = true;
+  drawn_at_ = now;
+  draw(done_seconds);
+}
+
+void ProgressBar::draw(double done_seconds) {
   std::string line = progress_line(done_seconds, total_, BAR_CELLS);
   if (line == last_) return;
   last_ = line;
@@ -37,7 +55,7 @@ void ProgressBar::update(double done_seconds) {
 
 void ProgressBar::finish() {
   if (!enabled_) return;
-  update(total_);
+  draw(total_);
   std::fputc('\n', stream_);
   std::fflush(stream_);
 }
