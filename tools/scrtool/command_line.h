@@ -2,11 +2,13 @@
 // tool, the one parser (getopt_long) that every subcommand's arguments go
 // through, the help text made from the entry, and the exit statuses.
 //
-// Each option is declared once, in its subcommand's entry: its name, its
-// value, what it does, and the range or the words its value takes. The
-// parser checks every value against that declaration before the
-// subcommand runs, and the help line and the message for a value out of
-// range are both made from it.
+// Each option is declared once, in its subcommand's entry (or, when
+// several take it, in shared_options.h): its name, its value, what it
+// does, the range or the words its value takes, and the field of the
+// subcommand's settings struct it sets. The parser checks every value
+// against that declaration before the subcommand runs, which then reads
+// its settings by field, never by the option's name; the help line and
+// the message for a value out of range are both made from it.
 #ifndef TOOLS_SCRTOOL_COMMAND_LINE_H
 #define TOOLS_SCRTOOL_COMMAND_LINE_H
 
@@ -23,8 +25,9 @@ namespace scrtool {
 // The same for every subcommand.
 enum ExitStatus : int {
   EXIT_DONE = 0,     // success; for info, a song that keeps the rules
-  EXIT_INVALID = 1,  // an invalid song, or a rendering that failed
-  EXIT_USAGE = 2,    // a usage error, or a file that cannot be read or written
+  EXIT_INVALID = 1,  // an input read and refused for what it holds, or a failed rendering
+  EXIT_USAGE = 2,    // a usage error, a file that cannot be read or written, or an
+                     // input refused unread (not a regular file, over its bound)
 };
 
 // What an option's value is.
