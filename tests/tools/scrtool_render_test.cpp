@@ -232,6 +232,16 @@ TEST(RenderCommand, QuietShowsNoBarAndVerboseTheSettings) {
             "scrtool render: output: standard output, VGM (the chip's register writes)\n"
             "scrtool render: length: 1 pass, loop gap included\n"
             "scrtool render: title: song\n");
+  ASSERT_EQ(run_render(dir, {"song.scr", "made.vgm"}).status, 0);
+  const RunResult played = run_render(dir, {"-v", "made.vgm", "made.flac", "--loops=3"});
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_EQ(played.err,
+            "scrtool render: input: made.vgm, a VGM file\n"
+            "scrtool render: output: made.flac, FLAC at 44100 Hz\n"
+            "scrtool render: length: the looped part 3 times\n"
+            "scrtool render: fade: none\n"
+            "scrtool render: DAC rounding: off\n"
+            "scrtool render: title: made\n");
 }
 
 }  // namespace

@@ -135,44 +135,42 @@ std::string flag_message(const rendering::RenderOutcome& outcome,
   }
 }
 
-// The length asked for, as -v shows it.
-std::string length_text(const rendering::RenderSettings& settings) {
-  if (settings.seconds > 0) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", settings.seconds);
-    return text;
-  }
-  const unsigned passes = settings.loops > 0 ? settings.loops : 1;
-  return std::to_string(passes) + (passes == 1 ? " pass" : " passes") + ", loop gap included";
+// Seconds as -v shows them ("2.5 s").
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
+}
+
+// The length asked for, as -v shows it: a VGM file's in plays of its
+// looped part, a song's in passes.
+std::string length_text(const rendering::RenderSettings& settings, bool vgm_input) {
+  if (settings.seconds > 0) return seconds_text(settings.seconds);
+  const unsigned n = settings.loops > 0 ? settings.loops : 1;
+  if (vgm_input)
+    return "the looped part " + (n == 1 ? std::string("once") : std::to_string(n) + " times");
+  return std::to_string(n) + (n == 1 ? " pass" : " passes") + ", loop gap included";
 }
 
 // -v: the settings in use, one per line.
 void show_settings(const rendering::RenderSettings& settings, bool vgm_input) {
-  const char* kind_names[] = {"WAV", "FLAC", "VGM"};
-  const bool vgm = settings.kind == soundfiles::OutputKind::vgm;
-  const char* kind = kind_names[settings.kind == soundfiles::OutputKind::wav    ? 0
-                                : settings.kind == soundfiles::OutputKind::flac ? 1
-                                                                                : 2];
   const std::string out = settings.out_path == "-" ? "standard output" : settings.out_path;
   const auto line = [](const std::string& text) {
     std::fprintf(stderr, "scrtool render: %s\n", text.c_str());
   };
   line("input: " + settings.input_path + (vgm_input ? ", a VGM file" : ", a song"));
-  if (vgm) {
-    line("output: " + out + ", VGM (the chip's register writes)");
-  } else {
+  const bool sound = settings.kind != soundfiles::OutputKind::vgm;
+  if (sound) {
     const rendering::SoundShape shape = rendering::sound_shape(settings.rate, 0);
-    line("output: " + out + ", " + kind + " at " + std::to_string(shape.rate) + " Hz" +
+    line("output: " + out + (settings.kind == soundfiles::OutputKind::flac ? ", FLAC" : ", WAV") +
+         " at " + std::to_string(shape.rate) + " Hz" +
          (shape.native ? " (the chip's own rate)" : ""));
+  } else {
+    line("output: " + out + ", VGM (the chip's register writes)");
   }
-  const unsigned loops = settings.loops > 0 ? settings.loops : 1;
-  line("length: " + (!vgm_input || settings.seconds > 0 ? length_text(settings)
-                     : loops == 1                       ? std::string("the looped part once")
-                                  : "the looped part " + std::to_string(loops) + " times"));
-  if (!vgm) {
-    char fade[32];
-    std::snprintf(fade, sizeof fade, "%g s", settings.fade);
-    line(std::string("fade: ") + (settings.fade > 0 ? fade : "none"));
+  line("length: " + length_text(settings, vgm_input));
+  if (sound) {
+    line("fade: " + (settings.fade > 0 ? seconds_text(settings.fade) : std::string("none")));
     line(std::string("DAC rounding: ") + (settings.dac ? "on" : "off"));
   }
   line("title: " + rendering::title_for(settings.title, settings.input_path));
