@@ -128,8 +128,10 @@ struct Command {
 // A subcommand as the tool, its help, manual page and completion see it,
 // whatever its settings: made from its Command.
 struct Subcommand {
+  // Not explicit: each file's `const Subcommand x = Command<S>{...}` is
+  // the entry.
   template <class S>
-  Subcommand(Command<S> c)  // NOLINT: each file's entry converts to this
+  Subcommand(Command<S> c)
       : name(c.name),
         summary(c.summary),
         operands(c.operands),

@@ -3,9 +3,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <utility>
-
 namespace scrtool {
 
 namespace {
@@ -26,20 +23,13 @@ std::string progress_line(double done, double total, int width) {
   return line + tail;
 }
 
-ProgressBar::ProgressBar(std::FILE* stream, bool enabled, double total_seconds, Clock clock)
-    : stream_(stream), enabled_(enabled), total_(total_seconds), clock_(std::move(clock)) {
-  if (!clock_) {
-    clock_ = [] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-    };
-  }
-}
+ProgressBar::ProgressBar(std::FILE* stream, bool enabled, double total_seconds)
+    : stream_(stream), enabled_(enabled), total_(total_seconds) {}
 
 void ProgressBar::update(double done_seconds) {
   if (!enabled_) return;
-  const double now = clock_();
-  if (drawn_ && now - drawn_at_ < REDRAW_SECONDS) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (drawn_ && std::chrono::duration<double>(now - drawn_at_).count() < REDRAW_SECONDS) return;
   drawn_ = true;
   drawn_at_ = now;
   draw(done_seconds);

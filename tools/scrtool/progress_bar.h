@@ -7,9 +7,9 @@
 #ifndef TOOLS_SCRTOOL_PROGRESS_BAR_H
 #define TOOLS_SCRTOOL_PROGRESS_BAR_H
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <string>
 
 namespace scrtool {
@@ -22,11 +22,8 @@ inline constexpr double REDRAW_SECONDS = 0.25;
 
 class ProgressBar {
  public:
-  // Seconds of wall-clock time from any fixed start.
-  using Clock = std::function<double()>;
-  // `enabled` false makes every call a no-op (e.g. not a terminal);
-  // `clock` is the steady clock unless given.
-  ProgressBar(std::FILE* stream, bool enabled, double total_seconds, Clock clock = {});
+  // `enabled` false makes every call a no-op (e.g. not a terminal).
+  ProgressBar(std::FILE* stream, bool enabled, double total_seconds);
   void update(double done_seconds);
   // Draws 100% and ends the line.
   void finish();
@@ -37,9 +34,8 @@ class ProgressBar {
   std::FILE* stream_;
   bool enabled_;
   double total_;
-  Clock clock_;
   bool drawn_ = false;
-  double drawn_at_ = 0;
+  std::chrono::steady_clock::time_point drawn_at_;
   std::string last_;
 };
 
