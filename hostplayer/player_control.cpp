@@ -537,6 +537,12 @@ enum class AtName { free, id_copy, other, unusable };
 // is that file), anything else, or it cannot be looked at (`error`).
 AtName at_name(int dir, const std::string& name, const std::string& path, FileId& left,
                std::string& error) {
+  // A device, FIFO or socket there is not even opened: opening some does
+  // something.
+  struct stat named {};
+  if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode)) {
+    return AtName::other;
+  }
   const int fd = regularfile::open_at(dir, name.c_str(), O_RDONLY | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT) return AtName::free;

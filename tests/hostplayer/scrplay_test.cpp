@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -368,6 +369,10 @@ void make_left_copy(const std::string& path) { test_support::write_text(path, "9
 void make_id_and_more(const std::string& path) { test_support::write_text(path, "99999\nx\n"); }
 void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
 void make_folder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }
+// A node of the null device; only where the test may make one.
+void make_device(const std::string& path) {
+  if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes";
+}
 void make_link(const std::string& path) {
   make_left_copy(path + ".target");
   ASSERT_EQ(symlink((path + ".target").c_str(), path.c_str()), 0);
@@ -378,6 +383,7 @@ std::string state_of(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return "absent";
   if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISCHR(st.st_mode)) return "device";
   if (S_ISDIR(st.st_mode)) return "folder";
   if (S_ISLNK(st.st_mode)) return "link to " + read_text(path);
   return read_text(path);
@@ -391,6 +397,7 @@ TEST_P(ScrplayIdCopyTest, TakesANewNameOrALeftCopyAndNothingElse) {
   const std::string running_copy = id_copy_;
   id_copy_ = capture_.file("copy");
   GetParam().make(id_copy_);
+  if (IsSkipped()) return;
   const std::string before = state_of(id_copy_);
   const RunResult r = scrplay();
   if (GetParam().plays) {
@@ -419,6 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrplayIdCopyTest, ::testing::Values(
     IdCopyState{"a_text_file",             make_notes,       false},
     IdCopyState{"an_id_and_more",          make_id_and_more, false},
     IdCopyState{"a_fifo",                  make_fifo,        false},
+    IdCopyState{"a_device",                make_device,      false},
     IdCopyState{"a_folder",                make_folder,      false},
     IdCopyState{"a_link_to_an_id",         make_link,        false}),
     test_support::CaseName());
