@@ -553,8 +553,9 @@ AtName at_name(int dir, const std::string& name, const std::string& path, FileId
   struct stat st {};
   char text[ID_COPY_LIMIT + 1];
   ssize_t n = -1;
-  if (fstat(fd, &st) == 0 && st.st_uid == getuid() && st.st_nlink == 1 &&
-      st.st_size <= ID_COPY_LIMIT) {
+  // A player's copy has a second name for a moment while it is linked
+  // into place: the number of names says nothing.
+  if (fstat(fd, &st) == 0 && st.st_uid == getuid() && st.st_size <= ID_COPY_LIMIT) {
     n = read(fd, text, sizeof text);
   }
   close(fd);
