@@ -1,7 +1,10 @@
-// SDL2 device, callback and rate conversion of the chip's output.
+// SDL2 device and callback, the chip's output handed over through the one
+// sound output.
 #include "audio/audio_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +14,30 @@ namespace audio {
 namespace {
 // Chip samples made per step of the callback's loop.
 constexpr size_t CHIP_BLOCK = 256;
+
+// While one lives, standard error goes nowhere. The sound libraries SDL
+// loads report a missing device on standard error in lines of their own
+// (ALSA's, eight of them); SDL's reason, which the program shows, says
+// it in one.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 AudioDevice::~AudioDevice() { close(); }
@@ -31,6 +58,7 @@ bool AudioDevice::open(Source source, std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!application_.empty()) SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, application_.c_str());
   if (!stream_.empty()) SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream_.c_str());
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;
@@ -50,11 +78,15 @@ bool AudioDevice::open(Source source, std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  resampler_ = std::make_unique<Resampler>(source_rate_, have.freq);
-  if (!resampler_->ok()) {
+  sound_ = std::make_unique<ChipSound>(endless_shape(have.freq), 0,
+                                       [this](const int16_t* frames, size_t n) {
+                                         ready_.insert(ready_.end(), frames, frames + n);
+                                         return true;
+                                       });
+  if (!sound_->ok()) {
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    resampler_.reset();
+    sound_.reset();
     error = "cannot convert to the device's rate";
     return false;
   }
@@ -78,7 +110,7 @@ void AudioDevice::close() {
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device_ = 0;
-  resampler_.reset();
+  sound_.reset();
 }
 
 void AudioDevice::lock() {
@@ -105,7 +137,7 @@ void AudioDevice::fill(int16_t* out, size_t frames) {
       ready_at_ = 0;
     }
     source_(chip_block_.data(), chip_block_.size());
-    resampler_->process(chip_block_.data(), chip_block_.size(), ready_);
+    sound_->put(chip_block_.data(), chip_block_.size());
   }
   std::memcpy(out, ready_.data() + ready_at_, frames * sizeof(int16_t));
   ready_at_ += frames;

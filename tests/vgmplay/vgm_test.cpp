@@ -120,12 +120,12 @@ struct Recording {
 // The canon's first 20 seconds as the host scrplay plays it.
 Recording record_canon() {
   machine::SongMachine machine(false);
-  machine.chip().keep_register_writes(true);
+  machine.port().keep_register_writes(true);
   EXPECT_TRUE(machine.start_song(CANON_SONG));
   Recording r;
   r.end = uint64_t(20 * chip::SAMPLE_RATE) * host::OPL_SAMPLE_CYCLES;
   machine.run_to_cycle(r.end);
-  r.writes = machine.chip().register_writes();
+  r.writes = machine.port().register_writes();
   return r;
 }
 
@@ -217,9 +217,9 @@ TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
   const std::string vgm = dir.file("one.vgm");
   ASSERT_TRUE(test_support::write_bytes(vgm, f));
   rendering::RenderSettings settings;
-  settings.song_path = vgm;
+  settings.input_path = vgm;
   settings.out_path = dir.file("native.flac");
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   rendering::RenderOutcome outcome = rendering::render_vgm(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_EQ(outcome.frames, 49716u);
@@ -243,9 +243,9 @@ TEST(VgmRender, TheChipsOwnRateWithinATenThousandthIsNative) {
   const std::string vgm = dir.file("one.vgm");
   ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(44100)));
   rendering::RenderSettings settings;
-  settings.song_path = vgm;
+  settings.input_path = vgm;
   settings.out_path = dir.file("native.wav");
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   ASSERT_TRUE(rendering::render_vgm(settings).ok);
   const std::vector<uint8_t> native = test_support::read_bytes(settings.out_path);
   for (int rate : {49716, 49711, 49720}) {
@@ -267,7 +267,7 @@ TEST(VgmRender, TitleIsGivenOrTheFilesName) {
   ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(441)));
   for (const char* given : {"", "Canon in D"}) {
     rendering::RenderSettings settings;
-    settings.song_path = vgm;
+    settings.input_path = vgm;
     settings.out_path = dir.file("out.flac");
     settings.title = given;
     ASSERT_TRUE(rendering::render_vgm(settings).ok);
@@ -295,7 +295,7 @@ TEST(VgmRender, RefusesWhatItCannotWrite) {
                {"missing/x.wav", 44100, 1, "cannot create"}};
   for (const auto& c : cases) {
     rendering::RenderSettings settings;
-    settings.song_path = vgm;
+    settings.input_path = vgm;
     settings.out_path = dir.file(c.out);
     settings.rate = c.rate;
     settings.loops = c.loops;
@@ -304,7 +304,7 @@ TEST(VgmRender, RefusesWhatItCannotWrite) {
     EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
   }
   rendering::RenderSettings missing;
-  missing.song_path = dir.file("none.vgm");
+  missing.input_path = dir.file("none.vgm");
   missing.out_path = dir.file("x.wav");
   EXPECT_NE(rendering::render_vgm(missing).error.find("cannot open"), std::string::npos);
 }

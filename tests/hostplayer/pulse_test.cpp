@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "rendering/song_render.h"
-#include "tests/audio/background_process.h"
-#include "tests/audio/test_songs.h"
+#include "tests/support/background_process.h"
 #include "tests/support/run_program.h"
 #include "tests/support/spectrum.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ TEST_F(PulseTest, TheRecordingIsTheSongInANamedStream) {
   kill(pid, SIGTERM);
 
   rendering::RenderSettings settings;
-  settings.song_path = work_.file("canon2.scr");
+  settings.input_path = work_.file("canon2.scr");
   settings.out_path = root_.file("render.wav");
   settings.seconds = 11;
   settings.rate = RATE;
