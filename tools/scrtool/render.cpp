@@ -16,14 +16,16 @@
 
 #include "rendering/song_render.h"
 #include "rendering/vgm_render.h"
+#include "songinput/input_file.h"
+#include "songinput/song_check.h"
 #include "songtime/limits.h"
 #include "tools/scrtool/progress_bar.h"
-#include "tools/scrtool/song_bytes.h"
-#include "tools/scrtool/song_check.h"
 #include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
+
+namespace song_check = songinput::song_check;
 
 namespace {
 
@@ -172,14 +174,15 @@ int render_run(const Arguments& a) {
   settings.dac = a.has("dac");
 
   // The input is read once, here; the renderings take its bytes.
-  SongFile input = read_input(settings.song_path);
+  songinput::InputFile input = songinput::read_song_or_vgm(settings.song_path);
   if (!input.readable) return fail(c, EXIT_USAGE, input.error);
   // Opening OUT truncates it: the input must not be lost that way.
   int status = 0;
   if (output_is_input(c, settings.song_path, settings.out_path, status)) return status;
   if (!input.loadable) return fail(c, EXIT_INVALID, "cannot render " + input.error);
   settings.input.swap(input.bytes);
-  return input.vgm ? rendered(settings, rendering::render_vgm) : render_song_input(settings);
+  return input.kind == songinput::InputKind::vgm ? rendered(settings, rendering::render_vgm)
+                                                 : render_song_input(settings);
 }
 
 }  // namespace

@@ -14,14 +14,13 @@
 #include "platform/platform_memory.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
-#include "tools/scrtool/song_bytes.h"
+#include "songinput/input_file.h"
+#include "songtime/limits.h"
 #include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
 namespace {
-
-constexpr double MAX_CALLS = 1000000000;
 
 int trace_run(const Arguments& a);
 
@@ -42,7 +41,7 @@ const Subcommand trace_command{
              .help = "timer calls to run",
              .kind = ValueKind::whole,
              .low = 0,
-             .high = MAX_CALLS,
+             .high = songtime::MAX_TRACE_CALLS,
              .default_value = "300"},
             {.name = "divisor",
              .value = "D",
@@ -72,7 +71,7 @@ int trace_run(const Arguments& a) {
   const long long divisor = a.whole("divisor", SCRPLAY_TEMPO_DIVISOR);
   const long long gap = a.whole("gap", SCRPLAY_LOOP_GAP);
   const std::string& path = a.operands[0];
-  const SongFile file = read_song_file(path);
+  const songinput::InputFile file = songinput::read_song_input(path);
   if (!file.readable) return fail(c, EXIT_USAGE, file.error);
   if (!file.loadable) return fail(c, EXIT_INVALID, file.error);
 
