@@ -23,15 +23,6 @@ namespace songinput {
 
 namespace {
 
-// Instrument record fields by byte; null for the bytes that carry nothing.
-const char* const record_fields[INSTRUMENT_RECORD_SIZE] = {
-    "mod_ksl",      "mod_multiple", "mod_attack", "mod_sustain", "mod_eg_type", "mod_decay",
-    "mod_release",  "mod_level",    "mod_am",     "mod_vibrato", "mod_ksr",     "car_ksl",
-    "car_multiple", nullptr,        "car_attack", "car_sustain", "car_eg_type", "car_decay",
-    "car_release",  "car_level",    "car_am",     "car_vibrato", "car_ksr",     "connection",
-    "mod_wave",     "car_wave",     "feedback",   nullptr,
-};
-
 std::vector<int> voices_of(uint16_t voices) {
   std::vector<int> list;
   for (int v = 0; v < 16; ++v) {
@@ -113,9 +104,8 @@ void print_text(const std::string& path, const std::vector<uint8_t>& f, const So
       break;
     }
     std::printf("instrument %u at offset %zu:\n", i, base);
-    for (int b = 0; b < INSTRUMENT_RECORD_SIZE; ++b) {
-      if (record_fields[b]) std::printf("  %-13s %u\n", record_fields[b], f[base + b]);
-    }
+    for (const InstrumentField& field : INSTRUMENT_FIELDS)
+      std::printf("  %-13s %u\n", field.name, f[base + field.byte]);
   }
   if (!s.events.empty()) {
     std::printf("events from offset %zu:\n", s.stream_offset);
@@ -173,9 +163,8 @@ void print_song_json(const std::string& path, const InputFile& file, const SongS
   for (unsigned i = 0; i < s.whole_records; ++i) {
     const size_t base = SONG_INSTRUMENTS + size_t(INSTRUMENT_RECORD_SIZE) * i;
     Json record = {{"offset", base}};
-    for (int b = 0; b < INSTRUMENT_RECORD_SIZE; ++b) {
-      if (record_fields[b]) record[record_fields[b]] = f[base + b];
-    }
+    for (const InstrumentField& field : INSTRUMENT_FIELDS)
+      record[field.name] = f[base + field.byte];
     instruments.push_back(record);
   }
   j["instruments"] = instruments;
