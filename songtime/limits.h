@@ -33,9 +33,9 @@ inline constexpr size_t SONG_READ_BYTES = 65536;
 // The longest ROL score read: the converter takes a score's length as 16
 // bits, so a longer one fails by its length alone.
 inline constexpr size_t SCORE_READ_BYTES = 0x10000;
-// The most of an instrument bank read whole (the page hands the converter
-// the bytes): more than a bank with 16-bit counts needs; its offsets
-// beyond read as its end.
+// The most of an instrument bank that info reads whole: more than a bank
+// with 16-bit counts needs at the usual offsets. (The converter reads a
+// bank by position, and the page reads only the parts it reads.)
 inline constexpr size_t BANK_READ_BYTES = size_t{16} << 20;
 
 // The largest VGM file read, and the most it may decompress to (.vgz):

@@ -29,6 +29,7 @@
 #include "tools/midiexport/midi_export.h"
 #include "tools/pianoroll/piano_roll.h"
 #include "tools/songtimeline/song_timeline.h"
+#include "web/page_bank.h"
 #include "web/song_clock.h"
 
 namespace {
@@ -105,12 +106,13 @@ EMSCRIPTEN_KEEPALIVE double page_read_bytes(int kind) {
   return double(songinput::read_bound(songinput::InputKind(kind))) + 1;
 }
 
-// rolconv on the score and bank files (bank "": it cannot be opened):
-// prints what rolconv prints, writes the song file to `out` when rolconv
-// would have created it, and returns rolconv's exit status. The page reads
-// at most page_read_limit(1) bytes of a score; `score_length` is the whole
-// file's, which alone decides the failure of a longer one.
-EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, const char* bank, const char* out,
+// rolconv on the score file and the bank read by page_bank_add (bank 0:
+// no bank, which cannot be opened): prints what rolconv prints, writes the
+// song file to `out` when rolconv would have created it, and returns
+// rolconv's exit status. The page reads at most page_read_bytes(1) bytes
+// of a score; `score_length` is the whole file's, which alone decides the
+// failure of a longer one.
+EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, int bank, const char* out,
                                       double score_length) {
   memory_files files;
   files.score = read_file(score).value_or(std::vector<uint8_t>{});
@@ -122,7 +124,10 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, const char* bank, const
     std::fflush(stdout);
     return STATUS_FAILED;
   }
-  if (*bank) files.bank = read_file(bank);
+  if (bank) {
+    files.bank.emplace();
+    files.bank_reader = web::read_bank;
+  }
   const memory_conversion result = convert_in_memory(files);
   std::fputs(result.printed.c_str(), stdout);
   std::fflush(stdout);

@@ -232,6 +232,11 @@ class ConvertTest(PageTest):
         # Longer than any score loads: the length alone decides the message.
         long_score = self.song_file("long.rol", bytes(70000))
         wrapped_score = self.song_file("wrapped.rol", bytes(0x20000))
+        # The same bank with its data records beyond 16 MiB.
+        data_at = int.from_bytes(bank[16:20], "little")
+        far = 17 << 20
+        far_bank = self.song_file("far.bnk", bank[:16] + far.to_bytes(4, "little") +
+                                  bank[20:data_at] + bytes(far - data_at) + bank[data_at:])
         cases = [  # score, bank, the page is given the bank
             (EXAMPLES / "canon.rol", EXAMPLES / "example.bnk", True),
             (EXAMPLES / "rhythm.rol", EXAMPLES / "example.bnk", True),
@@ -240,6 +245,7 @@ class ConvertTest(PageTest):
             (broken_score, EXAMPLES / "example.bnk", True),
             (long_score, EXAMPLES / "example.bnk", True),
             (wrapped_score, EXAMPLES / "example.bnk", True),
+            (EXAMPLES / "canon.rol", far_bank, True),
         ]
         for score, bank_path, given in cases:
             with self.subTest(score=score.name, bank=bank_path.name):

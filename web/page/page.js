@@ -223,14 +223,30 @@ function stem(name) {
 // What the page does with each file is the module's to say (page_input_kind:
 // a VGM file by its start, a score or bank by its name, anything else a
 // song), and so is how much of it is read (page_read_bytes, one byte past
-// the host's bound, so that a longer file is too long as on the host).
+// the host's bound, so that a longer file is too long as on the host; of a
+// bank, the parts the converter reads, later).
 const KIND = { song: 0, score: 1, bank: 2, vgm: 3 };
 async function readInput(f) {
   const head = new Uint8Array(await f.slice(0, 4).arrayBuffer());
   const kind = M.ccall('page_input_kind', 'number', ['string', 'array', 'number'],
     [f.name, head, head.length]);
-  const bytes = new Uint8Array(await f.slice(0, M._page_read_bytes(kind)).arrayBuffer());
-  return { name: f.name, size: f.size, kind, bytes };
+  const bytes = kind === KIND.bank ? null
+    : new Uint8Array(await f.slice(0, M._page_read_bytes(kind)).arrayBuffer());
+  return { name: f.name, size: f.size, kind, bytes, file: f };
+}
+
+// The ranges of a bank file that the converter reads, each read as the
+// module asks for it (page_bank_next_at and _length) and handed over.
+async function readBank(bank) {
+  M._page_bank_start(bank.size);
+  for (let n = 0; M._page_bank_next_length() > 0; ++n) {
+    const at = M._page_bank_next_at();
+    const piece = bank.file.slice(at, at + M._page_bank_next_length());
+    const path = '/work/bank.' + n;
+    M.FS.writeFile(path, new Uint8Array(await piece.arrayBuffer()));
+    call('page_bank_add', path);
+    M.FS.unlink(path);
+  }
 }
 
 async function openFiles(files) {
@@ -242,7 +258,7 @@ async function openFiles(files) {
   const vgm = of(KIND.vgm);
   $('open-message').textContent = '';
   if (score) {
-    convert(score, of(KIND.bank));
+    await convert(score, of(KIND.bank));
   } else if (song) {
     $('conversion').hidden = true;
     openSong(song.name, song.bytes);
@@ -259,16 +275,12 @@ async function openFiles(files) {
 
 // The converter's core on the score and bank, printing what rolconv
 // prints; a converted song opens at once.
-function convert(score, bank) {
+async function convert(score, bank) {
   M.FS.writeFile('/work/score.rol', score.bytes);
-  let bankPath = '';
-  if (bank) {
-    M.FS.writeFile('/work/bank.bnk', bank.bytes);
-    bankPath = '/work/bank.bnk';
-  }
+  if (bank) await readBank(bank);
   const out = '/work/' + stem(score.name) + '.scr';
   if (M.FS.analyzePath(out).exists) M.FS.unlink(out);
-  const { result, lines } = call('page_convert', '/work/score.rol', bankPath, out, score.size);
+  const { result, lines } = call('page_convert', '/work/score.rol', bank ? 1 : 0, out, score.size);
   $('conversion').hidden = false;
   $('conversion-name').textContent = score.name + (bank ? ' with ' + bank.name : ', no bank');
   $('converter-output').textContent = lines.join('\n');
