@@ -30,9 +30,9 @@ FileBytes read_file(const std::string& path, size_t head,
                     const std::function<size_t(const uint8_t* start, size_t n)>& limit_for) {
   FileBytes f;
   const bool standard = path == STANDARD_INPUT;
-  const int fd = standard ? STDIN_FILENO : regular_file_open(path.c_str());
+  const int fd = standard ? STDIN_FILENO : regularfile::open(path.c_str());
   if (fd < 0) {
-    f.error = regular_file_error(path, errno);
+    f.error = regularfile::error_text(path, errno);
     return f;
   }
   auto closed = [&] {
