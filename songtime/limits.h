@@ -1,6 +1,9 @@
-// How much the host's tools render, play, draw or read: each bound once,
-// for the libraries that enforce it and for the command line that states
-// it in its help and messages.
+// How much the host's tools and the page render, play, draw or read, each
+// bound once and named by what it bounds and in what: the length of a
+// rendering or play (seconds, passes, loops), output rates (Hz), pictures
+// (pixels), traces (calls), and the files read (bytes, by kind), for the
+// libraries that enforce it and for the command line that states it in
+// its help and messages.
 #ifndef SONGTIME_LIMITS_H
 #define SONGTIME_LIMITS_H
 
