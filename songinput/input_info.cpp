@@ -38,8 +38,8 @@ bool print_score_or_bank(const std::string& path, const InputFile& file, bool js
     std::printf("convert it: %s\n", hostio::visible_text(how).c_str());
   } else {
     std::printf(
-        "format: instrument bank of %u instrument names, not a song: rolconv takes\n"
-        "  the instruments of a score from it\n",
+        "format: instrument bank of %u instrument names, not a song: rolconv takes a "
+        "score's instruments from it\n",
         names);
     std::printf("convert with it: %s\n", hostio::visible_text(how).c_str());
   }
