@@ -24,6 +24,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The bound a .vgz is read against.
+constexpr size_t BOUND = size_t{64} << 20;
+
 struct GzipOptions {
   int level = Z_DEFAULT_COMPRESSION;
   int strategy = Z_DEFAULT_STRATEGY;
@@ -110,22 +113,21 @@ TEST_P(GzipCodec, DecodesAsZlibWholeCutShortAndDamaged) {
   const StreamCase& c = GetParam();
   const Bytes data = payload(c.size, 7);
   const Bytes gz = gzipped(data, c.options);
-  expect_same(gz, SIZE_MAX / 2, "whole");
+  expect_same(gz, BOUND, "whole");
   Bytes two = gz;
   two.insert(two.end(), gz.begin(), gz.end());
-  expect_same(two, SIZE_MAX / 2, "two members");
+  expect_same(two, BOUND, "two members");
   Bytes trailing = gz;
   trailing.insert(trailing.end(), {0, 1, 2});
-  expect_same(trailing, SIZE_MAX / 2, "bytes after the member");
+  expect_same(trailing, BOUND, "bytes after the member");
   for (size_t cut = 2; cut < gz.size(); ++cut)
-    expect_same(Bytes(gz.begin(), gz.begin() + long(cut)), SIZE_MAX / 2,
-                "cut at " + std::to_string(cut));
+    expect_same(Bytes(gz.begin(), gz.begin() + long(cut)), BOUND, "cut at " + std::to_string(cut));
   std::mt19937 random(11);
   for (size_t at = 2; at < gz.size(); ++at) {
     for (int k = 0; k < 3; ++k) {
       Bytes damaged = gz;
       damaged[at] = uint8_t(damaged[at] ^ (1u << (random() % 8)));
-      expect_same(damaged, SIZE_MAX / 2, "bit flipped at " + std::to_string(at));
+      expect_same(damaged, BOUND, "bit flipped at " + std::to_string(at));
     }
   }
   for (size_t limit : {size_t(0), data.size() / 2, data.size(), data.size() + 1})
