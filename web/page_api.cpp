@@ -136,11 +136,12 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, int bank, const char* o
 }
 
 // scrtool info FILE: prints the summary, listing and verdict; returns its
-// exit status (0 valid, 1 invalid, 2 unreadable).
+// exit status (0 valid, 1 invalid, 2 unreadable or over its bound).
 EMSCRIPTEN_KEEPALIVE int page_info(const char* path) {
   const songinput::InputFile file = songinput::read_any_input(path);
   if (!file.readable) return failed("info", file.error, UNREADABLE);
-  return flushed(songinput::print_input_info(path, file, false) ? DONE : INVALID);
+  const bool valid = songinput::print_input_info(path, file, false);
+  return flushed(file.too_long ? UNREADABLE : valid ? DONE : INVALID);
 }
 
 // scrtool export FILE OUT: the MIDI file of one pass; returns its exit
@@ -148,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE int page_info(const char* path) {
 EMSCRIPTEN_KEEPALIVE int page_export_midi(const char* song, const char* out) {
   const songinput::InputFile file = songinput::read_song_input(song);
   if (!file.readable) return failed("export", file.error, UNREADABLE);
-  if (!file.loadable) return failed("export", file.error, INVALID);
+  if (!file.loadable) return failed("export", file.error, file.too_long ? UNREADABLE : INVALID);
   const songtimeline::Timeline t =
       songtimeline::build(file.bytes.data(), file.bytes.size(), SCRPLAY_LOOP_GAP, 1);
   if (!write_file(out, midiexport::export_midi(t, hostio::base_name(song))))
@@ -240,7 +241,7 @@ EMSCRIPTEN_KEEPALIVE double page_pass_samples(const char* song, int passes) {
 // stream provably repeats. Returns 0, or 1 with the reason printed.
 EMSCRIPTEN_KEEPALIVE int page_render(const char* song, const char* out) {
   rendering::RenderSettings settings;
-  settings.song_path = song;
+  settings.input_path = song;
   settings.out_path = out;
   settings.rate = rendering::NATIVE_RATE;
   const rendering::RenderOutcome outcome = rendering::render_song(settings);

@@ -2,23 +2,31 @@
 // file, a score or a bank (songinput/input_info.h); --json gives the same
 // as one JSON object.
 #include <string>
+#include <vector>
 
 #include "songinput/input_file.h"
 #include "songinput/input_info.h"
+#include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
 namespace {
 
-int info_run(const Arguments& a);
+// What info's options set.
+struct InfoOptions {
+  bool json = false;
+};
+
+int info_run(const InfoOptions& o, const std::vector<std::string>& operands);
 
 }  // namespace
 
-const Subcommand info_command{
+const Subcommand info_command = Command<InfoOptions>{
     .name = "info",
     .summary = "summarize a song file, list it in full and check it against the format's rules",
     .operands = "FILE",
+    .operand_files = {"scr vgm vgz rol bnk"},
     .details =
         "Prints a summary of FILE, its instrument table and events with their ticks, and\n"
         "whether it keeps the song format's rules (status 0) or the first rule it breaks\n"
@@ -27,7 +35,8 @@ const Subcommand info_command{
         "summarized instead: chip, clock, length, loop, writes, GD3 tags, and whether\n"
         "render plays it (status 0) or why not (status 1). A ROL score or an instrument\n"
         "bank (.rol, .bnk) is said to be one, with how rolconv converts it (status 0).\n",
-    .options = {{.name = "json", .help = "print the same as one JSON object"}},
+    .options = {bind({.name = "json", .help = "print the same as one JSON object"},
+                     &InfoOptions::json)},
     .min_operands = 1,
     .max_operands = 1,
     .run = info_run,
@@ -35,11 +44,13 @@ const Subcommand info_command{
 
 namespace {
 
-int info_run(const Arguments& a) {
-  const std::string& path = a.operands[0];
+int info_run(const InfoOptions& o, const std::vector<std::string>& operands) {
+  const std::string& path = operands[0];
   const songinput::InputFile file = songinput::read_any_input(path);
   if (!file.readable) return fail(info_command, EXIT_USAGE, file.error);
-  return songinput::print_input_info(path, file, a.has("json")) ? EXIT_DONE : EXIT_INVALID;
+  const int status = songinput::print_input_info(path, file, o.json) ? EXIT_DONE : EXIT_INVALID;
+  // A file over its bound was refused unread, as one that cannot be read.
+  return file.too_long ? refusal_status(file) : status;
 }
 
 }  // namespace
