@@ -149,6 +149,7 @@ void Chip::write_rhythm(uint8_t v) {
     noise_behind_ = 0;
   }
   mode_.rhythm = field(RHYTHM_MODE, v);
+  mode_.noise_runs = mode_.rhythm || mode_.noise_ones;
   mode_.drums = field(DRUM_KEYS, v);
   late_writes_.pending = true;  // the leading slot's view of rhythm mode
   update_keys();
@@ -160,6 +161,15 @@ void Chip::write_test(uint8_t bits) {
   if (changed & TEST_ZERO_ATTENUATION) {
     for (unsigned s = 0; s < SLOTS; ++s) update_level(s);
   }
+  timers_.set_fast(bits & TEST_TIMER_FAST);
+  mode_.test_per_sample = (bits & TEST_PER_SAMPLE) || lfo_.lead_behind;
+  if ((bits & TEST_LFO_HOLD) && !mode_.noise_ones) {
+    // The noise register runs on its own from here: it catches up first.
+    noise_ = noise_after_samples(noise_, noise_behind_);
+    noise_behind_ = 0;
+  }
+  mode_.noise_ones = bits & TEST_LFO_HOLD;
+  mode_.noise_runs = mode_.rhythm || mode_.noise_ones;
 }
 
 void Chip::take_late_writes() {
