@@ -128,7 +128,8 @@ class Chip {
   void update_envelopes(EnvelopeChances now, EnvelopeChances before);
   void step_envelope(unsigned s, EnvelopeChances c);
   void advance_modulation();
-  // Test bits 2, 3 and 7, after the outputs and before the phases advance.
+  // Test bits 2, 3 and 7, after the phases advance (with the writes taken
+  // late, so that the sample loop has no trace of them).
   void apply_test_bits();
   void set_tremolo_depth();
   void end_sample();
@@ -184,8 +185,8 @@ class Chip {
     // Work for every sample: test bit 2, 3 or 7 set, or the leading slot
     // still to catch up with the tremolo and vibrato positions they set.
     bool test_per_sample = false;
-    bool noise_ones = false;  // test bit 7: the noise register shifts in ones
     bool noise_runs = false;  // rhythm mode or test bit 7: the noise register moves on
+    uint32_t noise_fill = 0;  // test bit 7: the bits of a sample shifted in as ones
   } mode_;
 
   // What the slots hold of registers they take late or keep: the channel
@@ -278,10 +279,9 @@ class Chip {
   EnvelopeChances last_chances_ = envelope_chances(0, true);  // the previous sample's
   EnvelopeSchedule schedule_;
   uint64_t sample_count_ = 0;
-  uint64_t samples_since_reset_ = 0;
-  // The sample from which tremolo and vibrato are timed: reset, or the
+  // The samples that time tremolo and vibrato: since reset, or since the
   // last that test bit 7 held them in.
-  uint64_t lfo_start_ = 0;
+  uint64_t lfo_clock_ = 0;
 
   // Muting and meters: `active` while either is in use.
   struct Voices {
