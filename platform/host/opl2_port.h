@@ -61,6 +61,8 @@ class Opl2Port final : public PortDevice {
   const chip::Chip& chip() const { return chip_; }
   // The chip's output through its DAC's rounding instead of the linear sum.
   void set_dac_rounding(bool on) { chip_.set_dac_rounding(on); }
+  // The chip's voices left out of its sum, a bit per voice (chip/opl2.h).
+  void set_muted_voices(uint16_t mask) { chip_.set_muted_voices(mask); }
   bool sounding() const { return sounding_; }
 
   // Registers 0x00-0xFF as last written (0 before any write).
