@@ -1,0 +1,22 @@
+// Saving off the page's thread: a worker of its own loads the module,
+// makes the file by the C++ entry the page names (scrtool render's or
+// export's code), reports how far it is, and hands the file's bytes back.
+// Cancel ends the worker; when it has ended, all that the save took is
+// free again.
+export function saveInWorker(wasm, job, progress) {
+  const worker = new Worker('save_worker.js', { type: 'module' });
+  let finish;
+  const done = new Promise((resolve) => { finish = resolve; });
+  const end = (result) => {
+    worker.terminate();
+    finish(result);
+  };
+  worker.onmessage = (e) => {
+    const m = e.data;
+    if (m.type === 'progress') progress(m.done, m.total);
+    else end(m);
+  };
+  worker.onerror = (e) => end({ lines: ['Could not save: ' + (e.message || 'the worker failed')] });
+  worker.postMessage({ wasm, ...job });
+  return { done, cancel: () => end({ cancelled: true }) };
+}
