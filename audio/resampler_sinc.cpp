@@ -24,9 +24,9 @@ namespace audio {
 
 namespace {
 
-constexpr int HALF = 96;       // taps on each side of the output's place
-constexpr int PHASES = 1024;   // kernel points per input sample
-constexpr double BETA = 10.5;  // the Kaiser window's shape
+constexpr int HALF = 96;          // taps on each side of the output's place
+constexpr int PHASES = 1024;      // kernel points per input sample
+constexpr double BETA = 10.5;     // the Kaiser window's shape
 constexpr double CUTOFF = 0.475;  // of the lower rate: midway through the transition
 
 // The modified Bessel function of the first kind, order 0 (its series).
@@ -61,13 +61,13 @@ void closest_fraction(double ratio, uint64_t& p, uint64_t& q) {
 }  // namespace
 
 struct Resampler::State {
-  uint64_t in_rate;   // the rates' ratio in_rate / out_rate, in lowest terms
+  uint64_t in_rate;  // the rates' ratio in_rate / out_rate, in lowest terms
   uint64_t out_rate;
-  std::vector<float> kernel;   // kernel(x) at x = i / PHASES, i = 0 .. HALF * PHASES
-  std::vector<double> input;   // the input not yet wholly used
-  uint64_t dropped = 0;        // input samples dropped from the front of `input`
-  uint64_t made = 0;           // output samples made so far
-  uint64_t fed = 0;            // input samples fed so far
+  std::vector<float> kernel;  // kernel(x) at x = i / PHASES, i = 0 .. HALF * PHASES
+  std::vector<double> input;  // the input not yet wholly used
+  uint64_t dropped = 0;       // input samples dropped from the front of `input`
+  uint64_t made = 0;          // output samples made so far
+  uint64_t fed = 0;           // input samples fed so far
 
   double kernel_at(double x) const {
     x = std::fabs(x) * PHASES;
