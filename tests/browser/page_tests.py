@@ -445,6 +445,48 @@ class OpenTest(PageTest):
         self.assertEqual(self.page.script("return window.pageErrors"), [])
 
 
+class TextsTest(PageTest):
+    """What the page says stays true of what is open."""
+
+    def text(self, id):
+        return self.page.driver.find_element(By.ID, id).text
+
+    def test_texts_follow_the_file_open(self):
+        d = self.page.driver
+        # A save's message goes with its file.
+        self.open_files(EXAMPLES / "canon2.scr")
+        d.find_element(By.ID, "save-midi").click()
+        self.page.wait_until(lambda: self.text("save-message").startswith("Saved"))
+        self.open_files(EXAMPLES / "rhythm.scr")
+        self.assertEqual(self.text("save-message"), "")
+        # While looping the time stays within the pass; the pass counts on.
+        roll = d.find_element(By.ID, "roll")
+        roll.send_keys(Keys.END)
+        self.page.wait_until(lambda: self.page.state()["tick"] > 0)
+        d.find_element(By.ID, "play").click()
+        self.page.wait_until(lambda: self.page.state()["pass"] == 2, 15)
+        d.find_element(By.ID, "play").click()
+        self.assertLessEqual(self.text("time"), self.text("length"))
+        # A VGM file longer than the page plays: one line, no contradiction.
+        vgm = self.tmp / "long.vgm"
+        r = run(BIN / "scrtool", "render", "--seconds", "660", EXAMPLES / "canon2.scr", vgm)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.open_files(vgm)
+        line = self.text("verdict-line")
+        self.assertIn("up to 600 s", line)
+        self.assertNotIn("render: plays it", line)
+        self.assertFalse(d.find_element(By.ID, "play").is_enabled())
+        # A gzipped file's size as it came.
+        vgz = self.song_file("canon.vgz", gzip.compress(vgm.read_bytes()))
+        self.open_files(vgz)
+        self.assertIn(f"({vgz.stat().st_size} bytes gzipped)",
+                      d.find_element(By.ID, "summary").get_attribute("textContent"))
+        # A file of no kind the page opens: the message names every kind.
+        self.open_files(self.song_file("notes.txt", b"hello"))
+        message = self.text("open-message")
+        for kind in [".scr", ".rol", ".bnk", ".vgm", ".vgz"]:
+            self.assertIn(kind, message)
+
 class LayoutTest(unittest.TestCase):
     """Music first at a desktop's and a phone's width: the transport and
     the roll above the fold, nothing wider than the screen, controls a
