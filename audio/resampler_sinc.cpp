@@ -6,8 +6,10 @@
 // a fraction (the closest of denominator below 2^30 to the rates' ratio,
 // which for the chip's rate of 3,579,545 / 72 Hz is exact), so no error
 // builds up over a long song and the output has no delay: sample n is the
-// signal at t. The kernel is tabled at PHASES points per input sample and read with
-// linear interpolation between two of them.
+// signal at t. The kernel is tabled for PHASES places between two input
+// samples, each row the 2 * HALF taps at that place, and an output is read
+// between the two rows around its place (linear interpolation): two dot
+// products over contiguous taps.
 //
 // The pass band ends at 0.45 and the stop band starts at 0.5 times the
 // lower of the two rates, so nothing above the output's Nyquist frequency
@@ -24,8 +26,9 @@ namespace audio {
 
 namespace {
 
-constexpr int HALF = 96;          // taps on each side of the output's place
-constexpr int PHASES = 1024;      // kernel points per input sample
+constexpr int HALF = 96;  // taps on each side of the output's place
+constexpr int TAPS = 2 * HALF;
+constexpr int PHASES = 256;       // rows of the table per input sample
 constexpr double BETA = 10.5;     // the Kaiser window's shape
 constexpr double CUTOFF = 0.475;  // of the lower rate: midway through the transition
 
@@ -63,18 +66,41 @@ void closest_fraction(double ratio, uint64_t& p, uint64_t& q) {
 struct Resampler::State {
   uint64_t in_rate;  // the rates' ratio in_rate / out_rate, in lowest terms
   uint64_t out_rate;
-  std::vector<float> kernel;  // kernel(x) at x = i / PHASES, i = 0 .. HALF * PHASES
-  std::vector<double> input;  // the input not yet wholly used
-  uint64_t dropped = 0;       // input samples dropped from the front of `input`
-  uint64_t made = 0;          // output samples made so far
-  uint64_t fed = 0;           // input samples fed so far
+  // Row r (0 .. PHASES): the taps at the place r / PHASES past an input
+  // sample, tap i for the input sample i - HALF + 1 from it; and each
+  // row's step to the next.
+  std::vector<float> rows;
+  std::vector<float> steps;
+  std::vector<float> input;  // the input not yet wholly used
+  uint64_t dropped = 0;      // input samples dropped from the front of `input`
+  uint64_t made = 0;         // output samples made so far
+  uint64_t fed = 0;          // input samples fed so far
 
-  double kernel_at(double x) const {
-    x = std::fabs(x) * PHASES;
-    const size_t i = size_t(x);
-    if (i + 1 >= kernel.size()) return 0;
-    const double f = x - double(i);
-    return kernel[i] + f * (kernel[i + 1] - kernel[i]);
+  // The output at input sample `whole` plus `part` (0 to 1).
+  double at(uint64_t whole, double part) const {
+    const double x = part * PHASES;
+    const int r = std::min(int(x), PHASES - 1);
+    const double f = x - r;
+    const float* row = &rows[size_t(r) * TAPS];
+    const float* step = &steps[size_t(r) * TAPS];
+    const int64_t first = int64_t(whole) - HALF + 1;
+    double a = 0, b = 0;
+    if (first >= int64_t(dropped) && whole + HALF < fed) {
+      const float* in = &input[size_t(uint64_t(first) - dropped)];
+      for (int i = 0; i < TAPS; ++i) {
+        a += in[i] * row[i];
+        b += in[i] * step[i];
+      }
+    } else {  // at the ends: the missing taps silent
+      for (int i = 0; i < TAPS; ++i) {
+        const int64_t k = first + i;
+        if (k < int64_t(dropped) || uint64_t(k) >= fed) continue;
+        const float v = input[size_t(uint64_t(k) - dropped)];
+        a += v * row[i];
+        b += v * step[i];
+      }
+    }
+    return a + f * b;
   }
 
   // Makes every output whose taps the input holds; at the end (`all`),
@@ -86,12 +112,7 @@ struct Resampler::State {
       const uint64_t whole = num / out_rate;
       const double part = double(num % out_rate) / double(out_rate);
       if (all ? whole >= fed : whole + HALF >= fed) break;
-      double sum = 0;
-      for (int j = -HALF + 1; j <= HALF; ++j) {
-        const int64_t k = int64_t(whole) + j;
-        if (k < int64_t(dropped) || uint64_t(k) >= fed) continue;
-        sum += input[size_t(uint64_t(k) - dropped)] * kernel_at(double(j) - part);
-      }
+      const double sum = at(whole, part);
       out.push_back(int16_t(std::lround(std::clamp(sum, -32768.0, 32767.0))));
       ++made;
     }
@@ -110,19 +131,30 @@ Resampler::Resampler(double in_rate, double out_rate) {
   uint64_t in = 0, out = 0;
   closest_fraction(in_rate / out_rate, in, out);
   if (in == 0 || out == 0) return;
-  state_ = new State{in, out, {}, {}};
+  state_ = new State{in, out, {}, {}, {}};
   // The low-pass kernel in input samples: a sinc cut at CUTOFF of the lower
   // rate, of gain 1, under the window.
   const double fc = CUTOFF * std::min(in_rate, out_rate) / in_rate;
-  state_->kernel.resize(size_t(HALF) * PHASES + 1);
   const double norm = bessel_i0(BETA);
-  for (size_t i = 0; i < state_->kernel.size(); ++i) {
-    const double x = double(i) / PHASES;
+  auto kernel = [&](double x) {  // x in input samples from the output's place
     const double r = x / HALF;
-    const double window = bessel_i0(BETA * std::sqrt(std::max(0.0, 1 - r * r))) / norm;
+    if (r <= -1 || r >= 1) return 0.0;
+    const double window = bessel_i0(BETA * std::sqrt(1 - r * r)) / norm;
     const double arg = 2 * fc * x;
     const double sinc = arg == 0 ? 1 : std::sin(M_PI * arg) / (M_PI * arg);
-    state_->kernel[i] = float(2 * fc * sinc * window);
+    return 2 * fc * sinc * window;
+  };
+  // Tap i of row r weighs input sample i - HALF + 1, which lies
+  // i - HALF + 1 - r / PHASES input samples from the output's place.
+  std::vector<double> table(size_t(PHASES + 1) * TAPS);
+  for (int r = 0; r <= PHASES; ++r)
+    for (int i = 0; i < TAPS; ++i)
+      table[size_t(r) * TAPS + size_t(i)] = kernel(i - HALF + 1 - double(r) / PHASES);
+  state_->rows.resize(size_t(PHASES) * TAPS);
+  state_->steps.resize(size_t(PHASES) * TAPS);
+  for (size_t i = 0; i < state_->rows.size(); ++i) {
+    state_->rows[i] = float(table[i]);
+    state_->steps[i] = float(table[i + TAPS] - table[i]);
   }
 }
 
