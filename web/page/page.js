@@ -576,6 +576,7 @@ function drawRoll() {
 
 // ---- Saving.
 
+// Hands over `bytes` (an array or a Blob) as a file `name`.
 function download(name, bytes, type) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([bytes], { type }));
@@ -584,8 +585,9 @@ function download(name, bytes, type) {
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(a.href), 60000);
-  state.saved = { name, size: bytes.length };
-  $('save-message').textContent = 'Saved ' + name + ' (' + bytes.length + ' bytes).';
+  const size = bytes.size ?? bytes.length;
+  state.saved = { name, size };
+  $('save-message').textContent = 'Saved ' + name + ' (' + size + ' bytes).';
 }
 
 // Saves what the C++ entry `entry` makes of the song in a file of the
@@ -613,7 +615,7 @@ async function saveOutput(entry, ext, type) {
   $('save-progress').hidden = true;
   if (state.song !== song) return;
   if (result.cancelled) $('save-message').textContent = 'Saving ' + name + ' cancelled.';
-  else if (result.bytes) download(name, result.bytes, type);
+  else if (result.file) download(name, result.file, type);
   else $('save-message').textContent = result.lines.join(' ') || 'Could not save.';
 }
 
