@@ -589,6 +589,12 @@ class ExamplesTest(PageTest):
                 self.page.driver.find_element(By.ID, "play").click()
                 self.page.wait_until(lambda: self.page.state()["samples"] > 0)
                 self.page.driver.find_element(By.ID, "play").click()
+        # An address that names no example opens nothing.
+        for other in ["nothing", "constructor"]:
+            self.page.driver.get("about:blank")
+            self.page.driver.get(self.page.url + "index.html#" + other)
+            self.page.wait_script("window.scrPage.ready.then(() => done())")
+            self.assertIsNone(self.page.state()["song"])
         self.page.driver.find_element(By.CSS_SELECTOR, "a[href='#rhythm']").click()
         self.page.wait_until(lambda: (lambda s: s["song"] == "rhythm.scr" and s["playing"]
                                       and s["samples"] > 0)(self.page.state()))

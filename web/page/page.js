@@ -746,7 +746,7 @@ const EXAMPLES = {
   rhythm: ['rhythm.scr'], 'rhythm-score': ['rhythm.rol', 'example.bnk'],
 };
 async function openExample(which, playNow) {
-  const names = EXAMPLES[which];
+  const names = Object.hasOwn(EXAMPLES, which) ? EXAMPLES[which] : null;
   if (!names || !M) return;
   const read = await Promise.all(names.map(async (name) => {
     const bytes = new Uint8Array(await (await fetch('examples/' + name)).arrayBuffer());
@@ -799,7 +799,7 @@ window.scrPage.ready = loadModule().then(async () => {
   loadTimes.ready = performance.now();
   $('file-input').disabled = false;
   $('open-message').textContent = '';
-  if (EXAMPLES[location.hash.slice(1)]) await openExample(location.hash.slice(1), false);
+  await openExample(location.hash.slice(1), false);
 }, (e) => {
   $('open-message').textContent = 'The player could not start in this browser: ' + e;
   throw e;
