@@ -429,17 +429,23 @@ class OpenTest(PageTest):
                         self.page.driver.find_element(By.ID, "play").click()
                         self.wait_state(lambda s: not s["playing"])
                     self.page.script("window.scrPage.playOnOpen = arguments[0]", playing)
+                    opened = time.monotonic()
                     self.open_files(then)
                     time.sleep(0.6)  # the old song's last reports have come by now
                     s = self.page.state()
+                    since = time.monotonic() - opened
                     self.assertEqual(s["song"], then.name)
-                    self.assertLess(s["seconds"], 0.8 if playing and s["passSamples"] else 0.01)
+                    # Playing, no further than the time since it opened; the
+                    # old position (over a second) would show more.
+                    self.assertLess(s["seconds"], since + 0.25 if playing and s["passSamples"]
+                                    else 0.01)
                     shown = self.page.driver.find_element(By.ID, "time").text
                     self.assertTrue(shown.startswith("0:00"), shown)
                     if not playing and s["passSamples"]:
                         self.page.driver.find_element(By.ID, "play").click()
+                        started = time.monotonic()
                         s = self.wait_state(lambda s: s["playing"] and s["samples"] > 0)
-                        self.assertLess(s["seconds"], 0.8)
+                        self.assertLess(s["seconds"], time.monotonic() - started + 0.25)
                     self.page.script("window.scrPage.playOnOpen = false")
                     if s["playing"]:
                         self.page.driver.find_element(By.ID, "play").click()
