@@ -100,7 +100,7 @@ std::array<uint8_t, BANK_DATA_RECORD_SIZE> bank_data(const InstrumentRecord& rec
   std::memcpy(fields, &record, sizeof fields);
   std::array<uint8_t, BANK_DATA_RECORD_SIZE> data{};
   for (size_t b = 0; b < data.size(); ++b) {
-    if (bank_to_record[b] >= 0) data[b] = fields[bank_to_record[b]];
+    if (BANK_TO_RECORD.byte[b] >= 0) data[b] = fields[BANK_TO_RECORD.byte[b]];
   }
   return data;
 }

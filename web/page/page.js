@@ -257,41 +257,60 @@ function showPosition() {
 
 // ---- Opening files.
 
-function extension(name) {
-  const dot = name.lastIndexOf('.');
-  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
-}
 function stem(name) {
   const dot = name.lastIndexOf('.');
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
+// What the page does with each file is the module's to say (page_input_kind:
+// a VGM file by its start, a score or bank by its name, anything else a
+// song), and so is how much of it is read (page_read_bytes, one byte past
+// the host's bound, so that a longer file is too long as on the host; of a
+// bank, the parts the converter reads, later).
+const KIND = { song: 0, score: 1, bank: 2, vgm: 3 };
+async function readInput(f) {
+  const head = new Uint8Array(await f.slice(0, 4).arrayBuffer());
+  const kind = M.ccall('page_input_kind', 'number', ['string', 'array', 'number'],
+    [f.name, head, head.length]);
+  const bytes = kind === KIND.bank ? null
+    : new Uint8Array(await f.slice(0, M._page_read_bytes(kind)).arrayBuffer());
+  return { name: f.name, size: f.size, kind, bytes, file: f };
+}
+
+// The ranges of a bank file that the converter reads, each read as the
+// module asks for it (page_bank_next_at and _length) and handed over.
+async function readBank(bank) {
+  M._page_bank_start(bank.size);
+  for (let n = 0; M._page_bank_next_length() > 0; ++n) {
+    const at = M._page_bank_next_at();
+    const piece = bank.file.slice(at, at + M._page_bank_next_length());
+    const path = '/work/bank.' + n;
+    M.FS.writeFile(path, new Uint8Array(await piece.arrayBuffer()));
+    call('page_bank_add', path);
+    M.FS.unlink(path);
+  }
+}
+
 async function openFiles(files) {
   if (!M) return;
-  // No more of a file is read than the C++ looks at (page_read_limit).
-  const kinds = { scr: 0, rol: 1, bnk: 2, vgm: 3, vgz: 3 };
-  const read = await Promise.all([...files].map(async (f) => {
-    const limit = M._page_read_limit(kinds[extension(f.name)] ?? 0);
-    return { name: f.name, size: f.size,
-      bytes: new Uint8Array(await f.slice(0, limit).arrayBuffer()) };
-  }));
+  const read = await Promise.all([...files].map(readInput));
   await openList(read, true);
 }
 
-// The kind of a file by its name, for the playlist.
-function kindOf(name) {
-  return { scr: 'song', rol: 'score', bnk: 'bank', vgm: 'vgm', vgz: 'vgm' }[extension(name)] || '';
+// The kind of a file read, by the module's word, for the playlist.
+function kindOf(f) {
+  return Object.keys(KIND).find((k) => KIND[k] === f.kind) || '';
 }
 
-// Files read ({ name, size, bytes }) become the playlist, and its first
-// entry opens (playing at once when the visitor asked for it).
+// Files read (readInput) become the playlist, and its first entry opens
+// (playing at once when the visitor asked for it).
 async function openList(read, playNow) {
   const entries = entriesOf(read, kindOf);
   $('open-message').textContent = '';
   if (!entries.length) {
-    $('open-message').textContent = read.some((f) => kindOf(f.name) === 'bank')
-      ? 'A bank alone is not a song: open a score (.rol) together with it.'
-      : 'Open a song (.scr), a score (.rol) with its bank (.bnk), or a VGM file (.vgm, .vgz).';
+    // Every file is an entry but a bank (anything else is read as a song).
+    $('open-message').textContent = 'A bank alone is not a song: open a score (.rol) ' +
+      'together with it, or a song (.scr) or VGM file (.vgm, .vgz).';
   } else {
     playlist.set(entries);
     await openEntry(playlist.current, playNow);
@@ -311,56 +330,22 @@ async function openEntry(entry, playNow) {
   if (entry.kind !== 'score') state.conversion = null;
   $('save-message').textContent = '';
   $('conversion').hidden = entry.kind !== 'score';
-  if (entry.kind === 'score') convert(entry.file, entry.bank);
+  if (entry.kind === 'score') await convert(entry.file, entry.bank);
   else if (entry.kind === 'song') openSong(entry.file.name, entry.file.bytes);
-  else openVgm(entry.file.name, await inflated(entry.file.bytes, M._page_read_limit(3)),
-    entry.file.size);
+  else openVgm(entry.file.name, entry.file.bytes);
   playlist.judged(state.verdictLine, state.valid);
   showHint();
   if (playNow && (window.scrPage.playOnOpen ?? true) && state.song.passSamples) await play();
 }
 
-// A gzipped file (.vgz) inflated by the browser, at most `limit` bytes
-// of it; any other file as it is.
-async function inflated(bytes, limit) {
-  if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
-  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))
-    .getReader();
-  const parts = [];
-  let size = 0;
-  try {
-    while (size < limit) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      size += value.length;
-    }
-  } catch (e) {
-    return new Uint8Array(0);  // not gzip after all: the reader refuses it
-  } finally {
-    reader.cancel().catch(() => {});
-  }
-  const out = new Uint8Array(Math.min(size, limit));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p.subarray(0, out.length - at), at);
-    at += Math.min(p.length, out.length - at);
-  }
-  return out;
-}
-
 // The converter's core on the score and bank, printing what rolconv
 // prints; a converted song opens at once.
-function convert(score, bank) {
+async function convert(score, bank) {
   M.FS.writeFile('/work/score.rol', score.bytes);
-  let bankPath = '';
-  if (bank) {
-    M.FS.writeFile('/work/bank.bnk', bank.bytes);
-    bankPath = '/work/bank.bnk';
-  }
+  if (bank) await readBank(bank);
   const out = '/work/' + stem(score.name) + '.scr';
   if (M.FS.analyzePath(out).exists) M.FS.unlink(out);
-  const { result, lines } = call('page_convert', '/work/score.rol', bankPath, out, score.size);
+  const { result, lines } = call('page_convert', '/work/score.rol', bank ? 1 : 0, out, score.size);
   $('conversion').hidden = false;
   $('conversion').open = result !== 0;
   $('conversion-name').textContent = score.name + (bank ? ' with ' + bank.name : ', no bank');
@@ -451,7 +436,7 @@ function openSong(name, bytes) {
 // A VGM file: scrtool info's summary and its verdict on rendering it,
 // and the chip's samples rendered here once, which the worklet plays and
 // a WAV file holds.
-function openVgm(name, bytes, packedSize) {
+function openVgm(name, bytes) {
   forgetVgmWav();
   $('save-scr').hidden = true;
   M.FS.writeFile(name, bytes);
@@ -481,12 +466,7 @@ function openVgm(name, bytes, packedSize) {
   $('verdict').textContent = state.verdict;
   $('verdict').className = state.valid ? '' : 'invalid';
   showVerdictLine();
-  // A gzipped file's size as it came, beside its size unpacked.
-  const summary = info.lines.filter((l) => !l.startsWith('render:'));
-  if (packedSize !== undefined && packedSize !== bytes.length && summary.length) {
-    summary[0] += ' unpacked (' + packedSize + ' bytes gzipped)';
-  }
-  $('summary').textContent = summary.join('\n');
+  $('summary').textContent = info.lines.filter((l) => !l.startsWith('render:')).join('\n');
   $('listing').textContent = info.lines.join('\n');
   state.song = { id: ++state.opened, name, vgm: true, samples, passSamples: samples.length, wav,
     timeline: { passTicks: 0 } };
@@ -548,12 +528,20 @@ function voiceTable(rhythm) {
   return voices;
 }
 
+// The names of the timeline's words, as the C++ writes them.
+let fieldNames = null;
+function timelineFields() {
+  const names = (r) => M.UTF8ToString(M._page_timeline_fields(r)).trim().split(' ');
+  fieldNames = fieldNames || { header: names(0), note: names(1), mark: names(2) };
+  return fieldNames;
+}
+
 function drawRoll() {
   const song = state.song;
   const width = Math.max(320, Math.floor($('roll-box').clientWidth || 1200));
   const words = call('page_timeline', song.path, width).result;
   const at = M._page_timeline_words() >> 2;
-  const t = readTimeline(M.HEAP32.subarray(at, at + words));
+  const t = readTimeline(M.HEAP32.subarray(at, at + words), timelineFields());
   song.timeline = t;
   const roll = $('roll');
   roll.setAttribute('aria-valuemax', String(Math.max(t.passTicks - 1, 0)));
@@ -748,10 +736,8 @@ const EXAMPLES = {
 async function openExample(which, playNow) {
   const names = Object.hasOwn(EXAMPLES, which) ? EXAMPLES[which] : null;
   if (!names || !M) return;
-  const read = await Promise.all(names.map(async (name) => {
-    const bytes = new Uint8Array(await (await fetch('examples/' + name)).arrayBuffer());
-    return { name, size: bytes.length, bytes };
-  }));
+  const read = await Promise.all(names.map(async (name) =>
+    readInput(new File([await (await fetch('examples/' + name)).arrayBuffer()], name))));
   await openList(read, playNow);
 }
 

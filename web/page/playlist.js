@@ -10,12 +10,12 @@ function stemOf(name) {
 }
 
 // The entries of `files` ({ name, ... }, in the order given) by the kind
-// `kindOf(name)` gives each: 'song', 'score', 'bank', 'vgm' or ''.
+// `kindOf(file)` gives each: 'song', 'score', 'bank', 'vgm' or ''.
 export function entriesOf(files, kindOf) {
-  const banks = files.filter((f) => kindOf(f.name) === 'bank');
+  const banks = files.filter((f) => kindOf(f) === 'bank');
   const entries = [];
   for (const file of files) {
-    const kind = kindOf(file.name);
+    const kind = kindOf(file);
     if (kind === 'song' || kind === 'vgm') entries.push({ kind, file });
     if (kind === 'score') {
       const named = banks.find((b) => stemOf(b.name) === stemOf(file.name));
