@@ -3,8 +3,9 @@
 // chip's own rate when the context runs at it, else converted by the
 // module to the rate the context runs at. The page sends it the module's
 // bytes (a worklet cannot fetch), the song, and play, pause, seek and
-// loop; it sends back where the song stands, about twenty times a second,
-// with the number of the song that the page gave it.
+// loop, and the voices to leave out; it sends back where the song stands
+// and each voice's level, about twenty times a second, with the number of
+// the song that the page gave it.
 import createScrModule from './scrweb.js';
 
 // The module's loader names its .wasm file by URL, which a worklet's
@@ -64,6 +65,8 @@ class SongPlayer extends AudioWorkletProcessor {
         if (!this.vgm) {
           M.FS.writeFile('/playing.scr', m.bytes);
           ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+          M._player_set_muted_voices(m.muted || 0);
+          M._player_voice_peaks();  // the meters start from this song
         }
         this.seek = null;
         this.made = 0;          // output frames since the song opened
@@ -91,6 +94,7 @@ class SongPlayer extends AudioWorkletProcessor {
         this.catchUp();
         break;
       case 'loop': this.loop = m.on; break;
+      case 'voices': M._player_set_muted_voices(m.muted); break;
       case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
     }
   }
@@ -126,11 +130,20 @@ class SongPlayer extends AudioWorkletProcessor {
     return false;
   }
 
+  // Each voice's loudest output since the last report, from the module's
+  // meters (none for a VGM file, which plays as its samples).
+  peaks() {
+    if (this.vgm || !this.module) return null;
+    const at = this.module._player_voice_peaks() >> 1;
+    return Array.from(this.module.HEAP16.subarray(at, at + this.module._player_voice_count()));
+  }
+
   report() {
     this.port.postMessage({
       type: 'position', song: this.song, samples: this.position(), playing: this.playing,
       busy: this.busy, quanta: this.quanta, slowest: this.slowest,
-      timer: globalThis.performance ? 'performance.now' : 'Date.now',
+      timer: globalThis.performance ? 'performance.now' : 'Date.now', peaks: this.peaks(),
+      muted: this.module ? this.module._player_muted_voices() : 0,
     });
     this.busy = 0;
     this.quanta = 0;
