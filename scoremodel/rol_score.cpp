@@ -183,6 +183,29 @@ int32_t total_duration(const Voice& voice) {
   return sum;
 }
 
+void set_notes(Voice* voice, const std::vector<PlacedNote>& sorted, int32_t length) {
+  int32_t tick = 0;
+  voice->notes.clear();
+  for (const PlacedNote& n : sorted) {
+    if (n.start > tick) voice->notes.push_back(Note{0, static_cast<int16_t>(n.start - tick)});
+    voice->notes.push_back(Note{n.note, static_cast<int16_t>(n.length)});
+    tick = n.start + n.length;
+  }
+  if (length > tick) voice->notes.push_back(Note{0, static_cast<int16_t>(length - tick)});
+  voice->note_ticks = static_cast<int16_t>(length > tick ? length : tick);
+}
+
+Score new_score(bool rhythm, double tick_seconds) {
+  Score s;
+  s.set_header_word(2, 4);  // minor version
+  s.set_header_word(ROL_TICKS_PER_BEAT, 4);
+  s.set_header_word(ROL_BEATS_PER_MEASURE, 4);
+  s.header[ROL_MODE_BYTE] = rhythm ? 0 : 1;
+  const LevelEvent tempo = LevelEvent::at(0, static_cast<float>(60.0 / (4 * tick_seconds)));
+  std::memcpy(&s.header[ROL_BASIC_TEMPO], tempo.value.data(), tempo.value.size());
+  return s;
+}
+
 bool placed_notes(const Voice& voice, std::vector<PlacedNote>* out) {
   out->clear();
   int32_t tick = 0;

@@ -110,6 +110,15 @@ struct PlacedNote {
 };
 bool placed_notes(const Voice& voice, std::vector<PlacedNote>* out);
 
+// Gives the voice these notes (in start order, none over another), rests
+// between them, and a tick total of at least `length`: a rest fills the
+// voice up to it.
+void set_notes(Voice* voice, const std::vector<PlacedNote>& sorted, int32_t length);
+
+// An empty score: no notes, no events, the mode given; 4 ticks a beat and
+// the basic tempo at which a tick lasts as long as the player's.
+Score new_score(bool rhythm, double tick_seconds);
+
 // The sum of a voice's durations.
 int32_t total_duration(const Voice& voice);
 

@@ -75,20 +75,10 @@ EditResult ScoreEditor::commit_notes(int voice, std::vector<PlacedNote> notes) {
             [](const PlacedNote& a, const PlacedNote& b) { return a.start < b.start; });
   if (EditResult r = check_overlaps(notes); !r) return r;
   Score next = score_;
-  Voice& v = next.voices[static_cast<size_t>(voice)];
-  int32_t tick = 0;
-  v.notes.clear();
-  for (const PlacedNote& n : notes) {
-    if (n.start > tick) v.notes.push_back(Note{0, static_cast<int16_t>(n.start - tick)});
-    v.notes.push_back(Note{n.note, static_cast<int16_t>(n.length)});
-    tick = n.start + n.length;
-  }
   // The voice keeps its length, a rest at its end included.
-  const int32_t former =
-      std::max<int32_t>(score_.voices[static_cast<size_t>(voice)].note_ticks,
-                        total_duration(score_.voices[static_cast<size_t>(voice)]));
-  if (former > tick) v.notes.push_back(Note{0, static_cast<int16_t>(former - tick)});
-  v.note_ticks = static_cast<int16_t>(std::max(former, tick));
+  const Voice& was = score_.voices[static_cast<size_t>(voice)];
+  set_notes(&next.voices[static_cast<size_t>(voice)], notes,
+            std::max<int32_t>(was.note_ticks, total_duration(was)));
   return commit(std::move(next));
 }
 
