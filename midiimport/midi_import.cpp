@@ -285,9 +285,9 @@ std::string ImportReport::text() const {
   char line[200];
   std::string out;
   std::snprintf(line, sizeof line,
-                "%u notes in %s mode, %d ticks (%.1f s at the player's %.3f ticks a second)%s\n",
-                notes, rhythm ? "rhythm" : "melodic", ticks, ticks * songtime::tick_seconds(),
-                1.0 / songtime::tick_seconds(),
+                "%u notes in %s mode, %d ticks (%.1f s at the player's %.5f s a tick)%s\n", notes,
+                rhythm ? "rhythm" : "melodic", ticks, ticks * songtime::tick_seconds(),
+                songtime::tick_seconds(),
                 real_time ? ", in the file's real time" : ", a sixteenth note a tick");
   out += line;
   for (const Loss* loss : losses()) {
