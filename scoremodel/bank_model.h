@@ -1,0 +1,131 @@
+// An instrument bank held in memory: its instruments by name, every field
+// of each one's record with the field's range, and the edits an
+// instrument editor makes (a field set, a rename, a copy). A bank read
+// and written unedited gives the same bytes; field edits and renames are
+// made in place, a copy lays the bank out anew as our own writer does.
+// The layout is the converter's (converter/bank_format.h).
+#ifndef SCOREMODEL_BANK_MODEL_H
+#define SCOREMODEL_BANK_MODEL_H
+
+#include <stdint.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/bank_format.h"
+#include "converter/name_table.h"
+#include "songdata/song_format.h"
+
+namespace scoremodel {
+
+using BankData = std::array<uint8_t, BANK_DATA_RECORD_SIZE>;
+
+// One field of the instrument record: its byte in InstrumentRecord, its
+// largest value (the smallest is 0) and what it is, for people.
+struct InstrumentField {
+  const char* name;
+  uint8_t record_byte;
+  uint8_t largest;
+  const char* meaning;
+};
+
+// Every field of the record but the two reserved bytes, modulator first.
+// The connection byte is tested for zero only: 0 adds the operators'
+// outputs, any other value lets the modulator modulate the carrier.
+inline constexpr InstrumentField INSTRUMENT_FIELDS[] = {
+    {"mod_multiple", 1, 15, "modulator frequency multiple"},
+    {"mod_level", 7, 63, "modulator total level (attenuation, 0 loudest)"},
+    {"mod_ksl", 0, 3, "modulator key scale level"},
+    {"mod_ksr", 10, 1, "modulator key scale rate"},
+    {"mod_attack", 2, 15, "modulator attack rate"},
+    {"mod_decay", 5, 15, "modulator decay rate"},
+    {"mod_sustain", 3, 15, "modulator sustain level"},
+    {"mod_release", 6, 15, "modulator release rate"},
+    {"mod_wave", 24, 3, "modulator waveform"},
+    {"mod_am", 8, 1, "modulator tremolo"},
+    {"mod_vibrato", 9, 1, "modulator vibrato"},
+    {"mod_eg_type", 4, 1, "modulator sustain flag: the level holds while keyed on"},
+    {"car_multiple", 12, 15, "carrier frequency multiple"},
+    {"car_level", 19, 63, "carrier total level (attenuation, 0 loudest)"},
+    {"car_ksl", 11, 3, "carrier key scale level"},
+    {"car_ksr", 22, 1, "carrier key scale rate"},
+    {"car_attack", 14, 15, "carrier attack rate"},
+    {"car_decay", 17, 15, "carrier decay rate"},
+    {"car_sustain", 15, 15, "carrier sustain level"},
+    {"car_release", 18, 15, "carrier release rate"},
+    {"car_wave", 25, 3, "carrier waveform"},
+    {"car_am", 20, 1, "carrier tremolo"},
+    {"car_vibrato", 21, 1, "carrier vibrato"},
+    {"car_eg_type", 16, 1, "carrier sustain flag: the level holds while keyed on"},
+    {"feedback", 26, 7, "modulator feedback"},
+    {"connection", 23, 1, "0: operators added; else frequency modulation"},
+};
+
+// The field of that name, or null.
+const InstrumentField* find_field(const std::string& name);
+
+// A bank data record and the instrument record it carries (bank bytes 0,
+// 1, 17 and 27 carry nothing; record bytes 13 and 27 are left 0).
+BankData bank_data(const InstrumentRecord& record);
+InstrumentRecord instrument_record(const BankData& data);
+
+// A bank as our writer lays it out: the header's first 8 bytes, the
+// counts and offsets at 8-19, the name list from BANK_NAME_LIST, the data
+// records after it, one per entry.
+struct BankEntry {
+  std::string name;  // written into the 9-byte field; 9 bytes leave no zero byte
+  BankData data{};
+  uint8_t in_use = 1;
+  std::optional<uint16_t> data_index;  // default: the entry's position
+};
+
+struct BankLayout {
+  std::array<uint8_t, BANK_HEADER> start{1};  // a format version word of 1
+  std::vector<BankEntry> entries;
+  std::optional<int16_t> name_count;  // default: entries.size()
+};
+
+enum : uint32_t { BANK_NAME_LIST = BANK_HEADER + BANK_HEADER_SIZE };
+
+std::vector<uint8_t> write_bank(const BankLayout& bank);
+
+// One instrument of a read bank: its name record and its data record.
+struct BankInstrument {
+  std::string name;
+  bool in_use = false;
+  uint16_t data_index = 0;
+  BankData data{};
+  size_t name_at = 0, data_at = 0;  // file offsets of the two records
+  InstrumentRecord record() const { return instrument_record(data); }
+};
+
+class Bank {
+ public:
+  // False (and `why` says what) when the bank's counts or offsets lead
+  // outside it.
+  bool read(const uint8_t* bytes, size_t size, std::string* why);
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const std::vector<BankInstrument>& instruments() const { return instruments_; }
+
+  // The instrument rolconv finds for the name (the first in-use record,
+  // letters compared without regard to case), or -1.
+  int find(const std::string& name) const;
+
+  // Each returns empty when made, else why not.
+  std::string set_field(int instrument, const std::string& field, int value);
+  std::string rename(int instrument, const std::string& name);
+  std::string copy(int instrument, const std::string& name);
+
+ private:
+  std::string check_new_name(const std::string& name) const;
+
+  std::vector<uint8_t> bytes_;
+  std::vector<BankInstrument> instruments_;
+};
+
+}  // namespace scoremodel
+
+#endif
