@@ -4,6 +4,7 @@
 // module's; this file only moves bytes and paints.
 import createScrModule from './scrweb.js';
 import { readTimeline, paintRoll, paintPlayhead, tickOfX, voicesPlaying } from './roll.js';
+import { initEditor } from './editor.js';
 
 const $ = (id) => document.getElementById(id);
 const VOICES = 11;
@@ -236,6 +237,7 @@ async function openFiles(files) {
   const of = (ext) => read.find((f) => extension(f.name) === ext);
   const score = of('rol');
   const song = of('scr');
+  if (editor) editor.filesOpened(read);
   $('open-message').textContent = '';
   if (score) {
     convert(score, of('bnk'));
@@ -306,8 +308,9 @@ function convert(score, bank) {
   }
 }
 
-function openSong(name, bytes) {
-  pause();
+// `keep`: the editor's song, shown at the position the last one had.
+function openSong(name, bytes, keep = false) {
+  if (!keep) pause();
   forgetVgmWav();
   const path = name;
   M.FS.writeFile(path, bytes);
@@ -327,7 +330,7 @@ function openSong(name, bytes) {
 
   const song = { name, path, bytes, passSamples: call('page_pass_samples', path, 1).result };
   state.song = song;
-  state.samples = 0;
+  if (!keep) state.samples = 0;
   $('vgm-seek').hidden = true;
   $('song-position').hidden = false;
   $('save-midi').hidden = false;
@@ -394,6 +397,33 @@ function openVgm(name, bytes) {
   $('vgm-seek').hidden = !samples.length;
   $('seek').max = String(Math.max(samples.length - 1, 0));
   showPosition();
+}
+
+// The editor's song after an edit: it replaces the one the worklet plays
+// at the same position, playing or not; resolves when the worklet has it.
+function replaceSong(name, bytes) {
+  const playable = state.song && state.song.inWorklet && !state.song.vgm;
+  openSong(name, bytes, true);
+  const song = state.song;
+  if (!playable || !audio || !song.passSamples) return Promise.resolve(performance.now());
+  song.inWorklet = true;
+  return ask(audio.node, { type: 'reload', bytes, passSamples: song.passSamples,
+    sample: state.samples }, 'reloaded').then(() => performance.now());
+}
+
+// A song played beside the one playing, once: the editor's instrument
+// heard on its keyboard.
+let previewNode = null;
+async function preview(bytes) {
+  const a = await ensureAudio();
+  await a.ctx.resume();
+  if (!previewNode) {
+    previewNode = await workletNode(a.ctx);
+    previewNode.connect(a.gain);
+  }
+  M.FS.writeFile('/work/preview.scr', bytes);
+  const passSamples = call('page_pass_samples', '/work/preview.scr', 1).result;
+  previewNode.port.postMessage({ type: 'open', bytes, passSamples, loop: false, play: true });
 }
 
 // ---- The piano roll.
@@ -584,8 +614,12 @@ window.scrPage = {
     Math.max(state.song.timeline.endTicks, 1),
 };
 
+let editor = null;
 wire();
 window.scrPage.ready = loadModule().then(() => {
+  editor = initEditor($('editor'), { M, call, replaceSong, preview, position, seekToTick, play,
+    download, percussionName: (rhythm, v) => voiceTable(rhythm)[v].name });
+  window.scrPage.editor = editor;
   loadTimes.ready = performance.now();
   $('file-input').disabled = false;
   $('open-message').textContent = '';

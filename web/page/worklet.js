@@ -66,6 +66,22 @@ class SongPlayer extends AudioWorkletProcessor {
         this.report();
         break;
       }
+      case 'reload': {
+        // The editor's song after an edit, in place of the one playing, at
+        // the same position and playing on: the machine starts on it and
+        // runs to the position at once.
+        const started = this.clock();
+        M.FS.writeFile('/playing.scr', m.bytes);
+        const ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        if (ok && m.sample) M._player_seek(m.sample);
+        this.vgm = null;
+        this.seek = null;
+        this.passSamples = m.passSamples;
+        this.playing = ok && this.playing;
+        this.port.postMessage({ type: 'reloaded', ok, ms: this.clock() - started });
+        this.report();
+        break;
+      }
       case 'play': this.playing = true; this.report(); break;
       case 'pause': this.playing = false; this.report(); break;
       case 'seek':
