@@ -30,7 +30,8 @@ const ed = {
   selected: null,    // { voice, start }
   notes: [], changes: [], rhythm: false,
   drag: null,
-  lastEdit: null,    // { ms } of the last edit until its song was playing
+  lastEdit: null,    // milliseconds from the last edit to its song converted and loaded
+  edits: 0,
 };
 
 const template = `
@@ -53,7 +54,8 @@ const template = `
     <p class="hint">Click or drag on the grid to add a note to the voice, drag a note to move
     it or its end to lengthen it, right-click (or Delete) to delete it. With the grid focused,
     the keys Z S X C ... (and Q 2 W ... an octave higher) write notes at the cursor, the arrows
-    move the cursor or the chosen note; a click on the ruler sets the cursor. Ctrl+Z undoes,
+    move the cursor or the chosen note, Home and End move it to the start and the end; a
+    click on the ruler sets the cursor. Ctrl+Z undoes,
     Ctrl+Y redoes.</p>
     <div id="editor-box"><canvas id="editor-grid" tabindex="0"
       aria-label="Score: the notes of every voice on the tick grid"></canvas></div>
@@ -169,10 +171,13 @@ function refresh(since) {
     say(lines.join(' '));
   } else {
     ed.song = page.M.FS.readFile(out);
+    const converted = performance.now() - since;
     const ready = page.replaceSong(ed.name + '.scr', ed.song);
     if (since !== undefined) {
-      const converted = performance.now() - since;
-      ready.then((loaded) => { ed.lastEdit = { converted, loaded: loaded - since }; });
+      ready.then((loaded) => {
+        ed.edits += 1;
+        ed.lastEdit = { converted, loaded: loaded - since, count: ed.edits };
+      });
     }
   }
   draw();
@@ -421,9 +426,10 @@ function gridKey(e) {
   } else if (e.key === 'Escape') {
     ed.selected = null;
     draw();
-  } else if (e.key === 'Home') {
+  } else if (e.key === 'Home' || e.key === 'End') {
     e.preventDefault();
-    ed.cursor = 0;
+    ed.cursor = e.key === 'Home' ? 0 : ed.notes.reduce((end, n) => Math.max(end, n.start + n.length), 0);
+    showInstrument();
     draw();
   }
 }

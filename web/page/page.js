@@ -400,15 +400,23 @@ function openVgm(name, bytes) {
 }
 
 // The editor's song after an edit: it replaces the one the worklet plays
-// at the same position, playing or not; resolves when the worklet has it.
+// at the same position, playing or not, sent before the page redraws.
+// Resolves with the performance.now() at which the worklet had it ready.
 function replaceSong(name, bytes) {
-  const playable = state.song && state.song.inWorklet && !state.song.vgm;
+  const playable = audio && state.song && state.song.inWorklet && !state.song.vgm;
+  let ready = null;
+  if (playable) {
+    M.FS.writeFile(name, bytes);
+    const passSamples = call('page_pass_samples', name, 1).result;
+    if (passSamples) {
+      const sent = performance.now();
+      ready = ask(audio.node, { type: 'reload', bytes, passSamples, sample: state.samples,
+        sent: Date.now() }, 'reloaded').then((m) => sent + m.readyAfter);
+    }
+  }
   openSong(name, bytes, true);
-  const song = state.song;
-  if (!playable || !audio || !song.passSamples) return Promise.resolve(performance.now());
-  song.inWorklet = true;
-  return ask(audio.node, { type: 'reload', bytes, passSamples: song.passSamples,
-    sample: state.samples }, 'reloaded').then(() => performance.now());
+  if (ready) state.song.inWorklet = true;
+  return ready || Promise.resolve(performance.now());
 }
 
 // A song played beside the one playing, once: the editor's instrument

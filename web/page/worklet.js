@@ -78,7 +78,9 @@ class SongPlayer extends AudioWorkletProcessor {
         this.seek = null;
         this.passSamples = m.passSamples;
         this.playing = ok && this.playing;
-        this.port.postMessage({ type: 'reloaded', ok, ms: this.clock() - started });
+        // Date.now() is the page's clock too: the page learns when the sound was ready.
+        this.port.postMessage({ type: 'reloaded', ok, ms: this.clock() - started,
+          readyAfter: Date.now() - m.sent });
         this.report();
         break;
       }
