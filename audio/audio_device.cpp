@@ -2,6 +2,8 @@
 #include "audio/audio_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +13,30 @@ namespace audio {
 namespace {
 // Chip samples made per step of the callback's loop.
 constexpr size_t CHIP_BLOCK = 256;
+
+// While one lives, standard error goes nowhere. The sound libraries SDL
+// loads report a missing device on standard error in lines of their own
+// (ALSA's, eight of them); SDL's reason, which the program shows, says
+// it in one.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 AudioDevice::~AudioDevice() { close(); }
@@ -31,6 +57,7 @@ bool AudioDevice::open(Source source, std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!application_.empty()) SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, application_.c_str());
   if (!stream_.empty()) SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, stream_.c_str());
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;

@@ -55,7 +55,7 @@ bool out_close(void* ctx) {
 
 bool bank_open(void* ctx) {
   file_io_files& f = files_of(ctx);
-  f.bank = regular_file_fopen(f.bank_path);
+  f.bank = regularfile::open_stream(f.bank_path);
   return f.bank != nullptr;
 }
 

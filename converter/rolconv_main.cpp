@@ -24,7 +24,7 @@ uint8_t* score;
 // length; returns that length. The length is taken at full width, so
 // that a file of 4 GiB and more is not mistaken for its first bytes.
 uint16_t load_score(const char* path) {
-  FILE* in = regular_file_fopen(path);
+  FILE* in = regularfile::open_stream(path);
   if (!in) finish(STATUS_FAILED, MSG_CANT_OPEN_ROL);
   off_t end = -1;
   if (fseeko(in, 0, SEEK_END) == 0) end = ftello(in);

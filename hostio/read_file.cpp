@@ -27,9 +27,9 @@ FileBytes read_file(const std::string& path, size_t limit) {
 FileBytes read_file(const std::string& path, size_t head,
                     const std::function<size_t(const uint8_t* start, size_t n)>& limit_for) {
   FileBytes f;
-  const int fd = regular_file_open(path.c_str());
+  const int fd = regularfile::open(path.c_str());
   if (fd < 0) {
-    f.error = regular_file_error(path, errno);
+    f.error = regularfile::error_text(path, errno);
     return f;
   }
   auto failed = [&] {

@@ -92,10 +92,10 @@ bool private_folder(std::string& folder, std::string& error) {
 // Opens a control file only when it is a regular file of its own (no
 // symbolic link), never waiting; -1 with errno and the message otherwise.
 int open_control_file(const std::string& path, int flags, std::string& error) {
-  const int fd = regular_file_open_as(path.c_str(), flags | O_NOFOLLOW, 0600);
+  const int fd = regularfile::open_as(path.c_str(), flags | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const int saved = errno;
-    error = regular_file_error(path, saved);
+    error = regularfile::error_text(path, saved);
     errno = saved;
   }
   return fd;

@@ -1,7 +1,8 @@
 # Builds the Debian package of the build in BUILD_DIR into WORK_DIR,
-# unpacks it with dpkg -x into a root of its own and runs the programs
-# from there; removes WORK_DIR at the end.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P check_package.cmake
+# has lintian check it (no error may be found), unpacks it with dpkg -x
+# into a root of its own and runs the programs from there; removes
+# WORK_DIR at the end.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -DLINTIAN=... -P check_package.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND cpack -G DEB -B ${WORK_DIR}/out --config ${BUILD_DIR}/CPackConfig.cmake
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -10,6 +11,16 @@ list(LENGTH debs count)
 if(NOT status EQUAL 0 OR NOT count EQUAL 1)
   file(REMOVE_RECURSE ${WORK_DIR})
   message(FATAL_ERROR "cpack -G DEB: status ${status}, ${count} packages\n${out}")
+endif()
+if(NOT LINTIAN)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  message(FATAL_ERROR "no lintian to check the package (scripts/install-deps --test installs it)")
+endif()
+execute_process(COMMAND ${LINTIAN} --fail-on error --tag-display-limit 0 ${debs}
+                RESULT_VARIABLE lintian_status OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_out)
+if(NOT lintian_status EQUAL 0)
+  file(REMOVE_RECURSE ${WORK_DIR})
+  message(FATAL_ERROR "lintian finds errors in the package (status ${lintian_status}):\n${lintian_out}")
 endif()
 execute_process(COMMAND dpkg -x ${debs} ${WORK_DIR}/root RESULT_VARIABLE status)
 execute_process(COMMAND ${WORK_DIR}/root/usr/bin/scrtool --version

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace regularfile {
+
 namespace {
 
 int refuse(int fd, int error) {
@@ -20,10 +22,10 @@ int refuse(int fd, int error) {
 
 }  // namespace
 
-int regular_file_open(const char* path) { return regular_file_open_as(path, O_RDONLY); }
+int open(const char* path) { return open_as(path, O_RDONLY); }
 
-int regular_file_open_as(const char* path, int flags, mode_t mode) {
-  int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+int open_as(const char* path, int flags, mode_t mode) {
+  int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) {
     // Only a socket, or a device with nothing behind it, fails so (and a
     // symbolic link under O_NOFOLLOW): a path that is there, but no file.
@@ -41,15 +43,17 @@ int regular_file_open_as(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-FILE* regular_file_fopen(const char* path) {
-  int fd = regular_file_open(path);
+FILE* open_stream(const char* path) {
+  int fd = open(path);
   if (fd < 0) return nullptr;
   FILE* file = fdopen(fd, "rb");
   if (!file) refuse(fd, errno);
   return file;
 }
 
-std::string regular_file_error(const std::string& path, int error) {
+std::string error_text(const std::string& path, int error) {
   if (error == EINVAL) return path + " is not a regular file";
   return "cannot open " + path + ": " + std::strerror(error);
 }
+
+}  // namespace regularfile

@@ -10,23 +10,27 @@
 
 #include <string>
 
+namespace regularfile {
+
 // A descriptor open for blocking reads, or -1 with errno set: the open's
 // own error, EISDIR for a directory, EINVAL for anything else that is not
 // a regular file (FIFO, socket, device).
-int regular_file_open(const char* path);
+int open(const char* path);
 
 // The same with the caller's `flags` (O_RDWR, O_CREAT with `mode`,
 // O_NOFOLLOW, ...), to which O_NONBLOCK (while the file is looked at),
 // O_NOCTTY and O_CLOEXEC are added. With O_NOFOLLOW a symbolic link
 // counts as no regular file (EINVAL).
-int regular_file_open_as(const char* path, int flags, mode_t mode = 0);
+int open_as(const char* path, int flags, mode_t mode = 0);
 
 // The same as a stdio stream in "rb" mode, or null with errno set.
-FILE* regular_file_fopen(const char* path);
+FILE* open_stream(const char* path);
 
 // What a program says when one of these opens failed with `error`:
 // "PATH is not a regular file" for EINVAL, else "cannot open PATH: "
 // and the system's reason.
-std::string regular_file_error(const std::string& path, int error);
+std::string error_text(const std::string& path, int error);
+
+}  // namespace regularfile
 
 #endif

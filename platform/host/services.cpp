@@ -64,7 +64,7 @@ void set_stay_resident_hook(std::function<void(uint8_t)> hook) {
 int16_t platform_file_open(const char* path) {
   for (int16_t handle = 0; handle < host::MAX_FILES; ++handle) {
     if (!host::open_files[handle]) {
-      host::open_files[handle] = regular_file_fopen(path);
+      host::open_files[handle] = regularfile::open_stream(path);
       return host::open_files[handle] ? handle : -1;
     }
   }

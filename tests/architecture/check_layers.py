@@ -10,7 +10,12 @@
   the outside libraries its folder lists;
 - every target includes a header of each library of another folder that it
   links (a library linked but not used is a dependency on the wrong thing);
-- the named namespaces a folder's code opens are the folder's own name;
+- the named namespaces a folder's code opens are the folder's own name,
+  and every header of a host folder declares its names in that namespace;
+  the folders whose code the DOS build compiles (its own folder, the
+  source lists FOLDER/sources.cmake it includes, the files it names, and
+  the headers all of these include) stay in the global namespace, their
+  names prefixed instead;
 - no library appears twice on a link line;
 - README.md shows the table as it is (between its layer-table markers).
 
@@ -27,6 +32,12 @@ CODE = re.compile(r"\.(h|cpp|S|inc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 NAMESPACE_OPEN = re.compile(r"^namespace\s*([\w:]*)\s*\{")
 NAMESPACE_CLOSE = re.compile(r"^\}\s*//\s*namespace")
+# The freestanding 16-bit build, and how its CMakeLists names the code it
+# compiles from other folders.
+DOS_BUILD = "platform/dos"
+SOURCE_LIST = re.compile(r"include\(\$\{PROJECT_SOURCE_DIR\}/([\w/]+/sources\.cmake)\)")
+LISTED_SOURCE = re.compile(r"\$\{CMAKE_CURRENT_LIST_DIR\}/([\w.]+)")
+NAMED_SOURCE = re.compile(r"\$\{PROJECT_SOURCE_DIR\}/([\w/]+\.(?:cpp|S))")
 
 
 class Layer:
@@ -107,8 +118,32 @@ def outer_namespaces(text):
     return names
 
 
+def freestanding_folders(source, layers, files):
+    """The folders any of whose code the DOS build compiles."""
+    build = source / DOS_BUILD / "CMakeLists.txt"
+    compiled = {f for f in files if f.startswith(DOS_BUILD + "/")}
+    if build.is_file():
+        text = build.read_text()
+        compiled.update(NAMED_SOURCE.findall(text))
+        for listed in SOURCE_LIST.findall(text):
+            if (source / listed).is_file():
+                folder = os.path.dirname(listed)
+                compiled.update(f"{folder}/{name}"
+                                for name in LISTED_SOURCE.findall((source / listed).read_text()))
+    todo = sorted(compiled)
+    while todo:
+        path = source / todo.pop()
+        if path.is_file():
+            for included in INCLUDE.findall(path.read_text(errors="replace")):
+                if included not in compiled:
+                    compiled.add(included)
+                    todo.append(included)
+    return {folder_of(f, layers) for f in compiled} - {None}
+
+
 def include_problems(source, layers, files):
     problems = []
+    freestanding = freestanding_folders(source, layers, files)
     for name in files:
         folder = folder_of(name, layers)
         text = (source / name).read_text(errors="replace")
@@ -124,9 +159,12 @@ def include_problems(source, layers, files):
                 problems.append(f"{name} includes {included}: {folder} may not use {target}")
         own = folder.split("/")[-1]
         if not layers[folder].any:
-            for space in outer_namespaces(text):
+            spaces = outer_namespaces(text)
+            for space in spaces:
                 if space.split("::")[0] != own:
                     problems.append(f"{name} opens namespace {space}, not {own}")
+            if name.endswith(".h") and folder not in freestanding and own not in {s.split("::")[0] for s in spaces}:
+                problems.append(f"{name} declares its names outside namespace {own}")
     return problems
 
 

@@ -12,6 +12,7 @@ import check_layers  # noqa: E402
 TABLE = """\
 # folder | holds | targets | may use | outside
 base  | the bottom | base | | 
+platform/dos | the freestanding build | | base | 
 mid   | the middle | mid | base | zlib
 top   | the top | top toolexe | base mid | 
 tests | tests | * | * | *
@@ -19,12 +20,16 @@ tests | tests | * | * | *
 
 CLEAN = {
     "layers.txt": TABLE,
-    "base/base.h": "namespace base {\n}  // namespace base\n",
+    # base is compiled by the DOS build, so its names stay global
+    "base/base.h": "int base_value();\n",
+    "base/base.cpp": '#include "base/base.h"\nint base_value() { return 1; }\n',
+    "base/sources.cmake": "set(BASE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/base.cpp)\n",
+    "platform/dos/CMakeLists.txt": "include(${PROJECT_SOURCE_DIR}/base/sources.cmake)\n",
     "mid/mid.cpp": '#include "base/base.h"\nnamespace mid {\nnamespace {\n}  // namespace\n}  // namespace mid\n',
     "top/top.cpp": '#include "mid/mid.h"\n#include "base/base.h"\n',
-    "mid/mid.h": "",
+    "mid/mid.h": "namespace mid {\n}  // namespace mid\n",
     "tests/t.cpp": '#include "top/top.h"\nnamespace anything {\n}  // namespace anything\n',
-    "top/top.h": "",
+    "top/top.h": "namespace top::parts {\n}  // namespace top::parts\n",
     "top/tool.cpp": '#include "top/top.h"\n',
 }
 TARGETS = [
@@ -42,6 +47,8 @@ CASES = [
     ("include_upward",        {"base/base.cpp": '#include "mid/mid.h"\n'},      {}, "base may not use mid"),
     ("file_outside_table",    {"other/x.cpp": ""},                              {}, "its folder is not in layers.txt"),
     ("foreign_namespace",     {"mid/m2.h": "namespace helpers {\n}  // namespace helpers\n"}, {}, "opens namespace helpers"),
+    ("host_header_global",    {"mid/mid.h": "int mid_value();\n"},             {}, "mid/mid.h declares its names outside namespace mid"),
+    ("global_unless_dos_code", {"platform/dos/CMakeLists.txt": None},           {}, "base/base.h declares its names outside namespace base"),
     ("link_upward",           {}, {"base": "base|INTERFACE_LIBRARY|base|mid|"}, "links mid of mid"),
     ("unlisted_target",       {}, {"extra": "extra|STATIC_LIBRARY|mid|base|"},  "extra of mid is not listed"),
     ("unlisted_outside_lib",  {}, {"top": "top|STATIC_LIBRARY|top|mid,PkgConfig::SDL2|top.cpp"}, "not listed for top"),

@@ -15,7 +15,7 @@
 #include "machine/song_machine.h"
 #include "platform/platform.h"
 #include "player/sequencer.h"
-#include "tests/audio/test_songs.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 

@@ -4,8 +4,13 @@ samples, bytes and printed lines as scrtool and rolconv, and the controls
 doing what they say.
 
 usage: page_tests.py WEB_DIR BIN_DIR EXAMPLES_DIR [unittest arguments, e.g. -k render]
+
+With SCR_PAGE_PICTURE set, the controls' case saves the page playing the
+canon there as PNG (the README's picture, remade by the build's
+`pictures` target).
 """
 import gzip
+import os
 import subprocess
 import sys
 import tempfile
@@ -329,7 +334,8 @@ class ControlsTest(PageTest):
         d.find_element(By.ID, "play").click()
         s = self.wait_state(lambda s: s["playing"] and s["tick"] >= 11)
         self.assertLess(s["tick"], 40)
-        self.page.screenshot(WEB / "screenshot.png")
+        if os.environ.get("SCR_PAGE_PICTURE"):
+            self.page.screenshot(os.environ["SCR_PAGE_PICTURE"])
         d.find_element(By.ID, "play").click()
         self.wait_state(lambda s: not s["playing"])
 

@@ -9,6 +9,9 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).parent))
+from report import report  # noqa: E402
+
 
 def messages(source):
     text = (source / "converter" / "messages.h").read_text()
@@ -35,9 +38,7 @@ def main():
             missing.append(f"{name}: {wanted!r}")
     if "Instrument: NAME not found in bank file." not in text:
         missing.append("the not-found line")
-    for m in missing:
-        print(f"check_rolconv_page: {page.name} lacks {m}", file=sys.stderr)
-    return 1 if missing else 0
+    return report("check_rolconv_page", [f"{page.name} lacks {m}" for m in missing])
 
 
 if __name__ == "__main__":

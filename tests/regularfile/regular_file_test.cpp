@@ -67,13 +67,13 @@ TEST_P(RegularFile, OpensOnlyRegularFiles) {
   const OpenCase& t = GetParam();
   const fs::path path = t.path[0] == '/' ? fs::path(t.path) : dir_ / t.path;
   errno = 0;
-  int fd = regular_file_open(path.c_str());
+  int fd = regularfile::open(path.c_str());
   if (t.error != 0) {
     EXPECT_EQ(fd, -1);
     EXPECT_EQ(errno, t.error);
     std::string said = t.said;
     said.replace(said.find('@'), 1, path.string());
-    EXPECT_EQ(regular_file_error(path, errno), said);
+    EXPECT_EQ(regularfile::error_text(path, errno), said);
     return;
   }
   ASSERT_GE(fd, 0);
@@ -87,7 +87,7 @@ TEST_P(RegularFile, OpensOnlyRegularFiles) {
 TEST_P(RegularFile, StreamOpensTheSame) {
   const OpenCase& t = GetParam();
   const fs::path path = t.path[0] == '/' ? fs::path(t.path) : dir_ / t.path;
-  FILE* file = regular_file_fopen(path.c_str());
+  FILE* file = regularfile::open_stream(path.c_str());
   EXPECT_EQ(file != nullptr, t.error == 0);
   if (file) fclose(file);
 }

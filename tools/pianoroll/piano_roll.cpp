@@ -93,7 +93,6 @@ struct Painter {
   const songtimeline::Timeline& t;
   const Layout& l;
 
-  double roll_bottom() const { return l.roll_top + (l.high_note - l.low_note) * l.row_height; }
   double area_bottom() const { return l.axis_top; }
   double x(uint64_t tick) const { return std::round(l.x_of(tick)); }
 

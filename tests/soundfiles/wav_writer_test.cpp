@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/audio/test_songs.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "machine/song_machine.h"
 #include "platform/host/host_platform.h"
 #include "songtime/song_time.h"
-#include "tests/audio/test_songs.h"
 #include "tests/support/case_name.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/audio/test_songs.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "rendering/song_render.h"
 #include "songtime/song_time.h"
 #include "soundfiles/vgm_writer.h"
-#include "tests/audio/sound_reader.h"
-#include "tests/audio/test_songs.h"
 #include "tests/support/case_name.h"
+#include "tests/support/sound_reader.h"
 #include "tests/support/spectrum.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Processes the tests leave running; see background_process.h.
-#include "tests/audio/background_process.h"
+#include "tests/support/background_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // A rendered file read back whole through libsndfile.
-#include "tests/audio/sound_reader.h"
+#include "tests/support/sound_reader.h"
 
 #include <sndfile.h>
 

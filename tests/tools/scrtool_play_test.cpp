@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/audio/background_process.h"
-#include "tests/audio/test_songs.h"
+#include "tests/support/background_process.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "rendering/song_render.h"
-#include "tests/audio/background_process.h"
-#include "tests/audio/test_songs.h"
+#include "tests/support/background_process.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_songs.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/audio/background_process.h"
-#include "tests/audio/test_songs.h"
+#include "tests/support/background_process.h"
 #include "tests/support/case_name.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/test_songs.h"
 
 // Every kill() of this program comes here. One aimed at a process group or
 // at every process (an id of 0 or less) is counted and not sent, so that a

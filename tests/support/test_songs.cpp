@@ -1,5 +1,5 @@
 // The audio tests' instrument and melody.
-#include "tests/audio/test_songs.h"
+#include "tests/support/test_songs.h"
 
 namespace audio_test {
 
