@@ -276,7 +276,7 @@ bool import_midi(const MidiFile& file, const ImportOptions& options, scoremodel:
     }
   }
   const size_t size = scoremodel::count_offsets(s).size;
-  if (size > scoremodel::ROL_LONGEST_SCORE) {
+  if (!scoremodel::rolconv_loads(size)) {
     *why = "the score would take " + std::to_string(size) + " bytes; rolconv loads at most 65,535";
     return false;
   }

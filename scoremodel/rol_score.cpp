@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "converter/conversion_state.h"
+#include "converter/convert_song.h"
 
 namespace scoremodel {
 
@@ -85,9 +86,14 @@ float Score::basic_tempo() const {
   return e.factor();
 }
 
+bool rolconv_loads(size_t size) {
+  return size <= UINT16_MAX && !score_size_failure(static_cast<uint32_t>(size));
+}
+
 bool read_score(const uint8_t* bytes, size_t size, Score* out, std::string* why) {
-  if (size > ROL_LONGEST_SCORE) {
-    *why = "the score is longer than 65,535 bytes, which rolconv does not load";
+  if (!rolconv_loads(size)) {
+    *why = size ? "the score is longer than 65,535 bytes, which rolconv does not load"
+                : "the score is empty";
     return false;
   }
   ConversionState state{};

@@ -32,10 +32,9 @@ enum : uint16_t {
   ROL_BEATS_PER_MEASURE = 46,
   ROL_BASIC_TEMPO = 197,
   ROL_HEADER_SIZE = ROL_TEMPO_COUNT,  // bytes before the tempo event count
-  ROL_LONGEST_SCORE = 65535,          // rolconv loads no longer score
   ROL_FIRST_NOTE = 12,                // note numbers: 0 a rest, else 12-107
   ROL_LAST_NOTE = SONG_NOTES - 1,
-  ROL_LONGEST_VOICE = 32767,  // ticks are signed words
+  ROL_LONGEST_VOICE = INT16_MAX,  // ticks are signed words
 };
 
 using TextField = std::array<uint8_t, ROL_GAP>;
@@ -80,6 +79,9 @@ struct Score {
   void set_header_word(uint16_t at, int16_t value);
   float basic_tempo() const;
 };
+
+// Whether rolconv loads a score of this many bytes (at most 65,535).
+bool rolconv_loads(size_t size);
 
 // Reads a score as rolconv would index it; false (and `why` says what)
 // when its layout is one rolconv rejects.

@@ -62,7 +62,7 @@ EditResult ScoreEditor::check_voice(int voice) const {
 }
 
 EditResult ScoreEditor::commit(Score next) {
-  if (count_offsets(next).size > ROL_LONGEST_SCORE)
+  if (!rolconv_loads(count_offsets(next).size))
     return refuse("the score would be longer than 65,535 bytes, which rolconv does not load");
   undo_.push_back(std::move(score_));
   redo_.clear();

@@ -14,7 +14,7 @@ namespace fuzz {
 namespace {
 
 bool rolconv_indexes(const uint8_t* data, size_t size) {
-  if (size > scoremodel::ROL_LONGEST_SCORE || size < ROL_TEMPO_EVENTS) return false;
+  if (!scoremodel::rolconv_loads(size) || size < ROL_TEMPO_EVENTS) return false;
   ConversionState state{};
   state.score = ScoreBytes{data};
   state.score_length = static_cast<uint16_t>(size);

@@ -189,6 +189,25 @@ TEST(ScoreEditHistory, AnEditAfterAnUndoEndsTheRedo) {
   EXPECT_EQ(scoremodel::write_score(editor.score()), bytes);
 }
 
+// A score 4 bytes short of the longest rolconv loads takes a note right
+// after a voice's end (one more record) but not one after a rest (two).
+TEST(ScoreEditHistory, AnEditPastTheLongestScoreIsRefused) {
+  rolwriter::Score table = start_score();
+  const size_t size = rolwriter::write_score(table).size();
+  table.voices[1].notes.assign((65535 - 4 - size) / 4, rolwriter::Note{60, 1});
+  scoremodel::Score s = rolwriter::score_model(table);
+  // Bytes after the last voice make up the rest.
+  s.trailer.resize(65535 - 4 - scoremodel::write_score(s).size());
+  const std::vector<uint8_t> bytes = scoremodel::write_score(s);
+  ASSERT_EQ(bytes.size(), 65535u - 4);
+  ScoreEditor editor(s);
+  const int32_t end = s.voices[1].note_ticks;
+  const EditResult after_a_rest = editor.add_note(1, end + 1, 62, 1);
+  EXPECT_NE(after_a_rest.refused.find("65,535"), std::string::npos) << after_a_rest.refused;
+  ASSERT_TRUE(editor.add_note(1, end, 62, 1));
+  EXPECT_EQ(scoremodel::write_score(editor.score()).size(), 65535u);
+}
+
 // An edit on one voice leaves the bytes of every other part of the score,
 // the ones conversion steps over included, as they were.
 TEST(ScoreEditHistory, AnEditKeepsTheOtherSections) {
