@@ -64,6 +64,8 @@ TEST(MidiImport, AChordWiderThanTheVoicesLosesItsLastNote) {
   const Imported r = import(midi_fixture::file({t}));
   ASSERT_TRUE(r.ok) << r.why;
   EXPECT_FALSE(r.report.rhythm);
+  // The score's own tempo says what the player plays: 4 ticks a beat.
+  EXPECT_NEAR(r.score.basic_tempo(), 60 / (4 * 0.16478), 0.01);
   for (int v = 0; v < 9; ++v) EXPECT_EQ(notes_of(r.score, v), "2:" + std::to_string(50 + v) + "/4");
   EXPECT_EQ(r.report.no_voice.count, 1u);
   EXPECT_EQ(r.report.no_voice.first_tick, 2);
