@@ -183,6 +183,23 @@ CountOffsets count_offsets(const Score& score) {
   return at;
 }
 
+std::vector<std::string> named_instruments(const Score& score) {
+  std::vector<std::string> names;
+  for (const Voice& v : score.voices) {
+    for (const InstrumentEvent& e : v.instruments) {
+      bool known = false;
+      for (const std::string& n : names) {
+        uint8_t a[NAME_FIELD_SIZE + 1] = {}, b[NAME_FIELD_SIZE + 1] = {};
+        std::memcpy(a, n.data(), n.size());
+        std::memcpy(b, e.name.data(), e.name.size());
+        known = known || names_equal(a, b);
+      }
+      if (!known) names.push_back(e.name_text());
+    }
+  }
+  return names;
+}
+
 int32_t total_duration(const Voice& voice) {
   int32_t sum = 0;
   for (const Note& n : voice.notes) sum += n.duration;

@@ -121,6 +121,10 @@ void set_notes(Voice* voice, const std::vector<PlacedNote>& sorted, int32_t leng
 // the basic tempo at which a tick lasts as long as the player's.
 Score new_score(bool rhythm, double tick_seconds);
 
+// The distinct instrument names of all 11 voices, each spelled as first
+// met, in the order of rolconv's instrument table (at most 255 entries).
+std::vector<std::string> named_instruments(const Score& score);
+
 // The sum of a voice's durations.
 int32_t total_duration(const Voice& voice);
 

@@ -153,6 +153,8 @@ EditResult ScoreEditor::set_instrument(int voice, int32_t tick, const std::strin
   // Rolconv looks up every name of the score: none may be missing.
   if (std::string lacking = missing_instrument(next, bank); !lacking.empty())
     return refuse("the bank has no instrument " + lacking + ", which the score names");
+  if (named_instruments(next).size() > NAME_TABLE_SIZE)
+    return refuse("rolconv takes at most 255 instruments in a score");
   return commit(std::move(next));
 }
 

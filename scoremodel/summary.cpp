@@ -17,25 +17,6 @@ std::string fixed(double value, int digits) {
   return text;
 }
 
-// The distinct instrument names of all 11 voices, each spelled as first
-// met, in the order rolconv's instrument table takes them.
-std::vector<std::string> named_instruments(const Score& score) {
-  std::vector<std::string> names;
-  for (const Voice& v : score.voices) {
-    for (const InstrumentEvent& e : v.instruments) {
-      bool known = false;
-      for (const std::string& n : names) {
-        uint8_t a[NAME_FIELD_SIZE + 1] = {}, b[NAME_FIELD_SIZE + 1] = {};
-        std::memcpy(a, n.data(), n.size());
-        std::memcpy(b, e.name.data(), e.name.size());
-        known = known || names_equal(a, b);
-      }
-      if (!known) names.push_back(e.name_text());
-    }
-  }
-  return names;
-}
-
 }  // namespace
 
 Json score_summary_json(const Score& score, const Bank* bank) {
