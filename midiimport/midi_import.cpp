@@ -221,7 +221,10 @@ bool import_midi(const MidiFile& file, const ImportOptions& options, scoremodel:
       }
       if (voice != FIRST_DRUM_VOICE && voice != FIRST_DRUM_VOICE + 2) note = kFixedDrumNote;
       instrument = options.map.drums[static_cast<size_t>(voice - FIRST_DRUM_VOICE)];
-      if (plans[static_cast<size_t>(voice)].end > start) {
+      // A drum struck again ends its last stroke; two strokes of one
+      // drum at one tick cannot both be placed.
+      const VoicePlan& p = plans[static_cast<size_t>(voice)];
+      if (!p.notes.empty() && p.notes.back().start >= start) {
         lose(&r.no_voice, start, seconds);
         continue;
       }
@@ -242,13 +245,13 @@ bool import_midi(const MidiFile& file, const ImportOptions& options, scoremodel:
       continue;
     }
     VoicePlan& p = plans[static_cast<size_t>(voice)];
+    if (p.end > start) p.notes.back().length = static_cast<int32_t>(start - p.notes.back().start);
     if (p.current() != instrument)
       p.instruments.emplace_back(static_cast<int32_t>(start), instrument);
     p.notes.push_back(
         scoremodel::PlacedNote{static_cast<int32_t>(start), note, static_cast<int32_t>(length)});
     p.end = start + length;
     ++r.notes;
-    r.ticks = std::max<int32_t>(r.ticks, static_cast<int32_t>(p.end));
     if (std::find(r.instruments.begin(), r.instruments.end(), instrument) == r.instruments.end())
       r.instruments.push_back(instrument);
   }
@@ -263,6 +266,7 @@ bool import_midi(const MidiFile& file, const ImportOptions& options, scoremodel:
   }
   scoremodel::Score s = scoremodel::new_score(r.rhythm, tick_seconds);
   for (size_t v = 0; v < SONG_VOICES; ++v) {
+    r.ticks = std::max<int32_t>(r.ticks, static_cast<int32_t>(plans[v].end));
     scoremodel::set_notes(&s.voices[v], plans[v].notes, 0);
     for (const auto& [tick, name] : plans[v].instruments) {
       scoremodel::InstrumentEvent e;
@@ -272,7 +276,7 @@ bool import_midi(const MidiFile& file, const ImportOptions& options, scoremodel:
     }
   }
   const size_t size = scoremodel::count_offsets(s).size;
-  if (size > scoremodel::ROL_LONGEST_SCORE) {
+  if (!scoremodel::rolconv_loads(size)) {
     *why = "the score would take " + std::to_string(size) + " bytes; rolconv loads at most 65,535";
     return false;
   }

@@ -98,6 +98,7 @@ bool Bank::read(const uint8_t* bytes, size_t size, std::string* why) {
     const uint64_t record_at = data + uint64_t{BANK_DATA_RECORD_SIZE} * ins.data_index;
     if (record_at + BANK_DATA_RECORD_SIZE <= size) {
       ins.data_at = static_cast<size_t>(record_at);
+      ins.has_data = true;
       std::memcpy(ins.data.data(), bytes + record_at, ins.data.size());
     } else if (ins.in_use) {
       *why = "instrument " + ins.name + "'s data record lies past the bank's end";
@@ -129,11 +130,13 @@ std::string Bank::set_field(int instrument, const std::string& field, int value)
   if (value < 0 || value > f->largest)
     return field + " lies in 0-" + std::to_string(f->largest) + ", not " + std::to_string(value);
   BankInstrument& ins = instruments_[static_cast<size_t>(instrument)];
+  if (!ins.has_data) return "instrument " + ins.name + " has no data record in the bank";
   for (size_t b = 0; b < ins.data.size(); ++b) {
     if (bank_to_record[b] != f->record_byte) continue;
     // Every name record that shares the data record sees the change.
     for (BankInstrument& other : instruments_)
-      if (other.data_at == ins.data_at) other.data[b] = static_cast<uint8_t>(value);
+      if (other.has_data && other.data_at == ins.data_at)
+        other.data[b] = static_cast<uint8_t>(value);
     bytes_[ins.data_at + b] = static_cast<uint8_t>(value);
   }
   return "";

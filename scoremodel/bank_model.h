@@ -98,6 +98,7 @@ struct BankInstrument {
   uint16_t data_index = 0;
   BankData data{};
   size_t name_at = 0, data_at = 0;  // file offsets of the two records
+  bool has_data = false;            // false: an unused name whose data record lies past the end
   InstrumentRecord record() const { return instrument_record(data); }
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "converter/conversion_state.h"
+#include "converter/convert_song.h"
 
 namespace scoremodel {
 
@@ -85,9 +86,14 @@ float Score::basic_tempo() const {
   return e.factor();
 }
 
+bool rolconv_loads(size_t size) {
+  return size <= UINT16_MAX && !score_size_failure(static_cast<uint32_t>(size));
+}
+
 bool read_score(const uint8_t* bytes, size_t size, Score* out, std::string* why) {
-  if (size > ROL_LONGEST_SCORE) {
-    *why = "the score is longer than 65,535 bytes, which rolconv does not load";
+  if (!rolconv_loads(size)) {
+    *why = size ? "the score is longer than 65,535 bytes, which rolconv does not load"
+                : "the score is empty";
     return false;
   }
   ConversionState state{};
@@ -175,6 +181,23 @@ CountOffsets count_offsets(const Score& score) {
   }
   at.size = p + score.trailer.size();
   return at;
+}
+
+std::vector<std::string> named_instruments(const Score& score) {
+  std::vector<std::string> names;
+  for (const Voice& v : score.voices) {
+    for (const InstrumentEvent& e : v.instruments) {
+      bool known = false;
+      for (const std::string& n : names) {
+        uint8_t a[NAME_FIELD_SIZE + 1] = {}, b[NAME_FIELD_SIZE + 1] = {};
+        std::memcpy(a, n.data(), n.size());
+        std::memcpy(b, e.name.data(), e.name.size());
+        known = known || names_equal(a, b);
+      }
+      if (!known) names.push_back(e.name_text());
+    }
+  }
+  return names;
 }
 
 int32_t total_duration(const Voice& voice) {

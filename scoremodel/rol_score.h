@@ -32,10 +32,9 @@ enum : uint16_t {
   ROL_BEATS_PER_MEASURE = 46,
   ROL_BASIC_TEMPO = 197,
   ROL_HEADER_SIZE = ROL_TEMPO_COUNT,  // bytes before the tempo event count
-  ROL_LONGEST_SCORE = 65535,          // rolconv loads no longer score
   ROL_FIRST_NOTE = 12,                // note numbers: 0 a rest, else 12-107
   ROL_LAST_NOTE = SONG_NOTES - 1,
-  ROL_LONGEST_VOICE = 32767,  // ticks are signed words
+  ROL_LONGEST_VOICE = INT16_MAX,  // ticks are signed words
 };
 
 using TextField = std::array<uint8_t, ROL_GAP>;
@@ -81,6 +80,9 @@ struct Score {
   float basic_tempo() const;
 };
 
+// Whether rolconv loads a score of this many bytes (at most 65,535).
+bool rolconv_loads(size_t size);
+
 // Reads a score as rolconv would index it; false (and `why` says what)
 // when its layout is one rolconv rejects.
 bool read_score(const uint8_t* bytes, size_t size, Score* out, std::string* why);
@@ -118,6 +120,10 @@ void set_notes(Voice* voice, const std::vector<PlacedNote>& sorted, int32_t leng
 // An empty score: no notes, no events, the mode given; 4 ticks a beat and
 // the basic tempo at which a tick lasts as long as the player's.
 Score new_score(bool rhythm, double tick_seconds);
+
+// The distinct instrument names of all 11 voices, each spelled as first
+// met, in the order of rolconv's instrument table (at most 255 entries).
+std::vector<std::string> named_instruments(const Score& score);
 
 // The sum of a voice's durations.
 int32_t total_duration(const Voice& voice);

@@ -62,7 +62,7 @@ EditResult ScoreEditor::check_voice(int voice) const {
 }
 
 EditResult ScoreEditor::commit(Score next) {
-  if (count_offsets(next).size > ROL_LONGEST_SCORE)
+  if (!rolconv_loads(count_offsets(next).size))
     return refuse("the score would be longer than 65,535 bytes, which rolconv does not load");
   undo_.push_back(std::move(score_));
   redo_.clear();
@@ -153,6 +153,8 @@ EditResult ScoreEditor::set_instrument(int voice, int32_t tick, const std::strin
   // Rolconv looks up every name of the score: none may be missing.
   if (std::string lacking = missing_instrument(next, bank); !lacking.empty())
     return refuse("the bank has no instrument " + lacking + ", which the score names");
+  if (named_instruments(next).size() > NAME_TABLE_SIZE)
+    return refuse("rolconv takes at most 255 instruments in a score");
   return commit(std::move(next));
 }
 

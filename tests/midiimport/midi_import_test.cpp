@@ -64,6 +64,8 @@ TEST(MidiImport, AChordWiderThanTheVoicesLosesItsLastNote) {
   const Imported r = import(midi_fixture::file({t}));
   ASSERT_TRUE(r.ok) << r.why;
   EXPECT_FALSE(r.report.rhythm);
+  // The score's own tempo says what the player plays: 4 ticks a beat.
+  EXPECT_NEAR(r.score.basic_tempo(), 60 / (4 * 0.16478), 0.01);
   for (int v = 0; v < 9; ++v) EXPECT_EQ(notes_of(r.score, v), "2:" + std::to_string(50 + v) + "/4");
   EXPECT_EQ(r.report.no_voice.count, 1u);
   EXPECT_EQ(r.report.no_voice.first_tick, 2);
@@ -80,6 +82,9 @@ std::vector<uint8_t> drum_file() {
   Track melody, drums;
   for (uint8_t k = 0; k < 7; ++k) melody.note(0, 0, uint8_t(60 + k), 2);
   for (uint8_t key : {36, 38, 42, 49, 45, 56}) drums.note(1, 9, key);
+  drums.note(3, 9, 46, 4);  // an open hi-hat, closed by the next stroke
+  drums.note(5, 9, 42);
+  drums.note(5, 9, 44);  // a second stroke of the hi-hat at one tick
   return midi_fixture::file({melody, drums});
 }
 
@@ -89,12 +94,12 @@ TEST(MidiImport, DrumsGoToTheRhythmVoices) {
   EXPECT_TRUE(r.report.rhythm);
   EXPECT_TRUE(r.score.rhythm_mode());
   EXPECT_EQ(notes_of(r.score, 5), "0:65/2");
-  EXPECT_EQ(r.report.no_voice.count, 1u) << "the seventh note of the chord";
+  EXPECT_EQ(r.report.no_voice.count, 2u) << "the seventh note of the chord, the second stroke";
   EXPECT_EQ(notes_of(r.score, 6), "1:36/1");  // the bass drum at its note
   EXPECT_EQ(notes_of(r.score, 7), "1:60/1");
   EXPECT_EQ(notes_of(r.score, 8), "1:45/1");  // the tom-tom at its note
   EXPECT_EQ(notes_of(r.score, 9), "1:60/1");
-  EXPECT_EQ(notes_of(r.score, 10), "1:60/1");
+  EXPECT_EQ(notes_of(r.score, 10), "1:60/1 3:60/2 5:60/1");
   EXPECT_EQ(instruments_of(r.score, 6), "1:BDRUM");
   EXPECT_EQ(instruments_of(r.score, 10), "1:HIHAT");
   EXPECT_EQ(r.report.no_drum.count, 1u) << "the cowbell";
@@ -108,7 +113,7 @@ TEST(MidiImport, MelodicModeDropsTheDrumsAndSaysSo) {
   ASSERT_TRUE(r.ok) << r.why;
   EXPECT_FALSE(r.score.rhythm_mode());
   EXPECT_EQ(notes_of(r.score, 6), "0:66/2");
-  EXPECT_EQ(r.report.drums_dropped.count, 6u);
+  EXPECT_EQ(r.report.drums_dropped.count, 9u);
   EXPECT_EQ(r.report.drums_dropped.first_tick, 1);
   EXPECT_EQ(r.report.no_voice.count, 0u);
   EXPECT_NE(r.report.text().find("dropped in melodic mode"), std::string::npos);

@@ -101,6 +101,21 @@ TEST(BankModel, RefusesNamesInUseAndNamesNoBankHolds) {
   EXPECT_EQ(bank.bytes(), example().bytes()) << "refused edits change nothing";
 }
 
+// A name record out of use may point past the data area: it is listed,
+// but has no fields to edit, and the bytes it would point at stay.
+TEST(BankModel, AnUnusedNameWithoutDataTakesNoEdit) {
+  rolwriter::Bank table = examples::example_bank();
+  table.entries.push_back(rolwriter::BankEntry{"GHOST", {}, 0, uint16_t{999}});
+  const std::vector<uint8_t> bytes = rolwriter::write_bank(table);
+  Bank bank;
+  std::string why;
+  ASSERT_TRUE(bank.read(bytes.data(), bytes.size(), &why)) << why;
+  EXPECT_EQ(bank.find("GHOST"), -1);
+  const int ghost = static_cast<int>(bank.instruments().size()) - 1;
+  EXPECT_NE(bank.set_field(ghost, "feedback", 1), "");
+  EXPECT_EQ(bank.bytes(), bytes);
+}
+
 TEST(BankModel, RefusesABankWhoseRecordsLieOutsideIt) {
   std::vector<uint8_t> bytes = example().bytes();
   Bank bank;

@@ -189,6 +189,48 @@ TEST(ScoreEditHistory, AnEditAfterAnUndoEndsTheRedo) {
   EXPECT_EQ(scoremodel::write_score(editor.score()), bytes);
 }
 
+// A score 4 bytes short of the longest rolconv loads takes a note right
+// after a voice's end (one more record) but not one after a rest (two).
+TEST(ScoreEditHistory, AnEditPastTheLongestScoreIsRefused) {
+  rolwriter::Score table = start_score();
+  const size_t size = rolwriter::write_score(table).size();
+  table.voices[1].notes.assign((65535 - 4 - size) / 4, rolwriter::Note{60, 1});
+  scoremodel::Score s = rolwriter::score_model(table);
+  // Bytes after the last voice make up the rest.
+  s.trailer.resize(65535 - 4 - scoremodel::write_score(s).size());
+  const std::vector<uint8_t> bytes = scoremodel::write_score(s);
+  ASSERT_EQ(bytes.size(), 65535u - 4);
+  ScoreEditor editor(s);
+  const int32_t end = s.voices[1].note_ticks;
+  const EditResult after_a_rest = editor.add_note(1, end + 1, 62, 1);
+  EXPECT_NE(after_a_rest.refused.find("65,535"), std::string::npos) << after_a_rest.refused;
+  ASSERT_TRUE(editor.add_note(1, end, 62, 1));
+  EXPECT_EQ(scoremodel::write_score(editor.score()).size(), 65535u);
+}
+
+// rolconv's instrument table holds 255 names: a 256th is refused, a name
+// already named (in any letter case) is not a new one.
+TEST(ScoreEditHistory, A256thInstrumentIsRefused) {
+  rolwriter::Bank table;
+  rolwriter::Score score;
+  for (int i = 0; i < 256; ++i) {
+    std::string name = "I";
+    name += std::to_string(i);
+    table.entries.push_back(rolwriter::BankEntry{name, {}, 1, {}});
+    if (i < 255) score.voices[0].instruments.push_back({int16_t(i), name});
+  }
+  const std::vector<uint8_t> bank_bytes = rolwriter::write_bank(table);
+  Bank bank;
+  std::string why;
+  ASSERT_TRUE(bank.read(bank_bytes.data(), bank_bytes.size(), &why)) << why;
+  const std::vector<uint8_t> bytes = rolwriter::write_score(score);
+  scoremodel::Score s;
+  ASSERT_TRUE(scoremodel::read_score(bytes.data(), bytes.size(), &s, &why)) << why;
+  ScoreEditor editor(s);
+  EXPECT_NE(editor.set_instrument(1, 0, "I255", bank).refused.find("255"), std::string::npos);
+  EXPECT_TRUE(editor.set_instrument(1, 0, "i254", bank));
+}
+
 // An edit on one voice leaves the bytes of every other part of the score,
 // the ones conversion steps over included, as they were.
 TEST(ScoreEditHistory, AnEditKeepsTheOtherSections) {
