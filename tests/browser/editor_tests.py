@@ -6,7 +6,13 @@ page's song of it byte for byte, and the page's sound is scrtool render's.
 An instrument edited in the page saves the bank the bank model's edit makes.
 
 usage: editor_tests.py WEB_DIR BIN_DIR EXAMPLES_DIR EDITOR_REFERENCE [unittest arguments]
+
+With SCR_EDITOR_PICTURE set, the tune's case saves the editor with the
+tune written there as PNG (docs/images/editor.png, remade by the build's
+`pictures` target).
 """
+import base64
+import os
 import sys
 import unittest
 from pathlib import Path
@@ -39,6 +45,8 @@ class EditorTest(PageTest):
     def grid_offset(self, tick, note, dx=0):
         """The pointer offset from the grid's centre to a tick and note."""
         grid = self.d.find_element(By.ID, "editor-grid")
+        # Wholly in view: the pointer's origin is the centre of the part in view.
+        self.page.script("arguments[0].scrollIntoView({block: 'center'})", grid)
         p = self.page.script("return window.scrPage.editor.pointOf(arguments[0], arguments[1])",
                              tick, note)
         return grid, int(p["x"] + dx - grid.rect["width"] / 2), int(p["y"] - grid.rect["height"] / 2)
@@ -73,6 +81,15 @@ class EditorTest(PageTest):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(saved, reference.read_bytes())
         return saved
+
+    def picture(self, path):
+        """The editor's section as PNG, the part below the window too."""
+        r = self.page.script("const r = document.getElementById('editor').getBoundingClientRect();"
+                             "return [r.left + scrollX, r.top + scrollY, r.width, r.height];")
+        shot = self.d.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "captureBeyondViewport": True,
+            "clip": {"x": r[0], "y": r[1], "width": r[2], "height": r[3], "scale": 1}})
+        Path(path).write_bytes(base64.b64decode(shot["data"]))
 
     def control(self, key):
         ActionChains(self.d).key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL).perform()
@@ -127,6 +144,9 @@ class EditorTest(PageTest):
         self.assertEqual(scr, host.read_bytes())
         self.d.find_element(By.ID, "editor-save-bnk").click()
         self.assertEqual(self.page.downloaded("untitled.bnk"), (EXAMPLES / "example.bnk").read_bytes())
+
+        if os.environ.get("SCR_EDITOR_PICTURE"):
+            self.picture(os.environ["SCR_EDITOR_PICTURE"])
 
         # What the page plays is scrtool render's sound of that song.
         wav = self.page.reference / "tune.wav"

@@ -295,6 +295,22 @@ function draw() {
       d.ghost.length * TICK_W - 1, ROW_H);
     g.setLineDash([]);
   }
+  // The voice's instrument changes on the ruler, named.
+  const names = instruments.names();
+  g.font = '9px sans-serif';
+  for (const c of ed.changes) {
+    if (c.voice !== ed.voice) continue;
+    const x = LEFT + c.tick * TICK_W;
+    g.fillStyle = colour(c.voice);
+    g.beginPath();
+    g.moveTo(x, TOP - 7);
+    g.lineTo(x + 6, TOP - 7);
+    g.lineTo(x, TOP);
+    g.closePath();
+    g.fill();
+    g.fillStyle = '#333';
+    g.fillText(names[c.instrument] || '?', x + 8, TOP - 1);
+  }
   g.fillStyle = '#1f77b4';
   g.fillRect(LEFT + ed.cursor * TICK_W - 1, 0, 2, g0.height);
   const tick = page.position().exactTick;
