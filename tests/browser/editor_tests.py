@@ -201,6 +201,8 @@ class EditorTest(PageTest):
         # Heard on the keyboard: by a computer key, on a song of its own.
         self.d.find_element(By.ID, "keyboard").click()
         self.keys("z")
+        self.page.wait_until(lambda: self.page.state()["previewSamples"] > 0)
+        self.assertEqual(self.editor()["message"], "")
         self.saved_as_reference("bank", "bnk")
 
 

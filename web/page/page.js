@@ -428,6 +428,9 @@ async function preview(bytes) {
   if (!previewNode) {
     previewNode = await workletNode(a.ctx);
     previewNode.connect(a.gain);
+    previewNode.port.onmessage = (e) => {
+      if (e.data.type === 'position') state.previewSamples = e.data.samples;
+    };
   }
   M.FS.writeFile('/work/preview.scr', bytes);
   const passSamples = call('page_pass_samples', '/work/preview.scr', 1).result;
@@ -608,7 +611,7 @@ window.scrPage = {
     passTicks: state.song && state.song.timeline.passTicks,
     valid: state.valid, verdict: state.verdict, reports: state.reports,
     conversion: state.conversion && { status: state.conversion.status, lines: state.conversion.lines },
-    saved: state.saved, worklet: state.worklet,
+    saved: state.saved, worklet: state.worklet, previewSamples: state.previewSamples || 0,
     audio: audio && { sampleRate: audio.ctx.sampleRate, state: audio.ctx.state,
       baseLatency: audio.ctx.baseLatency, outputLatency: audio.ctx.outputLatency,
       currentTime: audio.ctx.currentTime, playbackStats: playbackStats(audio.ctx) } }),
