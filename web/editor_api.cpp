@@ -15,6 +15,8 @@
 
 #include "converter/converter_core.h"
 #include "converter/messages.h"
+#include "midiimport/midi_file.h"
+#include "midiimport/midi_import.h"
 #include "scoremodel/bank_model.h"
 #include "scoremodel/blank_score.h"
 #include "scoremodel/rol_score.h"
@@ -108,6 +110,38 @@ EMSCRIPTEN_KEEPALIVE int editor_new(const char* bank_path, int rhythm) {
   if (!read_bank(bank_path)) return 0;
   editor = std::make_unique<scoremodel::ScoreEditor>(
       scoremodel::blank_score(bank, rhythm != 0, songtime::tick_seconds()));
+  return 1;
+}
+
+// How much of a MIDI file the page reads: one byte more than the reader
+// takes, so that a longer file is told as too long.
+EMSCRIPTEN_KEEPALIVE double editor_midi_read_limit() {
+  return double(midiimport::MIDI_LONGEST_FILE) + 1;
+}
+
+// The MIDI file at `midi_path` imported as scrtool import imports it
+// (--real-time, --melodic as asked, --bank the bank at `bank_path`, the
+// example bank's program map), held for editing; prints what the import
+// reports (placed, and what it could not place) and returns 1, or 0 with
+// the reason printed.
+EMSCRIPTEN_KEEPALIVE int editor_import(const char* midi_path, const char* bank_path, int real_time,
+                                       int melodic) {
+  if (!read_bank(bank_path)) return 0;
+  const std::vector<uint8_t> bytes = read_file(midi_path);
+  midiimport::MidiFile file;
+  std::string why;
+  if (!midiimport::read_midi(bytes.data(), bytes.size(), &file, &why))
+    return say("the MIDI file cannot be read: " + why);
+  midiimport::ImportOptions options;
+  options.real_time = real_time != 0;
+  options.melodic = melodic != 0;
+  options.bank = &bank;
+  scoremodel::Score score;
+  midiimport::ImportReport report;
+  if (!midiimport::import_midi(file, options, &score, &report, &why)) return say(why);
+  editor = std::make_unique<scoremodel::ScoreEditor>(std::move(score));
+  std::fputs(report.text().c_str(), stdout);
+  std::fflush(stdout);
   return 1;
 }
 

@@ -30,7 +30,7 @@ REFERENCE = Path(sys.argv[4]).resolve()
 class EditorTest(PageTest):
     def setUp(self):
         self.d = self.page.driver
-        # The example bank opened alone, then a new score with it.
+        # The example bank opened alone, then a new melodic score with it.
         self.open_files(EXAMPLES / "example.bnk")
         self.d.find_element(By.ID, "editor-new").click()
         self.page.wait_until(lambda: self.editor()["open"])
@@ -178,6 +178,27 @@ class EditorTest(PageTest):
         self.assertEqual(s["passTicks"], before["passTicks"] + 4)
         self.d.find_element(By.ID, "play").click()
         self.page.wait_until(lambda: not self.page.state()["playing"])
+
+    def test_midi_import_equals_scrtool_import(self):
+        midi = self.tmp / "rhythm.mid"
+        self.assertEqual(run(BIN / "scrtool", "export", EXAMPLES / "rhythm.scr", midi).returncode, 0)
+        for options in [[], ["--melodic"], ["--real-time"]]:
+            with self.subTest(options=options):
+                host = self.tmp / "host.rol"
+                r = run(BIN / "scrtool", "import", midi, host, "--bank", EXAMPLES / "example.bnk",
+                        *options)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                report = [l.removeprefix("scrtool import: ") for l in r.stderr.decode().splitlines()]
+                for box, option in [("editor-melodic", "--melodic"), ("editor-real-time", "--real-time")]:
+                    if self.d.find_element(By.ID, box).is_selected() != (option in options):
+                        self.d.find_element(By.ID, box).click()
+                imports = self.editor()["imports"]
+                self.open_files(midi)
+                self.page.wait_until(lambda: self.editor()["imports"] > imports)
+                self.assertEqual(self.editor()["imported"], report)
+                self.assertEqual(self.editor()["message"].splitlines(), report)
+                self.d.find_element(By.ID, "editor-save-rol").click()
+                self.assertEqual(self.page.downloaded("rhythm.rol"), host.read_bytes())
 
     def test_instrument_edit_saves_the_models_bank(self):
         Select(self.d.find_element(By.ID, "instrument-list")).select_by_visible_text("FLUTE")

@@ -32,17 +32,22 @@ const ed = {
   drag: null,
   lastEdit: null,    // milliseconds from the last edit to its song converted and loaded
   edits: 0,
+  imports: 0,        // MIDI files imported
 };
 
 const template = `
   <h2 id="editor-heading">Write music</h2>
   <div class="editor-tools" role="toolbar" aria-label="Score">
     <button type="button" id="editor-new">New score</button>
+    <button type="button" id="editor-new-rhythm">New score in rhythm mode</button>
     <button type="button" id="editor-edit" hidden>Edit the opened score</button>
-    <label><input type="checkbox" id="editor-rhythm"> Rhythm mode</label>
+    <span>A MIDI file opened is imported:
+      <label><input type="checkbox" id="editor-real-time"> in real time</label>
+      <label><input type="checkbox" id="editor-melodic"> melodic (drums dropped)</label></span>
   </div>
   <div id="editor-body" hidden>
     <div class="editor-tools" role="toolbar" aria-label="Writing">
+      <label><input type="checkbox" id="editor-rhythm"> Rhythm mode</label>
       <label>Voice <select id="editor-voice"></select></label>
       <label>Instrument <select id="editor-instrument"></select></label>
       <label>Note length <select id="editor-length"></select></label>
@@ -88,9 +93,11 @@ const edit = (name, ...args) => editThen(null, name, ...args);
 
 // ---- Opening.
 
-// Files the page was given: a bank is kept for new scores, a score with
-// it can be edited.
-function filesOpened(files) {
+// Files the page was given (as read, and as picked): a bank is kept for
+// new scores, a score with it can be edited, a MIDI file is imported.
+function filesOpened(files, picked) {
+  const midi = picked.find((f) => /\.midi?$/i.test(f.name));
+  if (midi) importMidi(midi);
   const bank = files.find((f) => /\.bnk$/i.test(f.name));
   const score = files.find((f) => /\.rol$/i.test(f.name));
   if (bank) ed.bank = { name: bank.name, bytes: bank.bytes };
@@ -107,12 +114,32 @@ async function exampleBank() {
   return ed.bank;
 }
 
-async function newScore() {
+async function newScore(rhythm) {
   const bank = await exampleBank();
   if (!bank) { say('Open a bank (.bnk) first: the new score takes its instruments.'); return; }
   page.M.FS.writeFile('/work/editor.bnk', bank.bytes);
-  if (!edit('editor_new', '/work/editor.bnk', $('editor-rhythm').checked ? 1 : 0)) return;
+  if (!edit('editor_new', '/work/editor.bnk', rhythm ? 1 : 0)) return;
   started('untitled', bank.name);
+}
+
+// A MIDI file imported into a score with the bank, as scrtool import
+// --bank makes it; what the import could not place is shown.
+async function importMidi(file) {
+  const bank = await exampleBank();
+  if (!bank) { say('Open a bank (.bnk) with the MIDI file: the score takes its instruments.'); return; }
+  const M = page.M;
+  const limit = M._editor_midi_read_limit();
+  M.FS.writeFile('/work/import.mid', new Uint8Array(await file.slice(0, limit).arrayBuffer()));
+  M.FS.writeFile('/work/editor.bnk', bank.bytes);
+  const { result, lines } = page.call('editor_import', '/work/import.mid', '/work/editor.bnk',
+    $('editor-real-time').checked ? 1 : 0, $('editor-melodic').checked ? 1 : 0);
+  M.FS.unlink('/work/import.mid');
+  if (!result) { say(file.name + ': ' + lines.join(' ')); return; }
+  say('');
+  started(file.name.replace(/\.midi?$/i, ''), bank.name);
+  ed.imported = lines;
+  ed.imports += 1;
+  if (!$('editor-message').textContent) say(lines.join('\n'));
 }
 
 function editOpened() {
@@ -490,11 +517,12 @@ export function initEditor(section, hooks) {
     new Option(n + (n === 1 ? ' tick' : ' ticks'), n)));
   $('editor-length').value = String(ed.length);
   $('editor-length').addEventListener('change', (e) => { ed.length = Number(e.target.value); });
-  $('editor-new').addEventListener('click', newScore);
+  $('editor-new').addEventListener('click', () => newScore(false));
+  $('editor-new-rhythm').addEventListener('click', () => newScore(true));
   $('editor-edit').addEventListener('click', editOpened);
   $('editor-rhythm').addEventListener('change', (e) => {
-    if (ed.open) edit('editor_set_rhythm', e.target.checked ? 1 : 0);
-    if (ed.open) $('editor-rhythm').checked = ed.rhythm;
+    edit('editor_set_rhythm', e.target.checked ? 1 : 0);
+    $('editor-rhythm').checked = ed.rhythm;
   });
   $('editor-voice').addEventListener('change', (e) => { chooseVoice(Number(e.target.value)); draw(); });
   $('editor-instrument').addEventListener('change', (e) => {
@@ -530,7 +558,7 @@ export function initEditor(section, hooks) {
   return {
     filesOpened,
     // What the browser tests read.
-    state: () => ({ open: ed.open, name: ed.name, voice: ed.voice, cursor: ed.cursor,
+    state: () => ({ open: ed.open, name: ed.name, imported: ed.imported, imports: ed.imports, voice: ed.voice, cursor: ed.cursor,
       notes: ed.notes, changes: ed.changes, rhythm: ed.rhythm,
       selected: ed.selected, message: $('editor-message').textContent,
       lastEdit: ed.lastEdit, canUndo: !$('editor-undo').disabled,

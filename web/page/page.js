@@ -237,7 +237,7 @@ async function openFiles(files) {
   const of = (ext) => read.find((f) => extension(f.name) === ext);
   const score = of('rol');
   const song = of('scr');
-  if (editor) editor.filesOpened(read);
+  if (editor) editor.filesOpened(read, [...files]);
   $('open-message').textContent = '';
   if (score) {
     convert(score, of('bnk'));
@@ -248,6 +248,8 @@ async function openFiles(files) {
     $('conversion').hidden = true;
     const vgm = of('vgm') || of('vgz');
     openVgm(vgm.name, await inflated(vgm.bytes, M._page_read_limit(3)));
+  } else if (of('mid') || of('midi')) {
+    $('open-message').textContent = 'A MIDI file: imported into a score below.';
   } else {
     $('open-message').textContent = of('bnk')
       ? 'A bank alone is not a song: open a score (.rol) together with it.'
