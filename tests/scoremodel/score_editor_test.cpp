@@ -189,6 +189,24 @@ TEST(ScoreEditHistory, AnEditAfterAnUndoEndsTheRedo) {
   EXPECT_EQ(scoremodel::write_score(editor.score()), bytes);
 }
 
+// The history keeps the last UNDO_DEPTH edits: undoing them all gives the
+// score as it was after the first one.
+TEST(ScoreEditHistory, KeepsTheLastEditsOnly) {
+  const std::vector<uint8_t> bytes = rolwriter::write_score(start_score());
+  scoremodel::Score s;
+  std::string why;
+  ASSERT_TRUE(scoremodel::read_score(bytes.data(), bytes.size(), &s, &why));
+  ScoreEditor editor(s);
+  ASSERT_TRUE(editor.add_note(1, 0, 40, 1));
+  const std::vector<uint8_t> after_first = scoremodel::write_score(editor.score());
+  for (size_t i = 1; i <= ScoreEditor::UNDO_DEPTH; ++i)
+    ASSERT_TRUE(editor.add_note(1, int32_t(i), 41, 1)) << i;
+  size_t undone = 0;
+  while (editor.undo()) ++undone;
+  EXPECT_EQ(undone, ScoreEditor::UNDO_DEPTH);
+  EXPECT_EQ(scoremodel::write_score(editor.score()), after_first);
+}
+
 // A score 4 bytes short of the longest rolconv loads takes a note right
 // after a voice's end (one more record) but not one after a rest (two).
 TEST(ScoreEditHistory, AnEditPastTheLongestScoreIsRefused) {
