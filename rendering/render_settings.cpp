@@ -12,6 +12,14 @@ RenderOutcome render_failure(RenderFailure why, std::string error) {
   return outcome;
 }
 
+RenderOutcome settings_failure(SettingsFault fault, std::string error) {
+  RenderOutcome outcome = render_failure(
+      fault == SettingsFault::passes_too_long ? RenderFailure::length : RenderFailure::settings,
+      std::move(error));
+  outcome.fault = fault;
+  return outcome;
+}
+
 soundfiles::OutputKind output_kind_of(const RenderSettings& settings) {
   return settings.kind != soundfiles::OutputKind::unknown
              ? settings.kind
@@ -19,21 +27,29 @@ soundfiles::OutputKind output_kind_of(const RenderSettings& settings) {
 }
 
 RenderOutcome check_settings(const RenderSettings& settings, soundfiles::OutputKind kind) {
+  using F = SettingsFault;
   if (kind == soundfiles::OutputKind::unknown)
-    return render_failure(RenderFailure::settings,
-                          "output file must end in .wav, .flac or .vgm: " + settings.out_path);
+    return settings_failure(F::output_kind,
+                            "output file must end in .wav, .flac or .vgm: " + settings.out_path);
+  if (kind == soundfiles::OutputKind::vgm) {
+    // A VGM file holds the chip's register writes: nothing of the sound.
+    if (settings.fade > 0)
+      return settings_failure(F::fade_on_vgm, "a fade applies to sound output, not to VGM");
+    if (settings.dac)
+      return settings_failure(F::dac_on_vgm,
+                              "the DAC's rounding applies to sound output, not to VGM");
+  }
+  if (settings.seconds > 0 && settings.loops > 0)
+    return settings_failure(F::length_twice, "a length is set both in seconds and in loops");
   if (kind != soundfiles::OutputKind::vgm) {
     const std::string bad_rate = rate_error(settings.rate);
-    if (!bad_rate.empty()) return render_failure(RenderFailure::settings, bad_rate);
+    if (!bad_rate.empty()) return settings_failure(F::rate, bad_rate);
   }
   if (!(settings.seconds <= songtime::MAX_SECONDS) || settings.loops > songtime::MAX_LOOPS ||
       !(settings.fade >= 0))
-    return render_failure(RenderFailure::settings, "at most a day (" +
-                                                       std::to_string(int(songtime::MAX_SECONDS)) +
-                                                       " seconds) can be rendered");
-  if (settings.seconds > 0 && settings.loops > 0)
-    return render_failure(RenderFailure::settings,
-                          "give a length in seconds or in loops, not both");
+    return settings_failure(F::over_a_day, "at most a day (" +
+                                               std::to_string(int(songtime::MAX_SECONDS)) +
+                                               " seconds) can be rendered");
   return RenderOutcome{};
 }
 

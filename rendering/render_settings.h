@@ -1,6 +1,9 @@
 // What a rendering is asked for and what became of it, for both inputs:
 // a song file (song_render.h) and a VGM file (vgm_render.h). The settings
-// are checked once, by check_settings, before any file is opened.
+// are checked once, by check_settings, before any file is opened; a
+// failure says in the settings' own words what is wrong with them, and
+// names the fault, by which a program that took the settings from its
+// own options (scrtool's command line) tells its user which to change.
 #ifndef RENDERING_RENDER_SETTINGS_H
 #define RENDERING_RENDER_SETTINGS_H
 
@@ -14,16 +17,19 @@
 
 namespace rendering {
 
+// The rate of a sound rendering that names none.
+inline constexpr int DEFAULT_RATE = 44100;
+
 struct RenderSettings {
-  std::string song_path;       // the input file: a song, or a VGM file for render_vgm
-  std::vector<uint8_t> input;  // its bytes when read already (empty: read song_path)
+  std::string input_path;      // the input file: a song, or a VGM file for render_vgm
+  std::vector<uint8_t> input;  // its bytes when read already (empty: read input_path)
   std::string out_path;        // "-": standard output
   soundfiles::OutputKind kind =
       soundfiles::OutputKind::unknown;  // unknown: by out_path's extension
   double seconds = 0;                   // above 0: the length
   unsigned loops = 0;                   // above 0: the number of passes
   double fade = 0;                      // WAV/FLAC: seconds of fade-out at the end
-  int rate = 44100;                     // WAV/FLAC; NATIVE_RATE: the chip's own rate
+  int rate = DEFAULT_RATE;              // WAV/FLAC; NATIVE_RATE: the chip's own rate
   std::string title;  // empty: the input file's name, without folder and extension
   bool dac = false;   // WAV/FLAC: the output through the chip's DAC rounding
   // Called now and then with the seconds rendered so far and the
@@ -40,9 +46,26 @@ enum class RenderFailure {
   length,    // the rendering would be longer than a day or its format allows
 };
 
+// What is wrong with the settings, for a failure `settings` or `length`.
+enum class SettingsFault {
+  none,
+  output_kind,      // no output kind, and out_path's extension names none
+  fade_on_vgm,      // a fade or the DAC's rounding for VGM output, which
+  dac_on_vgm,       //   holds register writes, not sound (a rate is unused)
+  length_twice,     // a length in seconds and in loops both
+  rate,             // a rate no sound file takes
+  over_a_day,       // a length, a fade or loops past what is rendered
+  vgm_to_vgm,       // a VGM file rendered to VGM output
+  vgm_length,       // a VGM file with a length in seconds or a fade
+  passes_too_long,  // the passes asked for (one by default) last more than a day
+  fade_too_long,    // a fade longer than the rendering
+  no_samples,       // a length that rounds to no samples
+};
+
 struct RenderOutcome {
   bool ok = false;
   RenderFailure failure = RenderFailure::none;
+  SettingsFault fault = SettingsFault::none;
   std::string error;         // why not, when !ok
   uint64_t end_cycles = 0;   // bus time at which the rendering ends
   uint64_t frames = 0;       // frames written (WAV/FLAC) or VGM samples
@@ -53,12 +76,14 @@ struct RenderOutcome {
 };
 
 RenderOutcome render_failure(RenderFailure why, std::string error);
+RenderOutcome settings_failure(SettingsFault fault, std::string error);
 
 // The output's kind: settings.kind, or else by out_path's extension.
 soundfiles::OutputKind output_kind_of(const RenderSettings& settings);
 
-// A failure when the settings make no rendering to `kind` (the rate, the
-// length, the fade, the loops); an outcome with failure none otherwise.
+// A failure when the settings make no rendering to `kind` (the kind, what
+// applies to sound only, the length, the rate); an outcome with failure
+// none otherwise.
 RenderOutcome check_settings(const RenderSettings& settings, soundfiles::OutputKind kind);
 
 }  // namespace rendering

@@ -53,11 +53,11 @@ RenderOutcome render_sound(const RenderSettings& settings, const std::vector<uin
                            OutputKind kind, uint64_t end, OutputFile& out, const Progress& bar) {
   SongMachine machine(true);
   if (!machine.start_song(song.data(), song.size()))
-    return render_failure(RenderFailure::song, cannot_load(settings.song_path));
+    return render_failure(RenderFailure::song, cannot_load(settings.input_path));
   machine.chip().set_dac_rounding(settings.dac);
   ChipSoundOutput sound;
   if (!sound.open(out, kind, settings.rate, end, settings.fade,
-                  title_for(settings.title, settings.song_path)))
+                  title_for(settings.title, settings.input_path)))
     return sound.failure();
 
   const uint64_t chip_samples = songtime::chip_samples_reaching(end);
@@ -114,10 +114,10 @@ RenderOutcome render_vgm_output(const RenderSettings& settings, const std::vecto
   SongMachine machine(false);
   machine.chip().keep_register_writes(true);
   if (!machine.start_song(song.data(), song.size()))
-    return render_failure(RenderFailure::song, cannot_load(settings.song_path));
+    return render_failure(RenderFailure::song, cannot_load(settings.input_path));
   VgmWriter vgm(out);
   VgmTag tag;
-  tag.title = title_for(settings.title, settings.song_path);
+  tag.title = title_for(settings.title, settings.input_path);
   if (!stream_writes(machine, vgm, end, loop, bar) || !vgm.finish(end, tag)) {
     return render_failure(out.error().empty() ? RenderFailure::length : RenderFailure::output,
                           vgm.error());
@@ -141,14 +141,14 @@ RenderOutcome render_song(const RenderSettings& settings) {
 
   std::vector<uint8_t> read;
   if (settings.input.empty()) {
-    hostio::FileBytes file = hostio::read_file(settings.song_path, PLATFORM_HEAP_SIZE);
+    hostio::FileBytes file = hostio::read_file(settings.input_path, PLATFORM_HEAP_SIZE);
     if (!file.opened || file.too_long)
-      return render_failure(RenderFailure::song, cannot_load(settings.song_path));
+      return render_failure(RenderFailure::song, cannot_load(settings.input_path));
     read.swap(file.bytes);
   }
   const std::vector<uint8_t>& song = settings.input.empty() ? read : settings.input;
   if (song.empty() || song.size() > PLATFORM_HEAP_SIZE)
-    return render_failure(RenderFailure::song, cannot_load(settings.song_path));
+    return render_failure(RenderFailure::song, cannot_load(settings.input_path));
 
   const SongLength length = song_length(song.data(), song.size(), SCRPLAY_LOOP_GAP);
   const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
@@ -163,20 +163,19 @@ RenderOutcome render_song(const RenderSettings& settings) {
     end = pass_start_cycles(shown + 1, per_pass);
     if (repeats && shown >= 2) loop = pass_start_cycles(2, per_pass);
     if (seconds_of(end) > songtime::MAX_SECONDS)
-      return render_failure(RenderFailure::length,
-                            std::to_string(shown) + (shown == 1 ? " pass" : " passes") +
-                                " of this song last " +
-                                std::to_string(std::llround(seconds_of(end))) +
-                                " seconds, more than a day; give --seconds");
+      return settings_failure(
+          SettingsFault::passes_too_long,
+          std::to_string(shown) + (shown == 1 ? " pass" : " passes") + " of this song last " +
+              std::to_string(std::llround(seconds_of(end))) + " seconds, more than a day");
   }
   if (settings.fade > seconds_of(end))
-    return render_failure(RenderFailure::settings, "the fade is longer than the rendering");
+    return settings_failure(SettingsFault::fade_too_long, "the fade is longer than the rendering");
   const SoundShape shape = sound_shape(settings.rate, end);
   const uint64_t samples = vgm ? VgmWriter::sample_at(end) : shape.frames;
   if (samples == 0) {
     const int rate = vgm ? int(VGM_RATE) : shape.rate;
-    return render_failure(RenderFailure::settings,
-                          "the length rounds to no samples at " + std::to_string(rate) + " Hz");
+    return settings_failure(SettingsFault::no_samples,
+                            "the length rounds to no samples at " + std::to_string(rate) + " Hz");
   }
 
   OutputFile out;

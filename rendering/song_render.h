@@ -34,7 +34,7 @@
 namespace rendering {
 
 // Renders the song settings.input (or, when that is empty, the file at
-// settings.song_path, read once) to settings.out_path.
+// settings.input_path, read once) to settings.out_path.
 RenderOutcome render_song(const RenderSettings& settings);
 
 }  // namespace rendering

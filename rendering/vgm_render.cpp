@@ -18,32 +18,33 @@ hostio::FileBytes read_vgm_file(const std::string& path) {
 RenderOutcome render_vgm(const RenderSettings& settings) {
   const OutputKind kind = output_kind_of(settings);
   if (kind != OutputKind::wav && kind != OutputKind::flac)
-    return render_failure(RenderFailure::settings,
-                          "a VGM file renders to .wav or .flac only: " + settings.out_path);
+    return settings_failure(SettingsFault::vgm_to_vgm,
+                            "a VGM file renders to .wav or .flac only: " + settings.out_path);
   if (const RenderOutcome bad = check_settings(settings, kind); bad.failure != RenderFailure::none)
     return bad;
   if (settings.seconds > 0 || settings.fade > 0)
-    return render_failure(RenderFailure::settings,
-                          "--seconds and --fade do not apply to a VGM file; --loops does");
+    return settings_failure(SettingsFault::vgm_length,
+                            "a VGM file is rendered by its loops: a length in seconds or a fade "
+                            "does not apply to it");
   const unsigned loops = settings.loops > 0 ? settings.loops : 1;
 
   std::vector<uint8_t> read;  // the file, when it is read here
   if (settings.input.empty()) {
-    hostio::FileBytes file = read_vgm_file(settings.song_path);
+    hostio::FileBytes file = read_vgm_file(settings.input_path);
     if (!file.opened) return render_failure(RenderFailure::input, file.error);
     if (file.too_long)
       return render_failure(RenderFailure::song, vgmplay::too_large_message(
-                                                     settings.song_path, songtime::MAX_VGM_BYTES));
+                                                     settings.input_path, songtime::MAX_VGM_BYTES));
     read.swap(file.bytes);
   }
   std::string error;
   std::vector<uint8_t> unpacked;
   const std::vector<uint8_t>* bytes = vgmplay::unpack_vgm(
       settings.input.empty() ? read : settings.input, songtime::MAX_VGM_BYTES, unpacked, error);
-  if (!bytes) return render_failure(RenderFailure::song, settings.song_path + ": " + error);
+  if (!bytes) return render_failure(RenderFailure::song, settings.input_path + ": " + error);
   vgmplay::VgmStream stream;
   if (!vgmplay::read_vgm(bytes->data(), bytes->size(), stream, error))
-    return render_failure(RenderFailure::song, settings.song_path + ": " + error);
+    return render_failure(RenderFailure::song, settings.input_path + ": " + error);
   const std::string refusal = vgmplay::playing_refusal(stream, loops);
   if (!refusal.empty()) return render_failure(RenderFailure::length, refusal);
 
@@ -52,7 +53,7 @@ RenderOutcome render_vgm(const RenderSettings& settings) {
   soundfiles::OutputFile out;
   if (!out.open(settings.out_path)) return render_failure(RenderFailure::output, out.error());
   ChipSoundOutput sound;
-  if (!sound.open(out, kind, settings.rate, end, 0, title_for(settings.title, settings.song_path)))
+  if (!sound.open(out, kind, settings.rate, end, 0, title_for(settings.title, settings.input_path)))
     return sound.failure();
   const double total = songtime::seconds_of(end);
   uint64_t done = 0;

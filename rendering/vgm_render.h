@@ -21,7 +21,7 @@ namespace rendering {
 hostio::FileBytes read_vgm_file(const std::string& path);
 
 // Renders the VGM file settings.input (or, when empty, the file at
-// settings.song_path) to settings.out_path.
+// settings.input_path) to settings.out_path.
 RenderOutcome render_vgm(const RenderSettings& settings);
 
 }  // namespace rendering

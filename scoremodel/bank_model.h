@@ -7,6 +7,7 @@
 #ifndef SCOREMODEL_BANK_MODEL_H
 #define SCOREMODEL_BANK_MODEL_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <array>
@@ -22,8 +23,9 @@ namespace scoremodel {
 
 using BankData = std::array<uint8_t, BANK_DATA_RECORD_SIZE>;
 
-// One field of the instrument record: its byte in InstrumentRecord, its
-// largest value (the smallest is 0) and what it is, for people.
+// One field of the instrument record: its byte in InstrumentRecord (the
+// field of the same name), its largest value (the smallest is 0) and what
+// it is, for people.
 struct InstrumentField {
   const char* name;
   uint8_t record_byte;
@@ -34,34 +36,37 @@ struct InstrumentField {
 // Every field of the record but the two reserved bytes, modulator first.
 // The connection byte is tested for zero only: 0 adds the operators'
 // outputs, any other value lets the modulator modulate the carrier.
+#define SCOREMODEL_FIELD(field, largest, meaning) \
+  { #field, offsetof(InstrumentRecord, field), largest, meaning }
 inline constexpr InstrumentField INSTRUMENT_FIELDS[] = {
-    {"mod_multiple", 1, 15, "modulator frequency multiple"},
-    {"mod_level", 7, 63, "modulator total level (attenuation, 0 loudest)"},
-    {"mod_ksl", 0, 3, "modulator key scale level"},
-    {"mod_ksr", 10, 1, "modulator key scale rate"},
-    {"mod_attack", 2, 15, "modulator attack rate"},
-    {"mod_decay", 5, 15, "modulator decay rate"},
-    {"mod_sustain", 3, 15, "modulator sustain level"},
-    {"mod_release", 6, 15, "modulator release rate"},
-    {"mod_wave", 24, 3, "modulator waveform"},
-    {"mod_am", 8, 1, "modulator tremolo"},
-    {"mod_vibrato", 9, 1, "modulator vibrato"},
-    {"mod_eg_type", 4, 1, "modulator sustain flag: the level holds while keyed on"},
-    {"car_multiple", 12, 15, "carrier frequency multiple"},
-    {"car_level", 19, 63, "carrier total level (attenuation, 0 loudest)"},
-    {"car_ksl", 11, 3, "carrier key scale level"},
-    {"car_ksr", 22, 1, "carrier key scale rate"},
-    {"car_attack", 14, 15, "carrier attack rate"},
-    {"car_decay", 17, 15, "carrier decay rate"},
-    {"car_sustain", 15, 15, "carrier sustain level"},
-    {"car_release", 18, 15, "carrier release rate"},
-    {"car_wave", 25, 3, "carrier waveform"},
-    {"car_am", 20, 1, "carrier tremolo"},
-    {"car_vibrato", 21, 1, "carrier vibrato"},
-    {"car_eg_type", 16, 1, "carrier sustain flag: the level holds while keyed on"},
-    {"feedback", 26, 7, "modulator feedback"},
-    {"connection", 23, 1, "0: operators added; else frequency modulation"},
+    SCOREMODEL_FIELD(mod_multiple, 15, "modulator frequency multiple"),
+    SCOREMODEL_FIELD(mod_level, 63, "modulator total level (attenuation, 0 loudest)"),
+    SCOREMODEL_FIELD(mod_ksl, 3, "modulator key scale level"),
+    SCOREMODEL_FIELD(mod_ksr, 1, "modulator key scale rate"),
+    SCOREMODEL_FIELD(mod_attack, 15, "modulator attack rate"),
+    SCOREMODEL_FIELD(mod_decay, 15, "modulator decay rate"),
+    SCOREMODEL_FIELD(mod_sustain, 15, "modulator sustain level"),
+    SCOREMODEL_FIELD(mod_release, 15, "modulator release rate"),
+    SCOREMODEL_FIELD(mod_wave, 3, "modulator waveform"),
+    SCOREMODEL_FIELD(mod_am, 1, "modulator tremolo"),
+    SCOREMODEL_FIELD(mod_vibrato, 1, "modulator vibrato"),
+    SCOREMODEL_FIELD(mod_eg_type, 1, "modulator sustain flag: the level holds while keyed on"),
+    SCOREMODEL_FIELD(car_multiple, 15, "carrier frequency multiple"),
+    SCOREMODEL_FIELD(car_level, 63, "carrier total level (attenuation, 0 loudest)"),
+    SCOREMODEL_FIELD(car_ksl, 3, "carrier key scale level"),
+    SCOREMODEL_FIELD(car_ksr, 1, "carrier key scale rate"),
+    SCOREMODEL_FIELD(car_attack, 15, "carrier attack rate"),
+    SCOREMODEL_FIELD(car_decay, 15, "carrier decay rate"),
+    SCOREMODEL_FIELD(car_sustain, 15, "carrier sustain level"),
+    SCOREMODEL_FIELD(car_release, 15, "carrier release rate"),
+    SCOREMODEL_FIELD(car_wave, 3, "carrier waveform"),
+    SCOREMODEL_FIELD(car_am, 1, "carrier tremolo"),
+    SCOREMODEL_FIELD(car_vibrato, 1, "carrier vibrato"),
+    SCOREMODEL_FIELD(car_eg_type, 1, "carrier sustain flag: the level holds while keyed on"),
+    SCOREMODEL_FIELD(feedback, 7, "modulator feedback"),
+    SCOREMODEL_FIELD(connection, 1, "0: operators added; else frequency modulation"),
 };
+#undef SCOREMODEL_FIELD
 
 // The field of that name, or null.
 const InstrumentField* find_field(const std::string& name);

@@ -65,6 +65,7 @@ EditResult ScoreEditor::commit(Score next) {
   if (!rolconv_loads(count_offsets(next).size))
     return refuse("the score would be longer than 65,535 bytes, which rolconv does not load");
   undo_.push_back(std::move(score_));
+  if (undo_.size() > UNDO_DEPTH) undo_.pop_front();
   redo_.clear();
   score_ = std::move(next);
   return {};
@@ -184,6 +185,7 @@ bool ScoreEditor::undo() {
 
 bool ScoreEditor::redo() {
   if (redo_.empty()) return false;
+  // The two histories together never hold more than UNDO_DEPTH scores.
   undo_.push_back(std::move(score_));
   score_ = std::move(redo_.back());
   redo_.pop_back();

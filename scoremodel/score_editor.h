@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct EditResult {
 
 class ScoreEditor {
  public:
+  // Edits that can be undone; older ones are let go.
+  static constexpr size_t UNDO_DEPTH = 1000;
+
   explicit ScoreEditor(Score score) : score_(std::move(score)) {}
 
   const Score& score() const { return score_; }
@@ -57,7 +61,8 @@ class ScoreEditor {
   EditResult commit(Score next);
 
   Score score_;
-  std::vector<Score> undo_, redo_;
+  std::deque<Score> undo_;
+  std::vector<Score> redo_;
 };
 
 }  // namespace scoremodel

@@ -9,6 +9,8 @@
 #include <zlib.h>
 #endif
 
+#include "hostio/byte_size.h"
+
 namespace vgmplay {
 
 namespace {
@@ -35,7 +37,8 @@ bool is_vgm_input(const uint8_t* start, size_t n) {
 }
 
 std::string too_large_message(const std::string& path, size_t limit) {
-  return path + " is larger than " + std::to_string(limit) + " bytes, the most a VGM file may hold";
+  return path + " is larger than " + hostio::byte_size_text(limit) +
+         ", the most a VGM file may hold";
 }
 
 const std::vector<uint8_t>* unpack_vgm(const std::vector<uint8_t>& bytes, size_t limit,

@@ -205,7 +205,7 @@ EMSCRIPTEN_KEEPALIVE double page_pass_samples(const char* song, int passes) {
 // stream provably repeats. Returns 0, or 1 with the reason printed.
 EMSCRIPTEN_KEEPALIVE int page_render(const char* song, const char* out) {
   rendering::RenderSettings settings;
-  settings.song_path = song;
+  settings.input_path = song;
   settings.out_path = out;
   settings.rate = rendering::NATIVE_RATE;
   const rendering::RenderOutcome outcome = rendering::render_song(settings);

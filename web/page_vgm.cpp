@@ -38,7 +38,7 @@ EMSCRIPTEN_KEEPALIVE double page_vgm_render(const char* path, const char* out) {
   const uint64_t length = vgmplay::played_length(stream, 1);
   if (songtime::seconds_of(songtime::cycles_of_chip_samples(length)) > MAX_SECONDS) return 0;
   rendering::RenderSettings settings;
-  settings.song_path = path;
+  settings.input_path = path;
   settings.input = std::move(file.bytes);
   settings.out_path = out;
   settings.rate = rendering::NATIVE_RATE;

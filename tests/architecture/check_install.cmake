@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and checks that exactly the three
-# programs arrive in bin/, with their gzipped manual pages, scrtool's bash
-# completion, the example scores, bank and songs, and the copyright file
-# and changelog.  cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
+# programs arrive in bin/, with their gzipped manual pages, the bash
+# completion of scrtool and rolconv, the example scores, bank and songs,
+# and the copyright file and changelog.  cmake -DBUILD_DIR=... -DPREFIX=... -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -11,7 +11,8 @@ endif()
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 file(REMOVE_RECURSE ${PREFIX})
 list(SORT installed)
-set(expected bin/rolconv bin/scrplay bin/scrtool share/bash-completion/completions/scrtool
+set(expected bin/rolconv bin/scrplay bin/scrtool share/bash-completion/completions/rolconv
+    share/bash-completion/completions/scrtool
     share/doc/fmsong/changelog.gz share/doc/fmsong/copyright
     share/fmsong/examples/canon.rol share/fmsong/examples/canon2.scr
     share/fmsong/examples/example.bnk share/fmsong/examples/rhythm.rol

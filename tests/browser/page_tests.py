@@ -264,18 +264,19 @@ class VerdictTest(PageTest):
         canon = (EXAMPLES / "canon2.scr").read_bytes()
         long_wait = bytearray(canon)
         long_wait[-3:] = bytes([3, 0x40, 0x9C])  # a wait of 40000 for EV_END
-        cases = [  # name, bytes, whether the player loads it
-            ("flag.scr", bytes([2]) + canon[1:], True),
-            ("cut.scr", canon[: len(canon) // 2], True),
-            ("wait.scr", bytes(long_wait) + bytes([4]), True),
-            ("empty.scr", b"", False),
-            ("long.scr", canon * 30, False),  # more than any player loads
+        cases = [  # name, bytes, whether the player loads it, scrtool info's status
+            ("flag.scr", bytes([2]) + canon[1:], True, 1),
+            ("cut.scr", canon[: len(canon) // 2], True, 1),
+            ("wait.scr", bytes(long_wait) + bytes([4]), True, 1),
+            ("empty.scr", b"", False, 1),
+            # more than any player loads: refused unread, as a file that cannot be read
+            ("long.scr", canon * 30, False, 2),
         ]
-        for name, data, loads in cases:
+        for name, data, loads, status in cases:
             with self.subTest(song=name):
                 path = self.song_file(name, data)
                 r = run(BIN / "scrtool", "info", name, cwd=self.tmp)  # named as in the page
-                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.returncode, status)
                 verdict = [l for l in r.stdout.decode().splitlines()
                            if l.startswith(VERDICT_PREFIXES)]
                 self.open_files(path)

@@ -1,11 +1,12 @@
-// File names taken apart, one file by two names, bounded whole reads, and
-// UTF-8 made valid.
+// File names taken apart, one file by two names, bounded whole reads,
+// UTF-8 made valid, and sizes as a person reads them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "hostio/byte_size.h"
 #include "hostio/file_name.h"
 #include "hostio/read_file.h"
 #include "hostio/utf8.h"
@@ -13,6 +14,28 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+TEST(ByteSize, InTheLargestUnitThatHoldsIt) {
+  const struct {
+    uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      // clang-format off
+      {0,                 "0 bytes"},
+      {1,                 "1 byte"},
+      {1023,              "1023 bytes"},
+      {1024,              "1 KiB"},
+      {1536,              "1.5 KiB"},
+      {65536,             "64 KiB"},
+      {30000,             "29.3 KiB"},
+      {64ull << 20,       "64 MiB"},
+      {(64ull << 20) + 1, "64.0 MiB"},
+      {3ull << 30,        "3 GiB"},
+      {5ull << 40,        "5120 GiB"},
+      // clang-format on
+  };
+  for (const auto& c : cases) EXPECT_EQ(hostio::byte_size_text(c.bytes), c.text) << c.bytes;
+}
 
 TEST(FileName, BaseNameStemAndExtension) {
   const struct {

@@ -216,7 +216,7 @@ TEST_F(PulseTest, TheRecordingIsTheSongInANamedStream) {
   kill(pid, SIGTERM);
 
   rendering::RenderSettings settings;
-  settings.song_path = work_.file("canon2.scr");
+  settings.input_path = work_.file("canon2.scr");
   settings.out_path = root_.file("render.wav");
   settings.seconds = 11;
   settings.rate = RATE;

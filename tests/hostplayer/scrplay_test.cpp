@@ -518,7 +518,7 @@ TEST_F(ScrplayTest, PlaysWhatRenderWrites) {
   EXPECT_TRUE(wait_for(pid, 5s).ended);
 
   rendering::RenderSettings settings;
-  settings.song_path = work_.file("canon2.scr");
+  settings.input_path = work_.file("canon2.scr");
   settings.out_path = capture_.file("render.wav");
   settings.seconds = 6;
   settings.rate = 48000;

@@ -31,7 +31,7 @@ uint64_t pass_time(uint64_t n) {
 rendering::RenderSettings settings_for(const TempDir& dir, const std::string& out) {
   write_bytes(dir.file("melody.scr"), melody());
   rendering::RenderSettings settings;
-  settings.song_path = dir.file("melody.scr");
+  settings.input_path = dir.file("melody.scr");
   settings.out_path = dir.file(out);
   return settings;
 }
@@ -59,7 +59,7 @@ TEST_P(NativeRateTest, WritesTheChipsSamplesAsTheyAre) {
   ASSERT_EQ(sound.samples.size(), frames);
 
   machine::SongMachine machine(true);
-  ASSERT_TRUE(machine.start_song(settings.song_path.c_str()));
+  ASSERT_TRUE(machine.start_song(settings.input_path.c_str()));
   // In steps, as a player takes them, so the chip's queue of timed
   // writes never overflows.
   std::vector<int16_t> chip(frames);

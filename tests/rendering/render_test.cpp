@@ -13,6 +13,7 @@
 #include "platform/host/port_bus.h"
 #include "player/sequencer.h"
 #include "rendering/song_render.h"
+#include "rendering/vgm_render.h"
 #include "songtime/song_time.h"
 #include "soundfiles/vgm_writer.h"
 #include "tests/support/case_name.h"
@@ -36,7 +37,7 @@ double rms(const int16_t* x, size_t n) {
 rendering::RenderOutcome render(const std::string& song, const std::string& out, double seconds = 0,
                                 int rate = 44100) {
   rendering::RenderSettings settings;
-  settings.song_path = song;
+  settings.input_path = song;
   settings.out_path = out;
   settings.seconds = seconds;
   settings.rate = rate;
@@ -280,5 +281,51 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"too_long", Bytes{0, 0, 4}, "out.wav", 1e9, 44100, "at most a day"},
         ErrorCase{"folder_missing", Bytes{0, 0, 4}, "no/such/out.wav", 1, 44100, "cannot create"}),
     test_support::CaseName());
+
+// A failure of the settings says what is wrong with them in the settings'
+// own words, never a command line's flag, and names its fault.
+TEST(RenderSettingsCheck, SaysWhatIsWrongInItsOwnWords) {
+  using rendering::SettingsFault;
+  TempDir dir;
+  const std::string song = dir.file("in.scr");
+  // A pass of about 15 s: 10,000 of them last more than a day.
+  write_bytes(song, song_image(0, {sine_instrument()},
+                               {ev_instrument(0, 0), ev_note(0, 69, 3), ev_wait(60), ev_end()}));
+  rendering::RenderSettings made;
+  made.input_path = song;
+  made.out_path = dir.file("in.vgm");
+  ASSERT_TRUE(rendering::render_song(made).ok);
+  const struct {
+    const char* name;
+    bool vgm_input;
+    const char* out;
+    void (*change)(rendering::RenderSettings&);
+    SettingsFault fault;
+    const char* words;
+  } cases[] = {
+      // clang-format off
+      {"fade_for_vgm",   false, "o.vgm", [](auto& s) { s.fade = 1; },                  SettingsFault::fade_on_vgm,     "a fade applies to sound output"},
+      {"dac_for_vgm",    false, "o.vgm", [](auto& s) { s.dac = true; },                SettingsFault::dac_on_vgm,      "the DAC's rounding applies to sound output"},
+      {"length_twice",   false, "o.wav", [](auto& s) { s.seconds = 2; s.loops = 2; },  SettingsFault::length_twice,    "both in seconds and in loops"},
+      {"over_a_day",     false, "o.wav", [](auto& s) { s.loops = 10000; },             SettingsFault::passes_too_long, "10000 passes of this song last"},
+      {"fade_too_long",  false, "o.wav", [](auto& s) { s.seconds = 1; s.fade = 2; },   SettingsFault::fade_too_long,   "the fade is longer than the rendering"},
+      {"vgm_by_seconds", true,  "o.wav", [](auto& s) { s.seconds = 2; },               SettingsFault::vgm_length,      "a VGM file is rendered by its loops"},
+      {"vgm_to_vgm",     true,  "o.vgm", [](auto&) {},                                 SettingsFault::vgm_to_vgm,      "renders to .wav or .flac only"},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rendering::RenderSettings settings;
+    settings.input_path = c.vgm_input ? made.out_path : song;
+    settings.out_path = dir.file(c.out);
+    c.change(settings);
+    const rendering::RenderOutcome outcome =
+        c.vgm_input ? rendering::render_vgm(settings) : rendering::render_song(settings);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.fault, c.fault);
+    EXPECT_NE(outcome.error.find(c.words), std::string::npos) << outcome.error;
+    EXPECT_EQ(outcome.error.find("--"), std::string::npos) << outcome.error;
+  }
+}
 
 }  // namespace

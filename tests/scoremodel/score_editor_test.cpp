@@ -28,6 +28,14 @@ rolwriter::Score start_score() {
   return s;
 }
 
+// The score as the model reads it from the bytes our writer writes.
+scoremodel::Score read_back(const std::vector<uint8_t>& bytes) {
+  scoremodel::Score s;
+  std::string why;
+  EXPECT_TRUE(scoremodel::read_score(bytes.data(), bytes.size(), &s, &why)) << why;
+  return s;
+}
+
 struct EditCase {
   const char* name;
   std::function<EditResult(ScoreEditor&, const Bank&)> edit;
@@ -172,10 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, ScoreEdit, testing::ValuesIn(kEdits), test_suppo
 // A new edit after an undo drops what could have been redone.
 TEST(ScoreEditHistory, AnEditAfterAnUndoEndsTheRedo) {
   const std::vector<uint8_t> bytes = rolwriter::write_score(start_score());
-  scoremodel::Score s;
-  std::string why;
-  ASSERT_TRUE(scoremodel::read_score(bytes.data(), bytes.size(), &s, &why));
-  ScoreEditor editor(s);
+  ScoreEditor editor(read_back(bytes));
   ASSERT_TRUE(editor.add_note(1, 0, 50, 2));
   ASSERT_TRUE(editor.add_note(1, 4, 52, 2));
   ASSERT_TRUE(editor.undo());
@@ -187,6 +192,20 @@ TEST(ScoreEditHistory, AnEditAfterAnUndoEndsTheRedo) {
   ASSERT_TRUE(editor.undo());
   ASSERT_TRUE(editor.undo());
   EXPECT_EQ(scoremodel::write_score(editor.score()), bytes);
+}
+
+// The history keeps the last UNDO_DEPTH edits: undoing them all gives the
+// score as it was after the first one.
+TEST(ScoreEditHistory, KeepsTheLastEditsOnly) {
+  ScoreEditor editor(read_back(rolwriter::write_score(start_score())));
+  ASSERT_TRUE(editor.add_note(1, 0, 40, 1));
+  const std::vector<uint8_t> after_first = scoremodel::write_score(editor.score());
+  for (size_t i = 1; i <= ScoreEditor::UNDO_DEPTH; ++i)
+    ASSERT_TRUE(editor.add_note(1, int32_t(i), 41, 1)) << i;
+  size_t undone = 0;
+  while (editor.undo()) ++undone;
+  EXPECT_EQ(undone, ScoreEditor::UNDO_DEPTH);
+  EXPECT_EQ(scoremodel::write_score(editor.score()), after_first);
 }
 
 // A score 4 bytes short of the longest rolconv loads takes a note right
@@ -223,10 +242,7 @@ TEST(ScoreEditHistory, A256thInstrumentIsRefused) {
   Bank bank;
   std::string why;
   ASSERT_TRUE(bank.read(bank_bytes.data(), bank_bytes.size(), &why)) << why;
-  const std::vector<uint8_t> bytes = rolwriter::write_score(score);
-  scoremodel::Score s;
-  ASSERT_TRUE(scoremodel::read_score(bytes.data(), bytes.size(), &s, &why)) << why;
-  ScoreEditor editor(s);
+  ScoreEditor editor(read_back(rolwriter::write_score(score)));
   EXPECT_NE(editor.set_instrument(1, 0, "I255", bank).refused.find("255"), std::string::npos);
   EXPECT_TRUE(editor.set_instrument(1, 0, "i254", bank));
 }
@@ -234,11 +250,7 @@ TEST(ScoreEditHistory, A256thInstrumentIsRefused) {
 // An edit on one voice leaves the bytes of every other part of the score,
 // the ones conversion steps over included, as they were.
 TEST(ScoreEditHistory, AnEditKeepsTheOtherSections) {
-  rolwriter::Score table = examples::canon_score();
-  const std::vector<uint8_t> bytes = rolwriter::write_score(table);
-  scoremodel::Score s;
-  std::string why;
-  ASSERT_TRUE(scoremodel::read_score(bytes.data(), bytes.size(), &s, &why)) << why;
+  const scoremodel::Score s = read_back(rolwriter::write_score(examples::canon_score()));
   ScoreEditor editor(s);
   ASSERT_TRUE(editor.add_note(8, 0, 40, 3)) << "voice 8 of the canon is free";
   scoremodel::Score edited = editor.score();

@@ -80,6 +80,8 @@ TEST_P(PlayRefusalTest, SaysWhyWithItsStatus) {
   write_bytes(dir_.file("song.scr"), short_song());
   write_bytes(dir_.file("empty.scr"), {});
   write_bytes(dir_.file("huge.scr"), Bytes(30001, 0));
+  write_bytes(dir_.file("past_the_bound.scr"), Bytes(65537, 0));
+  write_bytes(dir_.file("tune.vgm"), {'V', 'g', 'm', ' ', 0, 0, 0, 0});
   mkdir(dir_.file("folder.scr").c_str(), 0700);
   const RunResult r = play(GetParam().args);
   EXPECT_EQ(r.status, GetParam().status);
@@ -107,8 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"loops_fraction", {"song.scr", "--loops", "1.5"}, 2, "--loops takes"},
         Refusal{"missing_file", {"none.scr"}, 2, "cannot open none.scr"},
         Refusal{"a_folder", {"folder.scr"}, 2, "cannot open folder.scr: Is a directory"},
-        Refusal{"empty_song", {"empty.scr"}, 1, "empty: no player loads it"},
-        Refusal{"song_too_large", {"huge.scr"}, 1, "30000-byte song buffer"}),
+        // A verdict is its own sentence: the file, then what is wrong with it.
+        Refusal{
+            "empty_song", {"empty.scr"}, 1, "scrtool play: empty.scr is empty: no player loads it"},
+        Refusal{
+            "song_too_large", {"huge.scr"}, 1, "scrtool play: huge.scr has 30001 bytes: more than"},
+        Refusal{"vgm_file", {"tune.vgm"}, 1, "scrtool play: tune.vgm is a VGM file, not a song"},
+        // Refused unread, as a file that cannot be read.
+        Refusal{"past_the_read_bound", {"past_the_bound.scr"}, 2, "is longer than 65536 bytes"}),
     test_support::CaseName());
 
 TEST_F(PlayTest, WithoutSoundDeviceEndsWith2) {
@@ -186,6 +194,21 @@ TEST_F(PlayTest, ShowsTimePassAndVoicesOnATerminal) {
   EXPECT_NE(screen.find(" s / 5.3 s  pass 1  voices 0----------"), std::string::npos) << screen;
   EXPECT_NE(screen.find("s / 5.3 s  pass 1  voices -----------"), std::string::npos) << screen;
   EXPECT_EQ(screen.substr(screen.find_last_not_of("\r\n") + 1), "\r\n") << "the line is ended";
+}
+
+TEST_F(PlayTest, QuietShowsNoLineAndVerboseTheSettings) {
+  write_bytes(dir_.file("song.scr"), short_song());
+  RunOptions o = options();
+  o.terminal = true;
+  const RunResult quiet = play({"-q", "song.scr", "--seconds", "0.5"}, o);
+  EXPECT_EQ(quiet.status, 0) << quiet.out;
+  EXPECT_EQ(quiet.out.find(" pass 1 "), std::string::npos) << quiet.out;
+  const RunResult verbose = play({"song.scr", "--loops", "2", "--seconds=0.5", "-v"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_NE(verbose.err.find("scrtool play: song: song.scr, one pass 5.3 s\n"
+                             "scrtool play: length: 0.5 s or 2 passes, whichever ends first\n"),
+            std::string::npos)
+      << verbose.err;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // output) and prints nothing, and on a terminal a progress bar runs to 100%.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +52,7 @@ TEST_P(RenderCommandErrorTest, EndsWithAStatusAndAMessage) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), short_song());
   write_bytes(dir.file("empty.scr"), {});
+  write_bytes(dir.file("past_the_bound.scr"), Bytes(65537, 0));
   const RunResult r = run_render(dir, GetParam().args);
   EXPECT_EQ(r.status, GetParam().status) << r.err;
   EXPECT_EQ(r.out, "");
@@ -102,7 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
             "dac_for_vgm", {SONG, "out.vgm", "--dac"}, 2, "--dac does not apply to VGM output"},
         ArgumentCase{
             "wrong_extension", {SONG, "out.mp3"}, 2, ".wav, .flac or .vgm, or give --type"},
-        ArgumentCase{"stdout_without_type", {SONG, "-"}, 2, "give --type wav, flac or vgm"},
         ArgumentCase{
             "unknown_type", {SONG, "-", "--type", "mp3"}, 2, "--type takes wav, flac or vgm"},
         ArgumentCase{"type_against_extension",
@@ -111,7 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "does not match the extension of out.wav"},
         ArgumentCase{"missing_song", {"none.scr", "out.wav"}, 2, "cannot open none.scr"},
         ArgumentCase{"song_is_a_folder", {".", "out.wav"}, 2, "cannot open .: Is a directory"},
-        ArgumentCase{"empty_song", {"empty.scr", "out.wav"}, 1, "empty.scr is empty"},
+        ArgumentCase{"empty_song",
+                     {"empty.scr", "out.wav"},
+                     1,
+                     "scrtool render: empty.scr is empty: no player loads it"},
+        ArgumentCase{"song_past_the_read_bound",
+                     {"past_the_bound.scr", "out.wav"},
+                     2,
+                     "scrtool render: past_the_bound.scr is longer than 65536 bytes"},
         ArgumentCase{"out_is_the_song",
                      {SONG, "./song.scr", "--type=wav"},
                      2,
@@ -164,6 +173,11 @@ TEST(RenderCommand, StandardOutputAndRepeatedRunsGiveTheSameBytes) {
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, std::string(first.begin(), first.end())) << type;
   }
+  // "-" alone is standard output as WAV, as draw's is SVG.
+  const Bytes wav = read_bytes(dir.file("out.wav"));
+  const RunResult plain = run_render(dir, {"--loops=2", "song.scr", "-"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, std::string(wav.begin(), wav.end()));
 }
 
 TEST(RenderCommand, WritesNoSoundToATerminal) {
@@ -175,14 +189,59 @@ TEST(RenderCommand, WritesNoSoundToATerminal) {
   EXPECT_EQ(r.out.find("RIFF"), std::string::npos);
 }
 
+// The bar is redrawn by the wall clock, a few times a second, however
+// much song time a second renders (10 minutes here: thousands of redraws
+// when it followed the song's tenths of a second).
 TEST(RenderCommand, DrawsAProgressBarOnATerminal) {
   TempDir dir;
   write_bytes(dir.file("song.scr"), short_song());
-  const RunResult r = run_render(dir, {"song.scr", "out.wav", "--seconds", "120"}, true);
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult r =
+      run_render(dir, {"song.scr", "out.wav", "--seconds", "600", "--rate=native"}, true);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::string& screen = r.out;
   EXPECT_EQ(r.status, 0) << screen;
   EXPECT_NE(screen.find("\r["), std::string::npos) << screen;
-  EXPECT_NE(screen.find("100%  120.0 s of 120.0 s"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("100%  600.0 s of 600.0 s"), std::string::npos) << screen;
+  const auto redraws = std::count(screen.begin(), screen.end(), '\r');
+  EXPECT_LE(double(redraws), 2 + took * 4 * 2) << "in " << took << " s";
+}
+
+TEST(RenderCommand, QuietShowsNoBarAndVerboseTheSettings) {
+  TempDir dir;
+  write_bytes(dir.file("song.scr"), short_song());
+  const RunResult quiet = run_render(dir, {"-q", "song.scr", "out.wav", "--seconds", "20"}, true);
+  EXPECT_EQ(quiet.status, 0) << quiet.out;
+  EXPECT_EQ(quiet.out, "") << "no bar with -q, on a terminal too";
+
+  const RunResult verbose =
+      run_render(dir, {"song.scr", "out.wav", "--loops=2", "--rate=native", "--fade=1", "-v"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_EQ(verbose.err,
+            "scrtool render: input: song.scr, a song\n"
+            "scrtool render: output: out.wav, WAV at 49716 Hz (the chip's own rate)\n"
+            "scrtool render: length: 2 passes, loop gap included\n"
+            "scrtool render: fade: 1 s\n"
+            "scrtool render: DAC rounding: off\n"
+            "scrtool render: title: song\n");
+  const RunResult vgm = run_render(dir, {"song.scr", "-", "--type=vgm", "--verbose"});
+  EXPECT_EQ(vgm.status, 0) << vgm.err;
+  EXPECT_EQ(vgm.err,
+            "scrtool render: input: song.scr, a song\n"
+            "scrtool render: output: standard output, VGM (the chip's register writes)\n"
+            "scrtool render: length: 1 pass, loop gap included\n"
+            "scrtool render: title: song\n");
+  ASSERT_EQ(run_render(dir, {"song.scr", "made.vgm"}).status, 0);
+  const RunResult played = run_render(dir, {"-v", "made.vgm", "made.flac", "--loops=3"});
+  EXPECT_EQ(played.status, 0) << played.err;
+  EXPECT_EQ(played.err,
+            "scrtool render: input: made.vgm, a VGM file\n"
+            "scrtool render: output: made.flac, FLAC at 44100 Hz\n"
+            "scrtool render: length: the looped part 3 times\n"
+            "scrtool render: fade: none\n"
+            "scrtool render: DAC rounding: off\n"
+            "scrtool render: title: made\n");
 }
 
 }  // namespace

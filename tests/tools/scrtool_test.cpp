@@ -99,6 +99,14 @@ TEST_F(ScrtoolTest, TraceOptionsSetCallsDivisorAndGap) {
   EXPECT_EQ(run(path + " --calls 0").out.size(), 247u * 8);
 }
 
+TEST_F(ScrtoolTest, TraceVerboseShowsItsSettingsApartFromTheWrites) {
+  const ToolRun plain = run("trace " + file("ex.scr", EXAMPLE) + " --calls 5");
+  const ToolRun r = run("trace -v " + file("ex.scr", EXAMPLE) + " --calls 5 --gap 2");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "scrtool trace: 5 timer calls, tempo divisor 3, loop gap 2 ticks\n");
+  EXPECT_EQ(r.out, plain.out) << "standard output holds the writes alone";
+}
+
 // The command-line conventions, one line per case: the arguments (run in
 // a folder holding ok.scr, empty.scr, big.scr and -dash.scr), the exit
 // status, and a text that standard output (status 0) or standard error
@@ -132,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, ScrtoolCommandTest,
     ::testing::Values(
         CommandCase{"ToolHelp", {"--help"}, 0, "usage: scrtool SUBCOMMAND"},
-        CommandCase{"ToolShortHelp", {"-h"}, 0, "Exit status: 0 success; 1 an invalid song"},
+        CommandCase{
+            "ToolShortHelp", {"-h"}, 0, "Exit status: 0 success; 1 an input read and refused"},
         CommandCase{"ToolHelpListsSubcommands", {"--help"}, 0, "\n  render   render a song"},
         CommandCase{"Version", {"--version"}, 0, "scrtool 1."},
         CommandCase{"InfoHelp", {"info", "--help"}, 0, "usage: scrtool info [OPTION]... FILE"},
@@ -182,7 +191,7 @@ TEST_F(ScrtoolTest, InfoReportsOverlongFilesAsTooLong) {
   const std::string sparse = (dir / "sparse.scr").string();
   std::filesystem::resize_file(file("sparse.scr", EXAMPLE), uint64_t{1} << 32);
   const ToolRun r = run("info " + sparse);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2) << "refused unread, as a file that cannot be read";
   EXPECT_NE(
       r.out.find("invalid: " + sparse + " is longer than 65536 bytes: too long for any player"),
       std::string::npos)

@@ -117,6 +117,40 @@ TEST_F(SongCommands, DashWritesToStandardOutput) {
   const test_support::RunResult mid = scrtool({"export", song, "-"});
   EXPECT_EQ(mid.status, 0) << mid.err;
   EXPECT_EQ(mid.out.substr(0, 4), "MThd");
+  // "-" alone names standard output, in draw's first format as in render's.
+  const test_support::RunResult plain = scrtool({"draw", song, "-"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, svg.out);
+}
+
+// A PNG or a MIDI file is no text: as render's sound, a terminal gets
+// none of it (an SVG is text, and goes).
+TEST_F(SongCommands, WritesNoPictureOrMidiToATerminal) {
+  test_support::RunOptions terminal;
+  terminal.terminal = true;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"draw", song, "-", "-f", "png"}, {"export", song, "-"}}) {
+    const test_support::RunResult r = test_support::run_program(SCRTOOL_PATH, args, terminal);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_NE(r.out.find("standard output is a terminal"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("PNG"), std::string::npos);
+    EXPECT_EQ(r.out.find("MThd"), std::string::npos);
+  }
+  const test_support::RunResult svg =
+      test_support::run_program(SCRTOOL_PATH, {"draw", song, "-"}, terminal);
+  EXPECT_EQ(svg.status, 0) << svg.out;
+  EXPECT_NE(svg.out.find("<svg"), std::string::npos);
+}
+
+TEST_F(SongCommands, VerboseShowsTheSettingsInUse) {
+  const test_support::RunResult drawn =
+      scrtool({"draw", "-v", song, temp.file("v.png"), "-w", "640", "-p", "2"});
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.err,
+            "scrtool draw: " + temp.file("v.png") + ": png, 640 pixels wide, 2 passes\n");
+  const test_support::RunResult exported = scrtool({"export", song, "-", "--verbose"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.err, "scrtool export: standard output: MIDI, 1 pass\n");
 }
 
 // Every seed's image, drawn both ways and exported over two passes: each

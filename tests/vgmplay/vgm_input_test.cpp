@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"output_not_writable", {"render", "good.vgm", "no/such/out.wav"}, 2, "cannot create no/such/out.wav"},
         RefusalCase{"output_a_symlink_to_it", {"render", "good.vgm", "link.wav"}, 2, "OUT link.wav is FILE itself"},
         RefusalCase{"output_a_hard_link_to_it", {"render", "good.vgm", "hard.wav"}, 2, "OUT hard.wav is FILE itself"},
-        RefusalCase{"too_large", {"render", "big.vgm", "out.wav"}, 1, "big.vgm is larger than 67108864 bytes"},
+        RefusalCase{"too_large", {"render", "big.vgm", "out.wav"}, 2, "scrtool render: big.vgm is larger than 64 MiB, the most"},
         RefusalCase{"decompresses_too_far", {"render", "bomb.vgz", "out.wav"}, 1, "decompresses to more than 67108864 bytes"},
         RefusalCase{"gzip_cut_short", {"render", "cut.vgz", "out.wav"}, 1, "the gzip data ends early"},
         RefusalCase{"gzip_damaged", {"render", "damaged.vgz", "out.wav"}, 1, "damaged gzip data"},
@@ -193,9 +193,9 @@ TEST(VgmInfo, TellsWhatRenderWouldRefuse) {
   test_support::write_bytes(dir.file("big.vgm"), one_note(10));
   std::filesystem::resize_file(dir.file("big.vgm"), (uint64_t{64} << 20) + 1);
   const RunResult big = scrtool(dir, {"info", "big.vgm"});
-  EXPECT_EQ(big.status, 1);
+  EXPECT_EQ(big.status, 2) << "refused unread, as a file that cannot be read";
   EXPECT_NE(big.out.find("file: big.vgm, more than 67108864 bytes\nrender: refuses it: big.vgm is "
-                         "larger than 67108864 bytes"),
+                         "larger than 64 MiB"),
             std::string::npos)
       << big.out;
 }

@@ -217,7 +217,7 @@ TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
   const std::string vgm = dir.file("one.vgm");
   ASSERT_TRUE(test_support::write_bytes(vgm, f));
   rendering::RenderSettings settings;
-  settings.song_path = vgm;
+  settings.input_path = vgm;
   settings.out_path = dir.file("native.flac");
   settings.rate = rendering::NATIVE_RATE;
   rendering::RenderOutcome outcome = rendering::render_vgm(settings);
@@ -243,7 +243,7 @@ TEST(VgmRender, TheChipsOwnRateWithinATenThousandthIsNative) {
   const std::string vgm = dir.file("one.vgm");
   ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(44100)));
   rendering::RenderSettings settings;
-  settings.song_path = vgm;
+  settings.input_path = vgm;
   settings.out_path = dir.file("native.wav");
   settings.rate = rendering::NATIVE_RATE;
   ASSERT_TRUE(rendering::render_vgm(settings).ok);
@@ -267,7 +267,7 @@ TEST(VgmRender, TitleIsGivenOrTheFilesName) {
   ASSERT_TRUE(test_support::write_bytes(vgm, vgm_test::one_note(441)));
   for (const char* given : {"", "Canon in D"}) {
     rendering::RenderSettings settings;
-    settings.song_path = vgm;
+    settings.input_path = vgm;
     settings.out_path = dir.file("out.flac");
     settings.title = given;
     ASSERT_TRUE(rendering::render_vgm(settings).ok);
@@ -295,7 +295,7 @@ TEST(VgmRender, RefusesWhatItCannotWrite) {
                {"missing/x.wav", 44100, 1, "cannot create"}};
   for (const auto& c : cases) {
     rendering::RenderSettings settings;
-    settings.song_path = vgm;
+    settings.input_path = vgm;
     settings.out_path = dir.file(c.out);
     settings.rate = c.rate;
     settings.loops = c.loops;
@@ -304,7 +304,7 @@ TEST(VgmRender, RefusesWhatItCannotWrite) {
     EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
   }
   rendering::RenderSettings missing;
-  missing.song_path = dir.file("none.vgm");
+  missing.input_path = dir.file("none.vgm");
   missing.out_path = dir.file("x.wav");
   EXPECT_NE(rendering::render_vgm(missing).error.find("cannot open"), std::string::npos);
 }

@@ -12,9 +12,10 @@
 namespace scrtool {
 
 const char* const EXIT_STATUS_HELP =
-    "Exit status: 0 success; 1 an invalid song (info's verdict, or one the player\n"
-    "cannot load) or a failed rendering; 2 a usage error, or a file that cannot be\n"
-    "read or written.\n";
+    "Exit status: 0 success; 1 an input read and refused for what it holds (an\n"
+    "invalid song by info's verdict, one the player cannot load) or a failed\n"
+    "rendering; 2 a usage error, a file that cannot be read or written, or an input\n"
+    "refused unread (not a regular file, or over its size bound).\n";
 
 namespace {
 
@@ -34,51 +35,36 @@ std::string number(double v) { return std::to_string((long long)v); }
 
 bool is_number(const char* text) { return text && std::isdigit(static_cast<unsigned char>(*text)); }
 
-// Checks the value of `o` and keeps it in `parsed`; false when it is not one
-// the option takes.
-bool take_value(const Option& o, const std::string& text, Arguments& parsed) {
+// Checks the value of `o`: false when it is not one the option takes.
+bool take_value(const Option& o, const std::string& text, OptionValue& value) {
+  value.text = text;
   switch (o.kind) {
     case ValueKind::flag:
-    case ValueKind::text: parsed.options[o.name] = text; return true;
+    case ValueKind::text: return true;
     case ValueKind::choice:
     case ValueKind::whole:
       for (const char* w : o.words) {
         if (strcasecmp(w, text.c_str()) == 0) {
-          parsed.options[o.name] = w;
-          parsed.numbers.erase(o.name);
+          value.text = w;
           return true;
         }
       }
       if (o.kind == ValueKind::whole) {
         const auto v = parse_integer(text, (long long)o.low, (long long)o.high);
-        if (!v) return false;
-        parsed.options[o.name] = text;
-        parsed.numbers[o.name] = double(*v);
-        return true;
+        if (v) value.number = double(*v);
+        return v.has_value();
       }
       return false;
     case ValueKind::seconds: {
       const auto v = parse_seconds(text, o.high);
-      if (!v) return false;
-      parsed.options[o.name] = text;
-      parsed.numbers[o.name] = *v;
-      return true;
+      if (v) value.number = *v;
+      return v.has_value();
     }
   }
   return false;
 }
 
 }  // namespace
-
-long long Arguments::whole(const std::string& name, long long otherwise) const {
-  const auto it = numbers.find(name);
-  return it == numbers.end() ? otherwise : (long long)it->second;
-}
-
-double Arguments::seconds(const std::string& name, double otherwise) const {
-  const auto it = numbers.find(name);
-  return it == numbers.end() ? otherwise : it->second;
-}
 
 std::string option_text(const Option& o) {
   std::string text = o.short_name ? std::string("-") + o.short_name + ", --" + o.name
@@ -193,7 +179,9 @@ int run_subcommand(const Subcommand& c, int argc, char** argv) {
       while (c.options[index].short_name != code) ++index;
     }
     const Option& o = c.options[index];
-    if (!take_value(o, optarg ? optarg : "", parsed)) return usage_error(c, option_range_error(o));
+    OptionValue value;
+    if (!take_value(o, optarg ? optarg : "", value)) return usage_error(c, option_range_error(o));
+    parsed.given.emplace_back(index, std::move(value));
   }
   for (size_t i = size_t(optind); i + 1 < args.size(); ++i) parsed.operands.push_back(args[i]);
   if (parsed.operands.size() < c.min_operands || parsed.operands.size() > c.max_operands) {

@@ -13,17 +13,25 @@ namespace scrtool {
 
 namespace {
 
-int import_run(const Arguments& a);
+// What import's options set.
+struct ImportSettings {
+  std::string bank, map;  // "" when not given
+  bool real_time = false;
+  bool melodic = false;
+};
+
+int import_run(const ImportSettings& o, const std::vector<std::string>& operands);
 
 // Banks and map files are read within this bound.
 constexpr size_t IMPORT_SIDE_FILE_LIMIT = 1u << 20;
 
 }  // namespace
 
-const Subcommand import_command{
+const Subcommand import_command = Command<ImportSettings>{
     .name = "import",
     .summary = "make a MIDI file into a ROL score",
     .operands = "IN.mid OUT.rol",
+    .operand_files = {"mid midi", "rol"},
     .details =
         "Makes a standard MIDI file (format 0 or 1) into a ROL score for rolconv (OUT - for\n"
         "standard output). A sixteenth note becomes one of the player's ticks (6.068 a\n"
@@ -33,16 +41,21 @@ const Subcommand import_command{
         "NAME\" or \"drum DRUM NAME\" (programs 0-127; DRUM bass-drum, snare, tom-tom,\n"
         "cymbal, hi-hat). Every note that could not be placed is counted on standard\n"
         "error with the time of the first.\n",
-    .options = {{.name = "bank",
-                 .value = "BANK",
-                 .help = "a bank that must hold every instrument the score names",
-                 .kind = ValueKind::text},
-                {.name = "map",
-                 .value = "MAP",
-                 .help = "a map file of programs to instruments, over the example bank's",
-                 .kind = ValueKind::text},
-                {.name = "real-time", .help = "follow the file's own time at 6.068 ticks a second"},
-                {.name = "melodic", .help = "melodic mode: 9 voices, channel 10's drums dropped"}},
+    .options =
+        {bind({.name = "bank",
+               .value = "BANK",
+               .help = "a bank that must hold every instrument the score names",
+               .kind = ValueKind::text},
+              &ImportSettings::bank),
+         bind({.name = "map",
+               .value = "MAP",
+               .help = "a map file of programs to instruments, over the example bank's",
+               .kind = ValueKind::text},
+              &ImportSettings::map),
+         bind({.name = "real-time", .help = "follow the file's own time at 6.068 ticks a second"},
+              &ImportSettings::real_time),
+         bind({.name = "melodic", .help = "melodic mode: 9 voices, channel 10's drums dropped"},
+              &ImportSettings::melodic)},
     .min_operands = 2,
     .max_operands = 2,
     .run = import_run,
@@ -59,21 +72,23 @@ bool read_input_file(const std::string& path, size_t limit, std::vector<uint8_t>
     return false;
   }
   if (f.too_long) {
-    status = fail(import_command, EXIT_INVALID,
-                  path + " is longer than " + std::to_string(limit) + " bytes");
+    status = fail(import_command, EXIT_USAGE,
+                  path + " is longer than " + std::to_string(limit) + " bytes: not read");
     return false;
   }
   bytes.swap(f.bytes);
   return true;
 }
 
-int import_run(const Arguments& a) {
+int import_run(const ImportSettings& o, const std::vector<std::string>& operands) {
   const Subcommand& c = import_command;
-  const std::string& in = a.operands[0];
-  const std::string& out = a.operands[1];
+  const std::string& in = operands[0];
+  const std::string& out = operands[1];
   int status = EXIT_DONE;
-  for (const char* side : {"bank", "map"}) {
-    if (a.has(side) && output_is_input(c, a.value(side), out, status)) return status;
+  // A score is no text: a terminal gets none.
+  if (terminal_output(c, out, status)) return status;
+  for (const std::string& side : {o.bank, o.map}) {
+    if (!side.empty() && output_is_input(c, side, out, status)) return status;
   }
   std::vector<uint8_t> bytes;
   if (!read_input_file(in, midiimport::MIDI_LONGEST_FILE, bytes, status)) return status;
@@ -84,18 +99,18 @@ int import_run(const Arguments& a) {
     return fail(c, EXIT_INVALID, in + ": " + why);
 
   midiimport::ImportOptions options;
-  options.real_time = a.has("real-time");
-  options.melodic = a.has("melodic");
+  options.real_time = o.real_time;
+  options.melodic = o.melodic;
   scoremodel::Bank bank;
-  if (a.has("bank")) {
-    const std::string& path = a.value("bank");
+  if (!o.bank.empty()) {
+    const std::string& path = o.bank;
     if (!read_input_file(path, IMPORT_SIDE_FILE_LIMIT, bytes, status)) return status;
     if (!bank.read(bytes.data(), bytes.size(), &why))
       return fail(c, EXIT_INVALID, path + ": " + why);
     options.bank = &bank;
   }
-  if (a.has("map")) {
-    const std::string& path = a.value("map");
+  if (!o.map.empty()) {
+    const std::string& path = o.map;
     if (!read_input_file(path, IMPORT_SIDE_FILE_LIMIT, bytes, status)) return status;
     if (!midiimport::read_map(std::string(bytes.begin(), bytes.end()), &options.map, &why))
       return fail(c, EXIT_INVALID, path + ": " + why);

@@ -14,6 +14,7 @@
 #include "tools/scrtool/info_json.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/song_check.h"
+#include "tools/scrtool/song_command.h"
 #include "tools/scrtool/song_summary.h"
 #include "tools/scrtool/subcommand.h"
 #include "tools/scrtool/vgm_summary.h"
@@ -22,14 +23,20 @@ namespace scrtool {
 
 namespace {
 
-int info_run(const Arguments& a);
+// What info's options set.
+struct InfoOptions {
+  bool json = false;
+};
+
+int info_run(const InfoOptions& o, const std::vector<std::string>& operands);
 
 }  // namespace
 
-const Subcommand info_command{
+const Subcommand info_command = Command<InfoOptions>{
     .name = "info",
     .summary = "summarize a song file, list it in full and check it against the format's rules",
     .operands = "FILE",
+    .operand_files = {"scr vgm vgz"},
     .details =
         "Prints a summary of FILE, its instrument table and events with their ticks, and\n"
         "whether it keeps the song format's rules (status 0) or the first rule it breaks\n"
@@ -37,7 +44,8 @@ const Subcommand info_command{
         "loads them. A VGM file (or .vgz), told by its start whatever its name, is\n"
         "summarized instead: chip, clock, length, loop, writes, GD3 tags, and whether\n"
         "render plays it (status 0) or why not (status 1).\n",
-    .options = {{.name = "json", .help = "print the same as one JSON object"}},
+    .options = {bind({.name = "json", .help = "print the same as one JSON object"},
+                     &InfoOptions::json)},
     .min_operands = 1,
     .max_operands = 1,
     .run = info_run,
@@ -277,12 +285,14 @@ int info_song(const std::string& path, const SongFile& file, bool json) {
   return r.valid ? EXIT_DONE : EXIT_INVALID;
 }
 
-int info_run(const Arguments& a) {
-  const std::string& path = a.operands[0];
+int info_run(const InfoOptions& o, const std::vector<std::string>& operands) {
+  const std::string& path = operands[0];
   const SongFile file = read_input(path);
   if (!file.readable) return fail(info_command, EXIT_USAGE, file.error);
-  const bool json = a.has("json");
-  return file.vgm ? info_vgm(path, file, json) : info_song(path, file, json);
+  const bool json = o.json;
+  const int status = file.vgm ? info_vgm(path, file, json) : info_song(path, file, json);
+  // A file over its bound was refused unread, as one that cannot be read.
+  return file.too_long ? refusal_status(file) : status;
 }
 
 }  // namespace

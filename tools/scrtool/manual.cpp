@@ -1,6 +1,6 @@
 // Writes scrtool's manual page (roff) and its bash completion from the
 // subcommand table, the same entries the help is made from, so the three
-// cannot disagree. Run by the build:
+// cannot disagree; the completion holds rolconv's too. Run by the build:
 //   scrtool_manual man VERSION OUT.1
 //   scrtool_manual bash-completion OUT
 #include <cstdio>
@@ -114,12 +114,70 @@ std::string value_words(const Option& o) {
   return words;
 }
 
+// What every completion here shares: the words compgen gives kept whole
+// (a name with spaces is one word), the files offered by their extension
+// with the folders, and the count of operands before the cursor.
+const char* const COMPLETION_HELPERS =
+    R"(# Offers the folders, and the files whose names end in one of the
+# extensions given (in any letter case; none: every file), for the word $1
+# as typed (its backslashes and an opening quote taken off).
+_fmsong_files() {
+  local IFS=$'\n' word=${1//\\/} ext pattern i c name
+  word=${word#[\"\']}
+  shift
+  for name in $(compgen -d -- "$word"); do COMPREPLY+=("$name"); done
+  [ $# -eq 0 ] && set -- ""
+  for ext; do
+    pattern='*'
+    if [ -n "$ext" ]; then
+      pattern='*.'
+      for ((i = 0; i < ${#ext}; i++)); do c=${ext:i:1}; pattern+="[$c${c^^}]"; done
+    fi
+    for name in $(compgen -f -X "!$pattern" -- "$word"); do
+      [ -d "$name" ] || COMPREPLY+=("$name")
+    done
+  done
+}
+
+# The number of operands before the word under the cursor, counted from
+# word $1; $2 lists the options that take a value, as "|--a|-b|".
+_fmsong_operands() {
+  local i n=0 word ended=
+  for ((i = $1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    if [[ -z $ended && $word == -?* ]]; then
+      [[ $word == -- ]] && ended=1
+      [[ $word != *=* && $2 == *"|$word|"* && ${COMP_WORDS[i+1]} != = ]] && ((i++))
+    elif [[ -z $ended && $word == = ]]; then
+      ((i++))
+    else
+      ((n++))
+    fi
+  done
+  echo "$n"
+}
+)";
+
+// rolconv's operands: the score, the song it writes, the bank.
+const char* const ROLCONV_COMPLETION = R"(
+_rolconv() {
+  local files=(rol scr bnk)
+  COMPREPLY=()
+  [ "$COMP_CWORD" -le ${#files[@]} ] && _fmsong_files "${COMP_WORDS[COMP_CWORD]}" "${files[COMP_CWORD-1]}"
+}
+complete -o filenames -F _rolconv rolconv
+)";
+
 bool write_completion(std::FILE* out) {
   std::fputs(
-      "# bash completion for scrtool, made by the build from its subcommand table.\n"
-      "_scrtool() {\n"
+      "# bash completion for scrtool and rolconv, made by the build from scrtool's\n"
+      "# subcommand table; installed under both names.\n",
+      out);
+  std::fputs(COMPLETION_HELPERS, out);
+  std::fputs(
+      "\n_scrtool() {\n"
       "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-      "  local options=\"\"\n"
+      "  local option= prefix= options= taking= files=() n\n"
       "  COMPREPLY=()\n"
       "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
       "    COMPREPLY=($(compgen -W \"",
@@ -129,21 +187,33 @@ bool write_completion(std::FILE* out) {
       "--help --version\" -- \"$cur\"))\n"
       "    return\n"
       "  fi\n"
+      "  # An option's value: after the option, or after its '=', which the\n"
+      "  # shell may keep in the word or split off (COMP_WORDBREAKS).\n"
+      "  if [[ $cur == --*=* ]]; then\n"
+      "    option=${cur%%=*} prefix=${cur%%=*}= cur=${cur#*=}\n"
+      "  elif [[ $cur == = ]]; then\n"
+      "    option=$prev cur=\n"
+      "  elif [[ $prev == = ]]; then\n"
+      "    option=${COMP_WORDS[COMP_CWORD-2]}\n"
+      "  elif [[ $prev == -?* ]]; then\n"
+      "    option=$prev\n"
+      "  fi\n"
       "  case ${COMP_WORDS[1]} in\n",
       out);
   for (const Subcommand* c : scrtool::all_subcommands) {
-    std::string options = "--help -h", taking;
+    std::string options = "--help -h", taking = "|";
     for (const Option& o : c->options) {
       options += std::string(" --") + o.name;
       if (o.short_name) options += std::string(" -") + o.short_name;
       if (o.value) {
-        taking += std::string(taking.empty() ? "" : "|") + "--" + o.name;
-        if (o.short_name) taking += std::string("|-") + o.short_name;
+        taking += std::string("--") + o.name + "|";
+        if (o.short_name) taking += std::string("-") + o.short_name + "|";
       }
     }
-    std::fprintf(out, "    %s)\n      options=\"%s\"\n", c->name, options.c_str());
-    if (!taking.empty()) {
-      std::fprintf(out, "      case $prev in\n");
+    std::fprintf(out, "    %s)\n      options=\"%s\" taking=\"%s\"\n", c->name, options.c_str(),
+                 taking.c_str());
+    if (taking.size() > 1) {
+      std::fprintf(out, "      case $option in\n");
       for (const Option& o : c->options) {
         if (!o.value) continue;
         std::string names = std::string("--") + o.name;
@@ -152,25 +222,38 @@ bool write_completion(std::FILE* out) {
         if (words.empty()) {
           std::fprintf(out, "        %s) return ;;\n", names.c_str());
         } else {
-          std::fprintf(out, "        %s) COMPREPLY=($(compgen -W \"%s\" -- \"$cur\")); return ;;\n",
+          std::fprintf(out,
+                       "        %s) COMPREPLY=($(compgen -P \"$prefix\" -W \"%s\" -- \"$cur\")); "
+                       "return ;;\n",
                        names.c_str(), words.c_str());
         }
       }
       std::fprintf(out, "      esac\n");
+    }
+    if (!c->operand_files.empty()) {
+      std::string files;
+      for (const char* f : c->operand_files)
+        files += std::string(files.empty() ? "" : " ") + "\"" + f + "\"";
+      std::fprintf(out, "      files=(%s)\n", files.c_str());
     }
     std::fputs("      ;;\n", out);
   }
   std::fputs(
       "    *) return ;;\n"
       "  esac\n"
-      "  if [[ $cur == -* ]]; then\n"
+      "  # an option, unless '--' ended them\n"
+      "  if [[ $cur == -* && -z $prefix &&\n"
+      "        \" ${COMP_WORDS[*]:2:COMP_CWORD-2} \" != *\" -- \"* ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
-      "  else\n"
-      "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+      "    return\n"
       "  fi\n"
+      "  n=$(_fmsong_operands 2 \"$taking\")\n"
+      "  # the operand's extensions, split into words\n"
+      "  [ \"$n\" -lt ${#files[@]} ] && _fmsong_files \"$cur\" ${files[n]}\n"
       "}\n"
       "complete -o filenames -F _scrtool scrtool\n",
       out);
+  std::fputs(ROLCONV_COMPLETION, out);
   return std::ferror(out) == 0;
 }
 

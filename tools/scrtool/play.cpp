@@ -7,7 +7,8 @@
 //     12.3 s / 26.7 s  pass 1  voices 01-3-------
 //
 // elapsed song time, the length of one pass, the pass playing and the
-// voices holding a note (0-9, a for 10).
+// voices holding a note (0-9, a for 10); -q shows none of it, and -v
+// first shows the settings in use.
 #include <unistd.h>
 
 #include <atomic>
@@ -27,21 +28,32 @@
 #include "songdata/song_length.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
+#include "tools/scrtool/shared_options.h"
 #include "tools/scrtool/song_bytes.h"
+#include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
 namespace {
 
-int play_run(const Arguments& a);
+// What play's options set.
+struct PlayOptions {
+  std::optional<double> seconds;
+  std::optional<long long> loops;
+  bool quiet = false;
+  bool verbose = false;
+};
+
+int play_run(const PlayOptions& o, const std::vector<std::string>& operands);
 
 }  // namespace
 
-const Subcommand play_command{
+const Subcommand play_command = Command<PlayOptions>{
     .name = "play",
     .summary = "play a song through the sound device in the foreground, as the player plays it",
     .operands = "FILE",
+    .operand_files = {"scr"},
     .details =
         "Plays FILE through the same sound path as scrplay: for S seconds, for N whole\n"
         "passes (loop gap included), or until Ctrl-C or SIGTERM, which stop it within\n"
@@ -50,17 +62,10 @@ const Subcommand play_command{
         "a failure with status 2.\n",
     .options =
         {
-            {.name = "seconds",
-             .value = "S",
-             .help = "stop after S seconds",
-             .kind = ValueKind::seconds,
-             .high = songtime::MAX_SECONDS},
-            {.name = "loops",
-             .value = "N",
-             .help = "stop after N whole passes, loop gap included",
-             .kind = ValueKind::whole,
-             .low = 1,
-             .high = songtime::MAX_LOOPS},
+            seconds_option<PlayOptions>("stop after S seconds"),
+            loops_option<PlayOptions>("stop after N whole passes, loop gap included"),
+            quiet_option<PlayOptions>(),
+            verbose_option<PlayOptions>(),
         },
     .min_operands = 1,
     .max_operands = 1,
@@ -84,14 +89,14 @@ std::string voices_sounding() {
   return map;
 }
 
-int play_run(const Arguments& a) {
+int play_run(const PlayOptions& o, const std::vector<std::string>& operands) {
   const Subcommand& c = play_command;
-  const double seconds = a.seconds("seconds", 0);
-  const long long loops = a.whole("loops", 0);
-  const std::string& path = a.operands[0];
+  const double seconds = o.seconds.value_or(0);
+  const long long loops = o.loops.value_or(0);
+  const std::string& path = operands[0];
   const SongFile song = read_song_file(path);
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
-  if (!song.loadable) return fail(c, EXIT_INVALID, "cannot play " + song.error);
+  if (!song.loadable) return fail(c, refusal_status(song), song.error);
   static machine::SongMachine machine;
   if (!machine.start_song(song.bytes.data(), song.bytes.size()))
     return fail(c, EXIT_INVALID, "cannot load " + path);
@@ -105,6 +110,22 @@ int play_run(const Arguments& a) {
   const uint64_t end_sample =
       end_cycles == UINT64_MAX ? UINT64_MAX : songtime::chip_samples_reaching(end_cycles);
 
+  if (o.verbose) {
+    char length[128];
+    if (seconds > 0 && loops > 0) {
+      std::snprintf(length, sizeof length, "%g s or %lld passes, whichever ends first", seconds,
+                    loops);
+    } else if (seconds > 0) {
+      std::snprintf(length, sizeof length, "%g s", seconds);
+    } else if (loops > 0) {
+      std::snprintf(length, sizeof length, "%lld %s, loop gap included", loops,
+                    loops == 1 ? "pass" : "passes");
+    } else {
+      std::snprintf(length, sizeof length, "until stopped");
+    }
+    std::fprintf(stderr, "scrtool play: song: %s, one pass %.1f s\nscrtool play: length: %s\n",
+                 path.c_str(), songtime::seconds_of(pass_cycles), length);
+  }
   if (!hostplayer::end_signals::install()) return fail(c, EXIT_USAGE, std::strerror(errno));
   static std::atomic<bool> finished{false};
   static uint64_t last_sample = 0;
@@ -120,7 +141,7 @@ int play_run(const Arguments& a) {
   std::string error;
   if (!playback.start(error)) return fail(c, EXIT_USAGE, "cannot open a sound device: " + error);
 
-  const bool show = isatty(STDERR_FILENO) == 1;
+  const bool show = !o.quiet && isatty(STDERR_FILENO) == 1;
   hostplayer::Clock::time_point ends_at = hostplayer::Clock::time_point::max();
   size_t shown = 0;
   for (;;) {

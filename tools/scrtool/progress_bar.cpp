@@ -28,6 +28,14 @@ ProgressBar::ProgressBar(std::FILE* stream, bool enabled, double total_seconds)
 
 void ProgressBar::update(double done_seconds) {
   if (!enabled_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (drawn_ && std::chrono::duration<double>(now - drawn_at_).count() < REDRAW_SECONDS) return;
+  drawn_ = true;
+  drawn_at_ = now;
+  draw(done_seconds);
+}
+
+void ProgressBar::draw(double done_seconds) {
   std::string line = progress_line(done_seconds, total_, BAR_CELLS);
   if (line == last_) return;
   last_ = line;
@@ -37,7 +45,7 @@ void ProgressBar::update(double done_seconds) {
 
 void ProgressBar::finish() {
   if (!enabled_) return;
-  update(total_);
+  draw(total_);
   std::fputc('\n', stream_);
   std::fflush(stream_);
 }

@@ -1,7 +1,9 @@
 // scrtool render: plays a song file as the host scrplay would and writes
 // the result to a file instead of the sound device: WAV or FLAC sound at a
 // chosen rate, or the chip's register stream as VGM, by OUT's extension or
-// --type. A progress bar goes to standard error when that is a terminal.
+// --type (WAV for standard output, -, unless --type names another). A
+// progress bar goes to standard error when that is a terminal (not with
+// -q); -v first shows the settings in use.
 //
 // What is rendered is chosen by what the input holds, whatever its name:
 // a VGM file ("Vgm ", or gzip for .vgz) is played through the chip core
@@ -14,10 +16,13 @@
 #include <memory>
 #include <string>
 
+#include "rendering/chip_sound.h"
+#include "rendering/chip_sound_output.h"
 #include "rendering/song_render.h"
 #include "rendering/vgm_render.h"
 #include "songtime/limits.h"
 #include "tools/scrtool/progress_bar.h"
+#include "tools/scrtool/shared_options.h"
 #include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/song_check.h"
 #include "tools/scrtool/song_command.h"
@@ -27,59 +32,72 @@ namespace scrtool {
 
 namespace {
 
-int render_run(const Arguments& a);
+// What render's options set.
+struct RenderOptions {
+  std::optional<double> seconds;
+  std::optional<long long> loops;
+  std::optional<double> fade;
+  std::optional<OptionValue> rate;  // a number, or "native"
+  std::optional<std::string> type;
+  std::optional<std::string> title;
+  bool dac = false;
+  bool quiet = false;
+  bool verbose = false;
+};
+
+int render_run(const RenderOptions& o, const std::vector<std::string>& operands);
 
 }  // namespace
 
-const Subcommand render_command{
+const Subcommand render_command = Command<RenderOptions>{
     .name = "render",
     .summary = "render a song to a WAV, FLAC or VGM file exactly as the player plays it",
     .operands = "FILE OUT",
+    .operand_files = {"scr vgm vgz", "wav flac vgm"},
     .details =
         "Renders FILE to OUT: .wav or .flac (16-bit mono sound) or .vgm (the YM3812's\n"
         "register stream, with a loop point where the stream provably repeats). OUT '-'\n"
-        "writes to standard output; --type then names the format. Without --seconds or\n"
-        "--loops one pass is rendered: to the end event plus the 30-tick loop gap (a VGM\n"
-        "whose stream repeats holds two passes, looping at the second). A FILE that is a\n"
-        "VGM file (or .vgz), whatever its name, is played into a .wav or .flac file.\n",
+        "writes to standard output, as WAV unless --type names another format. Without\n"
+        "--seconds or --loops one pass is rendered: to the end event plus the 30-tick\n"
+        "loop gap (a VGM whose stream repeats holds two passes, looping at the second).\n"
+        "A FILE that is a VGM file (or .vgz), whatever its name, is played into a .wav\n"
+        "or .flac file.\n",
     .options =
         {
-            {.name = "seconds",
-             .value = "S",
-             .help = "render S seconds",
-             .kind = ValueKind::seconds,
-             .high = songtime::MAX_SECONDS},
-            {.name = "loops",
-             .value = "N",
-             .help = "render N whole passes, loop gap included",
-             .kind = ValueKind::whole,
-             .low = 1,
-             .high = songtime::MAX_LOOPS},
-            {.name = "fade",
-             .value = "S",
-             .help = "WAV/FLAC: fade out linearly over the last S seconds",
-             .kind = ValueKind::seconds,
-             .high = songtime::MAX_SECONDS},
-            {.name = "rate",
-             .value = "R",
-             .help = "WAV/FLAC: R Hz",
-             .kind = ValueKind::whole,
-             .low = songtime::MIN_RATE,
-             .high = songtime::MAX_RATE,
-             .words = {"native"},
-             .default_value = "44100"},
-            {.name = "type",
-             .value = "T",
-             .help = "the output format",
-             .kind = ValueKind::choice,
-             .words = {"wav", "flac", "vgm"},
-             .default_value = "by OUT's extension"},
-            {.name = "title",
-             .value = "TEXT",
-             .help = "the title tag",
-             .kind = ValueKind::text,
-             .default_value = "FILE's name without its extension"},
-            {.name = "dac", .help = "WAV/FLAC: round the output as the chip's DAC does"},
+            seconds_option<RenderOptions>("render S seconds"),
+            loops_option<RenderOptions>("render N whole passes, loop gap included"),
+            bind({.name = "fade",
+                  .value = "S",
+                  .help = "WAV/FLAC: fade out linearly over the last S seconds",
+                  .kind = ValueKind::seconds,
+                  .high = songtime::MAX_SECONDS},
+                 &RenderOptions::fade),
+            bind({.name = "rate",
+                  .value = "R",
+                  .help = "WAV/FLAC: R Hz",
+                  .kind = ValueKind::whole,
+                  .low = songtime::MIN_RATE,
+                  .high = songtime::MAX_RATE,
+                  .words = {"native"},
+                  .default_value = "44100"},
+                 &RenderOptions::rate),
+            bind({.name = "type",
+                  .value = "T",
+                  .help = "the output format",
+                  .kind = ValueKind::choice,
+                  .words = {"wav", "flac", "vgm"},
+                  .default_value = "by OUT's extension, wav for -"},
+                 &RenderOptions::type),
+            bind({.name = "title",
+                  .value = "TEXT",
+                  .help = "the title tag",
+                  .kind = ValueKind::text,
+                  .default_value = "FILE's name without its extension"},
+                 &RenderOptions::title),
+            bind({.name = "dac", .help = "WAV/FLAC: round the output as the chip's DAC does"},
+                 &RenderOptions::dac),
+            quiet_option<RenderOptions>(),
+            verbose_option<RenderOptions>(),
         },
     .min_operands = 2,
     .max_operands = 2,
@@ -87,6 +105,8 @@ const Subcommand render_command{
 };
 
 namespace {
+
+using rendering::SettingsFault;
 
 int status_of(rendering::RenderFailure failure) {
   switch (failure) {
@@ -98,12 +118,70 @@ int status_of(rendering::RenderFailure failure) {
   }
 }
 
+// What the rendering library says is wrong with the settings, in the
+// words of the options that set them.
+std::string flag_message(const rendering::RenderOutcome& outcome,
+                         const rendering::RenderSettings& settings) {
+  switch (outcome.fault) {
+    case SettingsFault::output_kind:
+      return "OUT must end in .wav, .flac or .vgm, or give --type: " + settings.out_path;
+    case SettingsFault::fade_on_vgm: return "--fade does not apply to VGM output";
+    case SettingsFault::dac_on_vgm: return "--dac does not apply to VGM output";
+    case SettingsFault::length_twice: return "give --seconds or --loops, not both";
+    case SettingsFault::vgm_length:
+      return "--seconds and --fade do not apply to a VGM file; --loops does";
+    case SettingsFault::passes_too_long: return outcome.error + "; give --seconds";
+    default: return outcome.error;
+  }
+}
+
+// Seconds as -v shows them ("2.5 s").
+std::string seconds_text(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
+}
+
+// The length asked for, as -v shows it: a VGM file's in plays of its
+// looped part, a song's in passes.
+std::string length_text(const rendering::RenderSettings& settings, bool vgm_input) {
+  if (settings.seconds > 0) return seconds_text(settings.seconds);
+  const unsigned n = settings.loops > 0 ? settings.loops : 1;
+  if (vgm_input)
+    return "the looped part " + (n == 1 ? std::string("once") : std::to_string(n) + " times");
+  return std::to_string(n) + (n == 1 ? " pass" : " passes") + ", loop gap included";
+}
+
+// -v: the settings in use, one per line.
+void show_settings(const rendering::RenderSettings& settings, bool vgm_input) {
+  const std::string out = settings.out_path == "-" ? "standard output" : settings.out_path;
+  const auto line = [](const std::string& text) {
+    std::fprintf(stderr, "scrtool render: %s\n", text.c_str());
+  };
+  line("input: " + settings.input_path + (vgm_input ? ", a VGM file" : ", a song"));
+  const bool sound = settings.kind != soundfiles::OutputKind::vgm;
+  if (sound) {
+    const rendering::SoundShape shape = rendering::sound_shape(settings.rate, 0);
+    line("output: " + out + (settings.kind == soundfiles::OutputKind::flac ? ", FLAC" : ", WAV") +
+         " at " + std::to_string(shape.rate) + " Hz" +
+         (shape.native ? " (the chip's own rate)" : ""));
+  } else {
+    line("output: " + out + ", VGM (the chip's register writes)");
+  }
+  line("length: " + length_text(settings, vgm_input));
+  if (sound) {
+    line("fade: " + (settings.fade > 0 ? seconds_text(settings.fade) : std::string("none")));
+    line(std::string("DAC rounding: ") + (settings.dac ? "on" : "off"));
+  }
+  line("title: " + rendering::title_for(settings.title, settings.input_path));
+}
+
 // Runs `render` with a progress bar on a terminal, and says why it failed.
-int rendered(rendering::RenderSettings& settings,
+int rendered(rendering::RenderSettings& settings, bool quiet,
              rendering::RenderOutcome (*render)(const rendering::RenderSettings&)) {
   const Subcommand& c = render_command;
   std::unique_ptr<ProgressBar> bar;
-  if (is_terminal(stderr)) {
+  if (!quiet && is_terminal(stderr)) {
     settings.progress = [&bar](double done, double total) {
       if (!bar) bar = std::make_unique<ProgressBar>(stderr, true, total);
       bar->update(done);
@@ -113,12 +191,12 @@ int rendered(rendering::RenderSettings& settings,
   if (outcome.ok && bar) bar->finish();
   if (!outcome.ok) {
     if (bar) std::fputc('\n', stderr);
-    return fail(c, status_of(outcome.failure), outcome.error);
+    return fail(c, status_of(outcome.failure), flag_message(outcome, settings));
   }
   return EXIT_DONE;
 }
 
-int render_song_input(rendering::RenderSettings& settings) {
+int render_song_input(rendering::RenderSettings& settings, bool quiet) {
   const Subcommand& c = render_command;
   // Neither a VGM file nor a song: its header or instrument table does not
   // keep the song format, so the player would read it as nothing it is.
@@ -126,60 +204,55 @@ int render_song_input(rendering::RenderSettings& settings) {
   if (!check.valid && (check.broken.rule == song_check::Rule::rhythm_flag ||
                        check.broken.rule == song_check::Rule::layout))
     return fail(c, EXIT_INVALID,
-                "cannot render " + settings.song_path +
+                "cannot render " + settings.input_path +
                     ": neither a VGM file nor a song: invalid at offset " +
                     std::to_string(check.broken.offset) + ": " + check.broken.what + ": " +
                     song_check::rule_text(check.broken.rule));
-  return rendered(settings, rendering::render_song);
+  return rendered(settings, quiet, rendering::render_song);
 }
 
-int render_run(const Arguments& a) {
+int render_run(const RenderOptions& o, const std::vector<std::string>& operands) {
   const Subcommand& c = render_command;
   rendering::RenderSettings settings;
-  settings.song_path = a.operands[0];
-  settings.out_path = a.operands[1];
+  settings.input_path = operands[0];
+  settings.out_path = operands[1];
   settings.kind = soundfiles::output_kind(settings.out_path);
-  if (a.has("type")) {
-    const soundfiles::OutputKind named = soundfiles::output_kind_named(a.value("type"));
+  if (o.type) {
+    const soundfiles::OutputKind named = soundfiles::output_kind_named(*o.type);
     if (settings.kind != soundfiles::OutputKind::unknown && settings.kind != named) {
       return usage_error(
-          c, "--type " + a.value("type") + " does not match the extension of " + settings.out_path);
+          c, "--type " + *o.type + " does not match the extension of " + settings.out_path);
     }
     settings.kind = named;
+  } else if (settings.out_path == "-") {
+    settings.kind = soundfiles::OutputKind::wav;
   }
   // Sound and register streams are no text: a terminal gets none of them.
-  if (settings.out_path == "-" && ::isatty(STDOUT_FILENO) == 1)
-    return usage_error(c, "standard output is a terminal: redirect it, or give OUT a file name");
-  if (settings.kind == soundfiles::OutputKind::unknown) {
-    return usage_error(
-        c, settings.out_path == "-"
-               ? "give --type wav, flac or vgm for standard output"
-               : "OUT must end in .wav, .flac or .vgm, or give --type: " + settings.out_path);
-  }
-  const bool vgm = settings.kind == soundfiles::OutputKind::vgm;
-  for (const char* sound_only : {"rate", "fade", "dac"}) {
-    if (vgm && a.has(sound_only))
-      return usage_error(c, std::string("--") + sound_only + " does not apply to VGM output");
-  }
-  if (a.has("seconds") && a.has("loops"))
-    return usage_error(c, "give --seconds or --loops, not both");
-  settings.seconds = a.seconds("seconds", 0);
-  settings.loops = unsigned(a.whole("loops", 0));
-  settings.fade = a.seconds("fade", 0);
-  if (a.has("rate"))
-    settings.rate = a.value("rate") == "native" ? rendering::NATIVE_RATE : int(a.whole("rate", 0));
-  if (a.has("title")) settings.title = a.value("title");
-  settings.dac = a.has("dac");
+  int status = 0;
+  if (terminal_output(c, settings.out_path, status)) return status;
+  if (o.rate && settings.kind == soundfiles::OutputKind::vgm)
+    return usage_error(c, "--rate does not apply to VGM output");
+  settings.seconds = o.seconds.value_or(0);
+  settings.loops = unsigned(o.loops.value_or(0));
+  settings.fade = o.fade.value_or(0);
+  if (o.rate) settings.rate = o.rate->number ? int(*o.rate->number) : rendering::NATIVE_RATE;
+  if (o.title) settings.title = *o.title;
+  settings.dac = o.dac;
+  const rendering::RenderOutcome checked =
+      rendering::check_settings(settings, rendering::output_kind_of(settings));
+  if (checked.failure != rendering::RenderFailure::none)
+    return usage_error(c, flag_message(checked, settings));
 
   // The input is read once, here; the renderings take its bytes.
-  SongFile input = read_input(settings.song_path);
+  SongFile input = read_input(settings.input_path);
   if (!input.readable) return fail(c, EXIT_USAGE, input.error);
   // Opening OUT truncates it: the input must not be lost that way.
-  int status = 0;
-  if (output_is_input(c, settings.song_path, settings.out_path, status)) return status;
-  if (!input.loadable) return fail(c, EXIT_INVALID, "cannot render " + input.error);
+  if (output_is_input(c, settings.input_path, settings.out_path, status)) return status;
+  if (!input.loadable) return fail(c, refusal_status(input), input.error);
   settings.input.swap(input.bytes);
-  return input.vgm ? rendered(settings, rendering::render_vgm) : render_song_input(settings);
+  if (o.verbose) show_settings(settings, input.vgm);
+  return input.vgm ? rendered(settings, o.quiet, rendering::render_vgm)
+                   : render_song_input(settings, o.quiet);
 }
 
 }  // namespace

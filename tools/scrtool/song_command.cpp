@@ -1,6 +1,8 @@
 // Loading, building and writing for the song view subcommands.
 #include "tools/scrtool/song_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,17 @@ bool write_output(const std::string& path, const std::vector<uint8_t>& bytes, st
 
 }  // namespace
 
+int refusal_status(const SongFile& file) {
+  return !file.readable || file.too_long ? EXIT_USAGE : EXIT_INVALID;
+}
+
+bool terminal_output(const Subcommand& command, const std::string& out, int& status) {
+  if (out != "-" || ::isatty(STDOUT_FILENO) != 1) return false;
+  status =
+      usage_error(command, "standard output is a terminal: redirect it, or give OUT a file name");
+  return true;
+}
+
 bool output_is_input(const Subcommand& command, const std::string& in, const std::string& out,
                      int& status) {
   if (!hostio::same_file(in, out)) return false;
@@ -46,7 +59,7 @@ bool song_timeline(const Subcommand& command, const std::string& path, const std
   const SongFile song = read_song_file(path);
   if (song.readable && output_is_input(command, path, out, status)) return false;
   if (!song.readable || !song.loadable) {
-    status = fail(command, song.readable ? EXIT_INVALID : EXIT_USAGE, song.error);
+    status = fail(command, refusal_status(song), song.error);
     return false;
   }
   t = songtimeline::build(song.bytes.data(), song.bytes.size(), SCRPLAY_LOOP_GAP, passes);

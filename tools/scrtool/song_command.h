@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "songtime/limits.h"
 #include "tools/scrtool/command_line.h"
 #include "tools/songtimeline/song_timeline.h"
 
 namespace scrtool {
 
-// The passes drawn or exported.
-inline const Option PASSES_OPTION{.name = "passes",
-                                  .value = "N",
-                                  .help = "passes of the song",
-                                  .short_name = 'p',
-                                  .kind = ValueKind::whole,
-                                  .low = 1,
-                                  .high = songtime::MAX_PASSES,
-                                  .default_value = "1"};
+struct SongFile;
+
+// The status of an input that is read but refused: 2 when it was refused
+// unread (over its bound), as a file that cannot be read; 1 when it was
+// read and refused for what it holds.
+int refusal_status(const SongFile& file);
 
 // Loads `path` as scrplay does and builds `passes` passes with scrplay's
 // loop gap; on a failure (`out` naming the song itself is one) says so as
@@ -34,6 +30,9 @@ bool song_timeline(const Subcommand& command, const std::string& path, const std
 // destroy): true, with the message given and `status` set.
 bool output_is_input(const Subcommand& command, const std::string& in, const std::string& out,
                      int& status);
+// Refuses OUT "-" while standard output is a terminal, for what is no
+// text: true, with the message given and `status` set.
+bool terminal_output(const Subcommand& command, const std::string& out, int& status);
 // Writes the output ("-": standard output); on a failure says so as
 // `command`.
 int write_result(const Subcommand& command, const std::string& path,

@@ -10,12 +10,12 @@ namespace scrtool {
 
 namespace {
 
-int stop_run(const Arguments& a);
-int status_run(const Arguments& a);
+int stop_run(const NoSettings&, const std::vector<std::string>&);
+int status_run(const NoSettings&, const std::vector<std::string>&);
 
 }  // namespace
 
-const Subcommand stop_command{
+const Subcommand stop_command = Command<NoSettings>{
     .name = "stop",
     .summary = "end this user's background scrplay, waiting until it has ended",
     .details =
@@ -25,7 +25,7 @@ const Subcommand stop_command{
     .run = stop_run,
 };
 
-const Subcommand status_command{
+const Subcommand status_command = Command<NoSettings>{
     .name = "status",
     .summary = "say whether this user's background scrplay plays, its id and song folder",
     .details =
@@ -44,7 +44,7 @@ bool control_paths(const Subcommand& c, hostplayer::player_control::Paths& paths
   return false;
 }
 
-int stop_run(const Arguments&) {
+int stop_run(const NoSettings&, const std::vector<std::string>&) {
   const Subcommand& c = stop_command;
   hostplayer::player_control::Paths paths;
   int status = 0;
@@ -63,7 +63,7 @@ int stop_run(const Arguments&) {
   return EXIT_DONE;
 }
 
-int status_run(const Arguments&) {
+int status_run(const NoSettings&, const std::vector<std::string>&) {
   hostplayer::player_control::Paths paths;
   int status = 0;
   if (!control_paths(status_command, paths, status)) return status;

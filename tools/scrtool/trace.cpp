@@ -2,7 +2,8 @@
 // prints every chip register write as it is made, one line each: the timer
 // call that made it (0 for the song's start), the register and the value,
 // both as two upper-case hex digits ("0 BD 20"). Nothing is kept, so any
-// number of calls runs in the same memory.
+// number of calls runs in the same memory. -v first shows the settings in
+// use on standard error.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,9 @@
 #include "platform/platform_memory.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
+#include "tools/scrtool/shared_options.h"
 #include "tools/scrtool/song_bytes.h"
+#include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
@@ -23,41 +26,54 @@ namespace {
 
 constexpr double MAX_CALLS = 1000000000;
 
-int trace_run(const Arguments& a);
+// What trace's options set.
+struct TraceOptions {
+  long long calls = 300;
+  long long divisor = SCRPLAY_TEMPO_DIVISOR;
+  long long gap = SCRPLAY_LOOP_GAP;
+  bool verbose = false;
+};
+
+int trace_run(const TraceOptions& o, const std::vector<std::string>& operands);
 
 }  // namespace
 
-const Subcommand trace_command{
+const Subcommand trace_command = Command<TraceOptions>{
     .name = "trace",
     .summary = "print the chip register writes a song makes, timer call by timer call",
     .operands = "FILE",
+    .operand_files = {"scr"},
     .details =
         "Plays FILE through the player's sequencer and FM driver and prints one line per\n"
         "register write: the timer call (0 for the song's start), register and value in\n"
         "hex, e.g. \"0 BD 20\".\n",
     .options =
         {
-            {.name = "calls",
-             .value = "N",
-             .help = "timer calls to run",
-             .kind = ValueKind::whole,
-             .low = 0,
-             .high = MAX_CALLS,
-             .default_value = "300"},
-            {.name = "divisor",
-             .value = "D",
-             .help = "tempo divisor",
-             .kind = ValueKind::whole,
-             .low = INT16_MIN,
-             .high = INT16_MAX,
-             .default_value = "3"},
-            {.name = "gap",
-             .value = "G",
-             .help = "loop gap in ticks",
-             .kind = ValueKind::whole,
-             .low = INT16_MIN,
-             .high = INT16_MAX,
-             .default_value = "30"},
+            bind({.name = "calls",
+                  .value = "N",
+                  .help = "timer calls to run",
+                  .kind = ValueKind::whole,
+                  .low = 0,
+                  .high = MAX_CALLS,
+                  .default_value = "300"},
+                 &TraceOptions::calls),
+            bind({.name = "divisor",
+                  .value = "D",
+                  .help = "tempo divisor",
+                  .kind = ValueKind::whole,
+                  .low = INT16_MIN,
+                  .high = INT16_MAX,
+                  .default_value = "3"},
+                 &TraceOptions::divisor),
+            bind({.name = "gap",
+                  .value = "G",
+                  .help = "loop gap in ticks",
+                  .kind = ValueKind::whole,
+                  .low = INT16_MIN,
+                  .high = INT16_MAX,
+                  .default_value = "30"},
+                 &TraceOptions::gap),
+            verbose_option<TraceOptions>(),
         },
     .min_operands = 1,
     .max_operands = 1,
@@ -66,15 +82,19 @@ const Subcommand trace_command{
 
 namespace {
 
-int trace_run(const Arguments& a) {
+int trace_run(const TraceOptions& o, const std::vector<std::string>& operands) {
   const Subcommand& c = trace_command;
-  const long long calls = a.whole("calls", 300);
-  const long long divisor = a.whole("divisor", SCRPLAY_TEMPO_DIVISOR);
-  const long long gap = a.whole("gap", SCRPLAY_LOOP_GAP);
-  const std::string& path = a.operands[0];
+  const long long calls = o.calls;
+  const long long divisor = o.divisor;
+  const long long gap = o.gap;
+  const std::string& path = operands[0];
   const SongFile file = read_song_file(path);
   if (!file.readable) return fail(c, EXIT_USAGE, file.error);
-  if (!file.loadable) return fail(c, EXIT_INVALID, file.error);
+  if (!file.loadable) return fail(c, refusal_status(file), file.error);
+  if (o.verbose)
+    std::fprintf(stderr,
+                 "scrtool trace: %lld timer calls, tempo divisor %lld, loop gap %lld ticks\n",
+                 calls, divisor, gap);
 
   host::reset();
   host::AccessRecorder chip;
