@@ -91,6 +91,15 @@ class EditorTest(PageTest):
             "clip": {"x": r[0], "y": r[1], "width": r[2], "height": r[3], "scale": 1}})
         Path(path).write_bytes(base64.b64decode(shot["data"]))
 
+    def edits(self):
+        last = self.editor()["lastEdit"]
+        return last["count"] if last else 0
+
+    def next_edit(self, edits):
+        """The figures of the first edit after `edits` edits, once its song plays."""
+        return self.page.wait_until(lambda: (lambda e: e if e and e["count"] > edits else None)(
+            self.editor()["lastEdit"]))
+
     def control(self, key):
         ActionChains(self.d).key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL).perform()
 
@@ -169,13 +178,36 @@ class EditorTest(PageTest):
         self.d.find_element(By.ID, "editor-play").click()
         self.page.wait_until(lambda: self.page.state()["playing"] and self.page.state()["samples"] > 0)
         before = self.page.state()
+        edits = self.edits()
         self.click(4, 64)
-        self.page.wait_until(lambda: self.editor()["lastEdit"])
+        self.assertFalse(self.next_edit(edits)["caughtUp"])  # run there at once
         s = self.page.state()
         # The new song plays on from where the old one was, without a stop.
         self.assertTrue(s["playing"])
         self.assertGreaterEqual(s["samples"], before["samples"])
         self.assertEqual(s["passTicks"], before["passTicks"] + 4)
+        self.d.find_element(By.ID, "play").click()
+        self.page.wait_until(lambda: not self.page.state()["playing"])
+
+    def test_edit_far_into_a_song_plays_on(self):
+        # 10 s into the canon the second instance runs the edited song there
+        # while the old one plays, then takes over at the same sample.
+        self.open_files(EXAMPLES / "canon.rol", EXAMPLES / "example.bnk")
+        self.d.find_element(By.ID, "editor-edit").click()
+        self.page.wait_until(lambda: self.editor()["name"] == "canon")
+        self.d.find_element(By.ID, "play").click()
+        rate = self.page.wait_until(lambda: (self.page.state()["audio"] or {}).get("sampleRate"))
+        self.page.wait_script("window.scrPage.timeSeek(args[0]).then(() => done())", 10 * rate)
+        before = self.page.state()
+        edits = self.edits()
+        self.page.script("document.getElementById('editor-grid').focus()")
+        self.keys(Keys.END, "z")  # a note past the last one: the song grows a tick
+        self.assertTrue(self.next_edit(edits)["caughtUp"])
+        s = self.page.wait_until(lambda: (lambda s: s if s["samples"] > before["samples"] else None)(
+            self.page.state()))
+        self.assertTrue(s["playing"])
+        self.assertLess(s["samples"], before["samples"] + 2 * rate)  # not started again
+        self.assertGreater(s["passTicks"], before["passTicks"])
         self.d.find_element(By.ID, "play").click()
         self.page.wait_until(lambda: not self.page.state()["playing"])
 

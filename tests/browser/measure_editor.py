@@ -33,7 +33,7 @@ try:
     page.wait_until(lambda: page.state()["playing"])
     rate = page.state()["audio"]["sampleRate"]
     grid = d.find_element(By.ID, "editor-grid")
-    for seconds in [1, 5, 30]:
+    for seconds in [1, 5, 10, 20, 30]:
         page.wait_script("window.scrPage.timeSeek(args[0]).then(() => done())", int(seconds * rate))
         page.script("document.getElementById('editor-grid').focus()")
         figures = []

@@ -203,7 +203,8 @@ function refresh(since) {
     if (since !== undefined) {
       ready.then((loaded) => {
         ed.edits += 1;
-        ed.lastEdit = { converted, loaded: loaded - since, count: ed.edits };
+        ed.lastEdit = { converted, loaded: loaded.at - since, caughtUp: loaded.caughtUp,
+          count: ed.edits };
       });
     }
   }

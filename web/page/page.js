@@ -403,7 +403,8 @@ function openVgm(name, bytes) {
 
 // The editor's song after an edit: it replaces the one the worklet plays
 // at the same position, playing or not, sent before the page redraws.
-// Resolves with the performance.now() at which the worklet had it ready.
+// Resolves with the performance.now() at which the worklet had it ready,
+// and whether its second instance caught up with the song playing.
 function replaceSong(name, bytes) {
   const playable = audio && state.song && state.song.inWorklet && !state.song.vgm;
   let ready = null;
@@ -412,13 +413,14 @@ function replaceSong(name, bytes) {
     const passSamples = call('page_pass_samples', name, 1).result;
     if (passSamples) {
       const sent = performance.now();
-      ready = ask(audio.node, { type: 'reload', bytes, passSamples, sample: state.samples,
-        sent: Date.now() }, 'reloaded').then((m) => sent + m.readyAfter);
+      ready = ask(audio.node, { type: 'reload', bytes, passSamples,
+        sent: Date.now() }, 'reloaded').then((m) => ({ at: sent + m.readyAfter,
+        caughtUp: Boolean(m.caughtUp) }));
     }
   }
   openSong(name, bytes, true);
   if (ready) state.song.inWorklet = true;
-  return ready || Promise.resolve(performance.now());
+  return ready || Promise.resolve({ at: performance.now(), caughtUp: false });
 }
 
 // A song played beside the one playing, once: the editor's instrument

@@ -20,6 +20,14 @@ const REPORT_EVERY = 16;
 // Chip samples a seek runs the machine on in one quantum: about a third of
 // a second of song, well within the quantum's time.
 const SEEK_STRETCH = 16384;
+// An edited song (reload) is run to the playing position at once when
+// that is near the start (2.6 s of song, about 3 ms of work here, a
+// quantum's time). Further in, a second instance of the module runs it
+// there a stretch a quantum (1.3 s of song, under 2 ms) while the old
+// song plays on, and takes over at the same sample, so that the sound
+// never stops.
+const RELOAD_AT_ONCE = 131072;
+const RELOAD_STRETCH = 65536;
 
 class SongPlayer extends AudioWorkletProcessor {
   constructor(options) {
@@ -35,21 +43,26 @@ class SongPlayer extends AudioWorkletProcessor {
     this.busy = 0;           // milliseconds spent rendering since the last report
     this.slowest = 0;
     this.clock = globalThis.performance ? () => globalThis.performance.now() : () => Date.now();
+    this.standby = null;    // the second instance, for edited songs
+    this.reloading = null;  // { module, sent, started } while it catches up
     this.port.onmessage = (e) => this.receive(e.data);
-    createScrModule({
+    const instance = () => createScrModule({
       wasmBinary: options.processorOptions.wasm,
       print: () => {},
       printErr: () => {},
-    }).then((module) => {
+    });
+    instance().then((module) => {
       this.module = module;
       this.port.postMessage({ type: 'ready' });
-    });
+      return instance();
+    }).then((module) => { this.standby = module; });
   }
 
   receive(m) {
     const M = this.module;
     switch (m.type) {
       case 'open': {
+        this.reloading = null;
         // A VGM file comes as its samples, which the page has rendered.
         this.vgm = m.samples || null;
         this.vgmAt = 0;
@@ -68,20 +81,22 @@ class SongPlayer extends AudioWorkletProcessor {
       }
       case 'reload': {
         // The editor's song after an edit, in place of the one playing, at
-        // the same position and playing on: the machine starts on it and
-        // runs to the position at once.
-        const started = this.clock();
-        M.FS.writeFile('/playing.scr', m.bytes);
-        const ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
-        if (ok && m.sample) M._player_seek(m.sample);
-        this.vgm = null;
-        this.seek = null;
-        this.passSamples = m.passSamples;
-        this.playing = ok && this.playing;
-        // Date.now() is the page's clock too: the page learns when the sound was ready.
-        this.port.postMessage({ type: 'reloaded', ok, ms: this.clock() - started,
-          readyAfter: Date.now() - m.sent });
-        this.report();
+        // the worklet's own position and playing on.
+        const at = this.position();
+        const far = at > RELOAD_AT_ONCE && this.standby && !this.seek && !this.vgm;
+        const into = far ? this.standby : M;
+        into.FS.writeFile('/playing.scr', m.bytes);
+        const ok = into.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        this.reloading = { module: into, sent: m.sent, started: this.clock() };
+        if (!ok || !far) {
+          // A seek under way goes on, on the new song.
+          if (ok && at && !this.seek) M._player_seek(at);
+          this.vgm = null;
+          this.playing = ok && this.playing;
+          this.reloaded(ok, m.passSamples);
+        } else {
+          this.reloading.passSamples = m.passSamples;
+        }
         break;
       }
       case 'play': this.playing = true; this.report(); break;
@@ -103,6 +118,29 @@ class SongPlayer extends AudioWorkletProcessor {
       case 'loop': this.loop = m.on; break;
       case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
     }
+  }
+
+  // The edited song is playing (or could not be loaded): the page learns
+  // when, by Date.now(), the clock it shares.
+  reloaded(ok, passSamples) {
+    if (ok) this.passSamples = passSamples;
+    this.port.postMessage({ type: 'reloaded', ok, ms: this.clock() - this.reloading.started,
+      readyAfter: Date.now() - this.reloading.sent, caughtUp: this.reloading.caughtUp });
+    this.reloading = null;
+    this.report();
+  }
+
+  // One stretch of the second instance's run to where the song plays;
+  // when it is there, it plays from this quantum on and the first waits.
+  catchUpReload() {
+    const next = this.reloading.module;
+    const target = this.module._player_position();
+    next._player_seek(Math.min(target, next._player_position() + RELOAD_STRETCH));
+    if (next._player_position() < target) return;
+    this.reloading.caughtUp = true;
+    this.standby = this.module;
+    this.module = next;
+    this.reloaded(true, this.reloading.passSamples);
   }
 
   position() {
@@ -146,6 +184,7 @@ class SongPlayer extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (this.reloading) this.catchUpReload();
     if (this.seek && this.catchUp()) {
       out.fill(0);
       return true;
