@@ -1,4 +1,5 @@
-// SDL2 device, callback and rate conversion of the chip's output.
+// SDL2 device and callback, the chip's output handed over through the one
+// sound output.
 #include "audio/audio_device.h"
 
 #include <SDL.h>
@@ -77,11 +78,15 @@ bool AudioDevice::open(Source source, std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  resampler_ = std::make_unique<Resampler>(source_rate_, have.freq);
-  if (!resampler_->ok()) {
+  sound_ = std::make_unique<ChipSound>(endless_shape(have.freq), 0,
+                                       [this](const int16_t* frames, size_t n) {
+                                         ready_.insert(ready_.end(), frames, frames + n);
+                                         return true;
+                                       });
+  if (!sound_->ok()) {
     SDL_CloseAudioDevice(id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    resampler_.reset();
+    sound_.reset();
     error = "cannot convert to the device's rate";
     return false;
   }
@@ -105,7 +110,7 @@ void AudioDevice::close() {
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device_ = 0;
-  resampler_.reset();
+  sound_.reset();
 }
 
 void AudioDevice::lock() {
@@ -132,7 +137,7 @@ void AudioDevice::fill(int16_t* out, size_t frames) {
       ready_at_ = 0;
     }
     source_(chip_block_.data(), chip_block_.size());
-    resampler_->process(chip_block_.data(), chip_block_.size(), ready_);
+    sound_->put(chip_block_.data(), chip_block_.size());
   }
   std::memcpy(out, ready_.data() + ready_at_, frames * sizeof(int16_t));
   ready_at_ += frames;

@@ -1,9 +1,11 @@
 // The real-time sound device: SDL2 opens the device that its own
 // environment settings choose (SDL_AUDIODRIVER and friends), and from the
-// device's callback pulls samples at the source's rate (the chip's) from it,
-// converts them to the device's rate and hands them over. The source is
-// what moves the simulated machine on, so the song's time is the device's
-// sample clock and never drifts from it.
+// device's callback pulls the chip's samples from the source and hands
+// them over through the one sound output (chip_sound.h), endless, at the
+// device's rate: the chip's own samples when the device runs at the
+// chip's rate, else converted, by the same rule as every file. The source
+// is what moves the simulated machine on, so the song's time is the
+// device's sample clock and never drifts from it.
 //
 // SDL holds the device lock while the callback runs. The host uses that
 // lock as its interrupt flag while sound plays: the timer interrupt runs
@@ -24,13 +26,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/resampler.h"
+#include "audio/chip_sound.h"
 
 namespace audio {
 
 class AudioDevice {
  public:
-  // Fills `out` with the next `n` samples at the source's rate.
+  // Fills `out` with the chip's next `n` samples.
   using Source = std::function<void(int16_t* out, size_t n)>;
 
   // Rate asked of the device; SDL may give another, which is then used.
@@ -38,8 +40,7 @@ class AudioDevice {
   // Device buffer, in sample frames.
   static constexpr int BUFFER_FRAMES = 1024;
 
-  // The source makes `source_rate` samples a second.
-  explicit AudioDevice(double source_rate) : source_rate_(source_rate) {}
+  AudioDevice() = default;
   ~AudioDevice();
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
@@ -71,10 +72,9 @@ class AudioDevice {
   std::string application_;
   std::string stream_;
   uint32_t device_ = 0;
-  double source_rate_;
   int rate_ = 0;
   Source source_;
-  std::unique_ptr<Resampler> resampler_;
+  std::unique_ptr<ChipSound> sound_;
   std::vector<int16_t> chip_block_;
   std::vector<int16_t> ready_;
   size_t ready_at_ = 0;

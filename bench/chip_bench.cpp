@@ -106,14 +106,14 @@ const Stream& canon_stream() {
   static const Stream stream = [] {
     const size_t samples = size_t(60 * chip::SAMPLE_RATE);
     machine::SongMachine machine(false);
-    machine.chip().keep_register_writes(true);
+    machine.port().keep_register_writes(true);
     if (!machine.start_song(CANON_SONG)) {
       std::fprintf(stderr, "chip_bench: cannot load %s\n", CANON_SONG);
       std::exit(1);
     }
     machine.run_to_cycle(samples * host::OPL_SAMPLE_CYCLES);
     Stream s{{}, samples};
-    for (const host::RegisterWrite& w : machine.chip().register_writes()) {
+    for (const host::RegisterWrite& w : machine.port().register_writes()) {
       const uint64_t sample = (w.time + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
       if (sample < samples) s.writes.push_back({sample, w.reg, w.value});
     }

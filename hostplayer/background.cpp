@@ -67,24 +67,38 @@ void close_inherited(int report) {
   if (null > REPORT_FD) ::close(null);
 }
 
-// Paths the signal handler may remove; they live as long as the process.
+// The files the signal handler may remove, and the folders they are
+// named in; they live as long as the process.
 hostplayer::player_control::Paths paths;
-std::string id_copy;
-// The new files of the PID file and the id copy, while they are written.
+hostplayer::player_control::IdCopy id_copy;
 std::string pid_writing;
 std::string id_writing;
 
-// Slots of end_signals' files to remove.
-enum RemovedAtOnce { LOCK_SLOT, PID_SLOT, ID_COPY_SLOT, WRITING_SLOT };
+// Slots of end_signals' files to remove: the lock, the PID file, the id
+// copy, and the new files of the last two while they are written.
+enum RemovedAtOnce { LOCK_SLOT, PID_SLOT, ID_COPY_SLOT, PID_WRITING_SLOT, ID_WRITING_SLOT };
 
-// Writes one of the files that tell the player's id, its new file
-// (`temporary`) removed with the others should a signal end the player on
-// the way.
-bool write_control_file(const std::string& temporary,
-                        const std::function<bool(std::string&)>& write, std::string& error) {
-  hostplayer::end_signals::remove_at_once(WRITING_SLOT, temporary.c_str());
-  const bool written = write(error);
-  hostplayer::end_signals::remove_at_once(WRITING_SLOT, nullptr);
+// `name` lives as long as the process.
+void remove_at_end(int slot, int dir, const char* name,
+                   const hostplayer::player_control::FileId& id) {
+  hostplayer::end_signals::remove_at_once(slot, dir, name, id.dev, id.ino);
+}
+
+// Writes one of the files that tell the player's id: the new file and
+// the file at the final name are the same file, removed with the others
+// (only while their names still lead to it) should a signal end the
+// player on the way or later.
+bool write_control_file(
+    int dir, const char* name, const char* temporary, int slot, int writing_slot,
+    const std::function<bool(const hostplayer::player_control::Made&, std::string&)>& write,
+    std::string& error) {
+  const bool written = write(
+      [&](const hostplayer::player_control::FileId& id) {
+        remove_at_end(writing_slot, dir, temporary, id);
+        remove_at_end(slot, dir, name, id);
+      },
+      error);
+  hostplayer::end_signals::forget(writing_slot);
   return written;
 }
 
@@ -105,31 +119,33 @@ void start_playing(const BackgroundSound& sound) {
     refuse(std::string("cannot tell the song's folder: ") + std::strerror(errno));
   }
   if (!hostplayer::player_control::control_paths(paths, error)) refuse(error);
-  if (hostplayer::player_control::take_lock(paths, error) < 0) refuse(error);
-  hostplayer::end_signals::remove_at_once(LOCK_SLOT, paths.lock.c_str());
+  // The id copy's name is looked at before any player is stopped: a start
+  // refused for it leaves the running one playing. A relative name counts
+  // from the song's folder, where the user meant it.
+  const char* copy = std::getenv(PID_FILE_VARIABLE);
+  const bool copies = copy && *copy;
+  if (copies && !hostplayer::player_control::open_id_copy(copy, id_copy, error)) refuse(error);
+  const int lock = hostplayer::player_control::take_lock(paths, error);
+  if (lock < 0) refuse(error);
+  remove_at_end(LOCK_SLOT, paths.held.fd(), hostplayer::player_control::LOCK_NAME,
+                hostplayer::player_control::file_id(lock));
   if (!sound.start(error)) {
     hostplayer::end_signals::remove_files();
     refuse(error);
   }
-  hostplayer::end_signals::remove_at_once(PID_SLOT, paths.pid.c_str());
-  const char* copy = std::getenv(PID_FILE_VARIABLE);
-  if (copy && *copy) {
-    // Removed after the player has left for /: named from the song's
-    // folder, where the user meant it.
-    id_copy = copy[0] == '/' ? copy : std::string(folder) + "/" + copy;
-    hostplayer::end_signals::remove_at_once(ID_COPY_SLOT, id_copy.c_str());
-  }
   const pid_t self = ::getpid();
-  const auto pid_file = [&](std::string& e) {
-    return hostplayer::player_control::write_pid_file(paths.pid, self, folder, e);
+  const auto pid_file = [&](const hostplayer::player_control::Made& made, std::string& e) {
+    return hostplayer::player_control::write_pid_file(paths, self, folder, e, made);
   };
-  const auto id_file = [&](std::string& e) {
-    return hostplayer::player_control::write_id_file(id_copy, self, e);
+  const auto id_file = [&](const hostplayer::player_control::Made& made, std::string& e) {
+    return hostplayer::player_control::write_id_copy(id_copy, self, made, e);
   };
-  pid_writing = hostplayer::player_control::temporary_path(paths.pid);
-  id_writing = hostplayer::player_control::temporary_path(id_copy);
-  if (!write_control_file(pid_writing, pid_file, error) ||
-      (!id_copy.empty() && !write_control_file(id_writing, id_file, error))) {
+  pid_writing = hostplayer::player_control::temporary_path(hostplayer::player_control::PID_NAME);
+  id_writing = hostplayer::player_control::temporary_path(id_copy.name);
+  if (!write_control_file(paths.held.fd(), hostplayer::player_control::PID_NAME,
+                          pid_writing.c_str(), PID_SLOT, PID_WRITING_SLOT, pid_file, error) ||
+      (copies && !write_control_file(id_copy.held.fd(), id_copy.name.c_str(), id_writing.c_str(),
+                                     ID_COPY_SLOT, ID_WRITING_SLOT, id_file, error))) {
     sound.stop();
     hostplayer::end_signals::remove_files();
     refuse(error);

@@ -18,7 +18,10 @@
 //
 // If the environment variable SCRPLAY_PID_FILE names a file (a relative
 // name counts from the song's folder), the child writes its id there too
-// (decimal, one line) once sound plays, and removes it when it ends.
+// (decimal, one line) once sound plays, and removes it when it ends. The
+// name must be new or hold an id copy a killed player left; anything else
+// there is refused before the running player is stopped
+// (player_control.h).
 #ifndef HOSTPLAYER_BACKGROUND_H
 #define HOSTPLAYER_BACKGROUND_H
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,17 +18,25 @@ namespace hostplayer::end_signals {
 namespace {
 
 constexpr int ENDING[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
-constexpr int FILE_SLOTS = 4;
+constexpr int FILE_SLOTS = 6;
 
 int pipe_fds[2] = {-1, -1};
 volatile sig_atomic_t got = 0;
 std::atomic<int> at_once{0};
-std::atomic<const char*> files[FILE_SLOTS];
+// A file to remove: written while `armed` is false, taken by whoever sets
+// it false first.
+struct FileSlot {
+  std::atomic<bool> armed{false};
+  int dir = -1;
+  const char* name = nullptr;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+FileSlot files[FILE_SLOTS];
 std::atomic<int> removing{0};
 constexpr int REMOVAL_WAIT_MS = 20;
 
-static_assert(std::atomic<int>::is_always_lock_free &&
-                  std::atomic<const char*>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "read from a signal handler");
 
 [[noreturn]] void die(int sig) {
@@ -81,14 +90,30 @@ int wake_fd() { return pipe_fds[0]; }
 
 int received() { return got; }
 
-void remove_at_once(int slot, const char* path) {
-  if (slot >= 0 && slot < FILE_SLOTS) files[slot].store(path);
+void remove_at_once(int slot, int dir, const char* name, dev_t dev, ino_t ino) {
+  if (slot < 0 || slot >= FILE_SLOTS) return;
+  FileSlot& f = files[slot];
+  f.armed.store(false);
+  f.dir = dir;
+  f.name = name;
+  f.dev = dev;
+  f.ino = ino;
+  f.armed.store(true);
+}
+
+void forget(int slot) {
+  if (slot >= 0 && slot < FILE_SLOTS) files[slot].armed.store(false);
 }
 
 void remove_files() {
   removing.fetch_add(1);
   for (auto& f : files) {
-    if (const char* path = f.exchange(nullptr)) unlink(path);
+    if (!f.armed.exchange(false)) continue;
+    struct stat st {};
+    if (fstatat(f.dir, f.name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == f.dev &&
+        st.st_ino == f.ino) {
+      unlinkat(f.dir, f.name, 0);
+    }
   }
   removing.fetch_sub(1);
   // Another thread may still be removing a file it took, and the process

@@ -9,6 +9,8 @@
 #ifndef HOSTPLAYER_END_SIGNALS_H
 #define HOSTPLAYER_END_SIGNALS_H
 
+#include <sys/types.h>
+
 namespace hostplayer::end_signals {
 
 // Installs the handlers (no SA_RESTART, so a blocking call returns EINTR
@@ -21,14 +23,16 @@ int wake_fd();
 // The signal that came, or 0.
 int received();
 
-// Files to remove when a signal ends the process from the handler (at
-// most four; the path must outlive the process). Null removes none.
-void remove_at_once(int slot, const char* path);
+// Files to remove when the process ends, also from the handler (at most
+// six): the file `name` (which must outlive the process) in the folder
+// open as `dir`, removed only while that name still leads to the file
+// made (device `dev`, inode `ino`), so that a file put in its place (the
+// next player's, or the user's) is never removed. forget() drops one.
+void remove_at_once(int slot, int dir, const char* name, dev_t dev, ino_t ino);
+void forget(int slot);
 
 // Removes the files registered, each once: by whichever of the program,
-// the handler and the deadline of end_within comes to it first. A file
-// removed is not removed again, since its path may by then name a file of
-// the next player's.
+// the handler and the deadline of end_within comes to it first.
 void remove_files();
 
 // Ends the process by the signal that came, as if it had not been caught.

@@ -35,7 +35,6 @@ void Playback::stop() {
 void Playback::look_after() {
   if (device_.is_open()) {
     if (!device_.lost()) return;
-    ++losses_;
     stop();
     retry_wait_ = RETRY_FIRST;
     retry_at_ = Clock::now() + retry_wait_;

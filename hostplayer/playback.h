@@ -43,8 +43,6 @@ class Playback {
 
   // Sound is playing (not lost, not waiting for a retry).
   bool sounding() const { return device_.is_open(); }
-  // Times the device was lost so far.
-  int losses() const { return losses_; }
 
  private:
   bool open_and_start(std::string& error);
@@ -54,7 +52,6 @@ class Playback {
   audio::AudioDevice::Source source_;
   Clock::time_point retry_at_{};
   Clock::duration retry_wait_{};
-  int losses_ = 0;
 };
 
 }  // namespace hostplayer

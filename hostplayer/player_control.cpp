@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -25,8 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* LOCK_NAME = "scrplay.lock";
-constexpr const char* PID_NAME = "scrplay.pid";
 constexpr const char* TEMPORARY_MARK = ".new";
 // Polling step while waiting for a player to end.
 constexpr auto POLL_STEP = std::chrono::milliseconds(5);
@@ -51,11 +50,14 @@ bool is_absolute_folder(const char* path) {
   return path && path[0] == '/' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A real folder of this user's that no one else may enter, or false with
-// what is wrong with it.
-bool is_private(const std::string& folder, std::string& error) {
+// Holds `folder` when it is a real folder of this user's that no one else
+// may enter, or false with what is wrong with it. What is checked is what
+// is held: the folder is opened (not followed, if a link) before it is
+// looked at.
+bool hold_private(const std::string& folder, HeldFolder& held, std::string& error) {
+  HeldFolder opened(open(folder.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0) {
+  if (opened.fd() < 0 || fstat(opened.fd(), &st) != 0) {
     error = "cannot use " + folder + ": " + reason();
     return false;
   }
@@ -71,6 +73,7 @@ bool is_private(const std::string& folder, std::string& error) {
     std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
     why = std::string("others have access (mode ") + mode + ")";
   } else {
+    held = std::move(opened);
     return true;
   }
   error = folder + " is not a private folder of this user: " + why;
@@ -78,7 +81,7 @@ bool is_private(const std::string& folder, std::string& error) {
 }
 
 // The private folder under the temporary folder, made when missing.
-bool private_folder(std::string& folder, std::string& error) {
+bool private_folder(std::string& folder, HeldFolder& held, std::string& error) {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = is_absolute_folder(tmp) ? tmp : "/tmp";
   folder = base + "/scrplay-" + std::to_string(getuid());
@@ -86,16 +89,27 @@ bool private_folder(std::string& folder, std::string& error) {
     error = "cannot make " + folder + ": " + reason();
     return false;
   }
-  return is_private(folder, error);
+  return hold_private(folder, held, error);
 }
+
+// A control file: its name within the held runtime folder, and its path as
+// messages give it.
+struct ControlFile {
+  int dir;
+  const char* name;
+  const std::string& path;
+};
+
+ControlFile lock_file(const Paths& paths) { return {paths.held.fd(), LOCK_NAME, paths.lock}; }
+ControlFile pid_file(const Paths& paths) { return {paths.held.fd(), PID_NAME, paths.pid}; }
 
 // Opens a control file only when it is a regular file of its own (no
 // symbolic link), never waiting; -1 with errno and the message otherwise.
-int open_control_file(const std::string& path, int flags, std::string& error) {
-  const int fd = regularfile::open_as(path.c_str(), flags | O_NOFOLLOW, 0600);
+int open_control_file(const ControlFile& file, int flags, std::string& error) {
+  const int fd = regularfile::open_at(file.dir, file.name, flags | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const int saved = errno;
-    error = regularfile::error_text(path, saved);
+    error = regularfile::error_text(file.path, saved);
     errno = saved;
   }
   return fd;
@@ -110,9 +124,9 @@ struct Lock {
   std::string error;
 };
 
-Lock lock_at(const std::string& path) {
+Lock lock_at(const ControlFile& file) {
   Lock lock;
-  const int fd = open_control_file(path, O_RDONLY, lock.error);
+  const int fd = open_control_file(file, O_RDONLY, lock.error);
   if (fd < 0) {
     if (errno == ENOENT) {
       lock.error.clear();
@@ -126,7 +140,7 @@ Lock lock_at(const std::string& path) {
   query.l_whence = SEEK_SET;
   if (fcntl(fd, F_GETLK, &query) != 0) {
     lock.state = Lock::unusable;
-    lock.error = "cannot query the lock on " + path + ": " + reason();
+    lock.error = "cannot query the lock on " + file.path + ": " + reason();
   } else if (query.l_type != F_UNLCK) {
     lock.state = Lock::held;
     lock.pid = query.l_pid;
@@ -192,7 +206,7 @@ enum class Proof { player, moved, ending, unproven };
 // process, as long as it lives, and it is looked at again at the end. A
 // holder that has ended or handed the lock on meanwhile has "moved"; one
 // that is ending will soon have.
-Proof prove(const std::string& lock, pid_t pid, int& process) {
+Proof prove(const ControlFile& lock, pid_t pid, int& process) {
   process = -1;
   if (pid <= 0) return Proof::unproven;
   const int fd = process_descriptor(pid);
@@ -231,7 +245,7 @@ struct Found {
 // one after POLL_STEP) before it counts as unknown.
 constexpr int LOOKS = 64;
 
-Found find_holder(const std::string& lock) {
+Found find_holder(const ControlFile& lock) {
   for (int look = 0; look < LOOKS; ++look) {
     const Lock now = lock_at(lock);
     Found found;
@@ -248,7 +262,7 @@ Found find_holder(const std::string& lock) {
         return found;
       case Proof::unproven:
         found.holder = Holder::unknown;
-        found.error = cannot_tell(lock);
+        found.error = cannot_tell(lock.path);
         return found;
       case Proof::ending: std::this_thread::sleep_for(POLL_STEP); break;
       case Proof::moved: break;
@@ -256,12 +270,12 @@ Found find_holder(const std::string& lock) {
   }
   Found found;
   found.holder = Holder::unknown;
-  found.error = cannot_tell(lock);
+  found.error = cannot_tell(lock.path);
   return found;
 }
 
 // Waits up to `ms` for `pid` to let go of the lock.
-bool lets_go(const std::string& lock, pid_t pid, int ms) {
+bool lets_go(const ControlFile& lock, pid_t pid, int ms) {
   const auto until = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     const Lock now = lock_at(lock);
@@ -271,19 +285,23 @@ bool lets_go(const std::string& lock, pid_t pid, int ms) {
   }
 }
 
-// True when the descriptor and the path name the same file.
-bool same_file(int fd, const std::string& path) {
-  struct stat held {
-  }, named{};
-  return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+// True when `name` in `dir` leads to the file `id` (not through a link).
+bool names_file(int dir, const char* name, const FileId& id) {
+  struct stat named {};
+  return fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == id.dev &&
+         named.st_ino == id.ino;
+}
+
+// Removes `name` in `dir` only while it is the file `id`.
+void remove_if_same(int dir, const char* name, const FileId& id) {
+  if (names_file(dir, name, id)) unlinkat(dir, name, 0);
 }
 
 // Takes the lock without waiting: its descriptor, or -1 with errno EAGAIN
 // when another process holds it, else with the reason in `error`.
-int try_lock(const std::string& path, std::string& error) {
+int try_lock(const ControlFile& file, std::string& error) {
   for (;;) {
-    const int fd = open_control_file(path, O_RDWR | O_CREAT, error);
+    const int fd = open_control_file(file, O_RDWR | O_CREAT, error);
     if (fd < 0) {
       errno = EINVAL;
       return -1;
@@ -293,14 +311,14 @@ int try_lock(const std::string& path, std::string& error) {
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_SETLK, &lock) != 0) {
       const int saved = errno == EACCES ? EAGAIN : errno;
-      if (saved != EAGAIN) error = "cannot lock " + path + ": " + reason();
+      if (saved != EAGAIN) error = "cannot lock " + file.path + ": " + reason();
       close(fd);
       errno = saved;
       return -1;
     }
     // The holder before us may have removed the file after we opened it:
     // a lock on a removed file guards nothing.
-    if (same_file(fd, path)) return fd;
+    if (names_file(file.dir, file.name, file_id(fd))) return fd;
     close(fd);
   }
 }
@@ -308,9 +326,13 @@ int try_lock(const std::string& path, std::string& error) {
 // With the lock held, so that no player is writing: removes the PID file
 // and the new PID files of players ended while writing them.
 void remove_pid_files(const Paths& paths) {
-  unlink(paths.pid.c_str());
-  DIR* folder = opendir(paths.folder.c_str());
-  if (!folder) return;
+  unlinkat(paths.held.fd(), PID_NAME, 0);
+  const int listed = openat(paths.held.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listed < 0 ? nullptr : fdopendir(listed);
+  if (!folder) {
+    if (listed >= 0) close(listed);
+    return;
+  }
   const std::string prefix = std::string(PID_NAME) + TEMPORARY_MARK;
   while (const dirent* entry = readdir(folder)) {
     const std::string name = entry->d_name;
@@ -325,21 +347,21 @@ void remove_pid_files(const Paths& paths) {
 // With the lock free, removes what a killed player left.
 void clear_leftovers(const Paths& paths) {
   std::string ignored;
-  const int fd = try_lock(paths.lock, ignored);
+  const int fd = try_lock(lock_file(paths), ignored);
   if (fd < 0) return;
   remove_pid_files(paths);
-  unlink(paths.lock.c_str());
+  remove_if_same(paths.held.fd(), LOCK_NAME, file_id(fd));
   close(fd);
 }
 
-bool write_whole(const std::string& path, const std::string& text, std::string& error) {
-  const std::string temporary = temporary_path(path);
-  // Made afresh: whatever an earlier process of this id left there, a
-  // FIFO included, is neither opened nor written through.
-  unlink(temporary.c_str());
+// Writes `text` whole as a new file `temporary` in `dir`, telling `made`;
+// false with the reason in `error` (naming `path`), the file removed.
+bool write_new(int dir, const std::string& temporary, const std::string& path,
+               const std::string& text, const Made& made, std::string& error) {
   const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+      openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   bool ok = fd >= 0;
+  if (ok && made) made(file_id(fd));
   for (size_t done = 0; ok && done < text.size();) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -347,9 +369,9 @@ bool write_whole(const std::string& path, const std::string& text, std::string& 
     done += ok ? size_t(n) : 0;
   }
   if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (ok) return true;
   error = "cannot write " + path + ": " + reason();
-  if (fd >= 0) unlink(temporary.c_str());
+  if (fd >= 0) unlinkat(dir, temporary.c_str(), 0);
   return false;
 }
 
@@ -367,14 +389,27 @@ bool names_player(const std::string& text, pid_t pid, std::string& folder) {
 
 }  // namespace
 
+HeldFolder::~HeldFolder() {
+  if (fd_ >= 0) close(fd_);
+}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
 bool control_paths(Paths& paths, std::string& error) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (is_absolute_folder(runtime)) {
     paths.folder = runtime;
     // "/run/user/1000/" names the folder, not what a link there points to.
     while (paths.folder.size() > 1 && paths.folder.back() == '/') paths.folder.pop_back();
-    if (!is_private(paths.folder, error)) return false;
-  } else if (!private_folder(paths.folder, error)) {
+    if (!hold_private(paths.folder, paths.held, error)) return false;
+  } else if (!private_folder(paths.folder, paths.held, error)) {
     return false;
   }
   paths.lock = paths.folder + "/" + LOCK_NAME;
@@ -383,14 +418,14 @@ bool control_paths(Paths& paths, std::string& error) {
 }
 
 Player find_player(const Paths& paths) {
-  const Found found = find_holder(paths.lock);
+  const Found found = find_holder(lock_file(paths));
   Player player;
   player.holder = found.holder;
   player.pid = found.pid;
   player.error = found.error;
   if (found.process >= 0) close(found.process);
   if (player.holder != Holder::player) return player;
-  switch (read_pid_file(paths.pid, player.pid, player.song_folder, player.error)) {
+  switch (read_pid_file(paths, player.pid, player.song_folder, player.error)) {
     case PidFile::names: player.sounding = true; break;
     case PidFile::unusable: player.holder = Holder::unusable; break;
     case PidFile::absent:
@@ -400,7 +435,7 @@ Player find_player(const Paths& paths) {
 }
 
 Stop stop_player(const Paths& paths, pid_t& who, std::string& error) {
-  const Found found = find_holder(paths.lock);
+  const Found found = find_holder(lock_file(paths));
   who = found.pid;
   error = found.error;
   switch (found.holder) {
@@ -411,10 +446,10 @@ Stop stop_player(const Paths& paths, pid_t& who, std::string& error) {
   }
   // A player that has ended meanwhile answers ESRCH, and has let go.
   signal_process(found.process, SIGTERM);
-  bool gone = lets_go(paths.lock, who, STOP_GRACE_MS);
+  bool gone = lets_go(lock_file(paths), who, STOP_GRACE_MS);
   if (!gone) {
     signal_process(found.process, SIGKILL);
-    gone = lets_go(paths.lock, who, KILL_GRACE_MS);
+    gone = lets_go(lock_file(paths), who, KILL_GRACE_MS);
   }
   close(found.process);
   if (!gone) return Stop::stuck;
@@ -424,7 +459,7 @@ Stop stop_player(const Paths& paths, pid_t& who, std::string& error) {
 
 int take_lock(const Paths& paths, std::string& error) {
   for (int round = 1;; ++round) {
-    const int fd = try_lock(paths.lock, error);
+    const int fd = try_lock(lock_file(paths), error);
     if (fd >= 0) {
       remove_pid_files(paths);
       return fd;
@@ -450,9 +485,9 @@ int take_lock(const Paths& paths, std::string& error) {
   }
 }
 
-PidFile read_pid_file(const std::string& path, pid_t pid, std::string& folder, std::string& error) {
+PidFile read_pid_file(const Paths& paths, pid_t pid, std::string& folder, std::string& error) {
   folder.clear();
-  const int fd = open_control_file(path, O_RDONLY, error);
+  const int fd = open_control_file(pid_file(paths), O_RDONLY, error);
   if (fd < 0) return errno == ENOENT ? PidFile::absent : PidFile::unusable;
   std::string text(PID_FILE_LIMIT + 1, '\0');
   size_t got = 0;
@@ -473,13 +508,127 @@ std::string temporary_path(const std::string& path) {
   return path + TEMPORARY_MARK + std::to_string(getpid());
 }
 
-bool write_pid_file(const std::string& path, pid_t pid, const std::string& song_folder,
-                    std::string& error) {
-  return write_whole(path, std::to_string(pid) + "\n" + song_folder + "\n", error);
+bool write_pid_file(const Paths& paths, pid_t pid, const std::string& song_folder,
+                    std::string& error, const Made& made) {
+  const int dir = paths.held.fd();
+  const std::string temporary = temporary_path(PID_NAME);
+  // Made afresh: whatever an earlier process of this id left there in the
+  // player's own folder, a FIFO included, is neither opened nor written
+  // through.
+  unlinkat(dir, temporary.c_str(), 0);
+  if (!write_new(dir, temporary, paths.pid, std::to_string(pid) + "\n" + song_folder + "\n", made,
+                 error)) {
+    return false;
+  }
+  if (renameat(dir, temporary.c_str(), dir, PID_NAME) == 0) return true;
+  error = "cannot write " + paths.pid + ": " + reason();
+  unlinkat(dir, temporary.c_str(), 0);
+  return false;
 }
 
-bool write_id_file(const std::string& path, pid_t pid, std::string& error) {
-  return write_whole(path, std::to_string(pid) + "\n", error);
+namespace {
+
+// The most an id copy holds: the decimal id of any process and a newline.
+constexpr off_t ID_COPY_LIMIT = 24;
+
+enum class AtName { free, id_copy, other, unusable };
+
+// What `name` in `dir` holds: nothing, an id copy a player wrote (`left`
+// is that file), anything else, or it cannot be looked at (`error`).
+AtName at_name(int dir, const std::string& name, const std::string& path, FileId& left,
+               std::string& error) {
+  // A device, FIFO or socket there is not even opened: opening some does
+  // something.
+  struct stat named {};
+  if (fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode)) {
+    return AtName::other;
+  }
+  const int fd = regularfile::open_at(dir, name.c_str(), O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return AtName::free;
+    if (errno == EINVAL || errno == EISDIR) return AtName::other;
+    error = "cannot write " + path + ": " + reason();
+    return AtName::unusable;
+  }
+  struct stat st {};
+  char text[ID_COPY_LIMIT + 1];
+  ssize_t n = -1;
+  // A player's copy has a second name for a moment while it is linked
+  // into place: the number of names says nothing.
+  if (fstat(fd, &st) == 0 && st.st_uid == getuid() && st.st_size <= ID_COPY_LIMIT) {
+    n = read(fd, text, sizeof text);
+  }
+  close(fd);
+  const std::string content = n > 0 ? std::string(text, size_t(n)) : "";
+  const bool id = content.size() >= 2 && content[0] >= '1' && content[0] <= '9' &&
+                  content.back() == '\n' &&
+                  content.find_first_not_of("0123456789") == content.size() - 1;
+  left = {st.st_dev, st.st_ino};
+  return id ? AtName::id_copy : AtName::other;
+}
+
+std::string not_an_id_copy(const std::string& path) {
+  return "cannot write " + path + ": it exists and is not a PID file of scrplay's";
+}
+
+}  // namespace
+
+bool open_id_copy(const std::string& path, IdCopy& copy, std::string& error) {
+  // "name", "folder/name" or "/name"; "folder/" names the folder itself.
+  const size_t slash = path.rfind('/');
+  const bool bare = slash == std::string::npos;
+  const std::string folder = bare ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
+  const std::string name = bare ? path : path.substr(slash + 1);
+  copy.path = path;
+  copy.name = name.empty() ? std::string(1, '.') : name;
+  copy.held = HeldFolder(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (copy.held.fd() < 0) {
+    error = "cannot write " + path + ": " + reason();
+    return false;
+  }
+  FileId left;
+  switch (at_name(copy.held.fd(), copy.name, path, left, error)) {
+    case AtName::free:
+    case AtName::id_copy: return true;
+    case AtName::other: error = not_an_id_copy(path); return false;
+    case AtName::unusable: return false;
+  }
+  return false;
+}
+
+bool write_id_copy(const IdCopy& copy, pid_t pid, const Made& made, std::string& error) {
+  const int dir = copy.held.fd();
+  // A new file at a name of its own, linked into place only if the name
+  // is free: nothing there is ever replaced. The name of the new file is
+  // never taken from anyone either: if it is in use, the copy fails.
+  error.clear();
+  const std::string temporary = temporary_path(copy.name);
+  if (!write_new(dir, temporary, copy.path, std::to_string(pid) + "\n", made, error)) return false;
+  // Twice at most: a copy a killed player left is removed in between.
+  bool linked = false;
+  for (int look = 0; look < 2 && !linked && error.empty(); ++look) {
+    linked = linkat(dir, temporary.c_str(), dir, copy.name.c_str(), 0) == 0;
+    if (linked) break;
+    if (errno != EEXIST || look == 1) {
+      error = "cannot write " + copy.path + ": " + reason();
+      break;
+    }
+    FileId left;
+    switch (at_name(dir, copy.name, copy.path, left, error)) {
+      case AtName::id_copy: remove_if_same(dir, copy.name.c_str(), left); break;
+      case AtName::free:
+      case AtName::unusable: break;
+      case AtName::other: error = not_an_id_copy(copy.path); break;
+    }
+  }
+  unlinkat(dir, temporary.c_str(), 0);
+  return linked;
+}
+
+FileId file_id(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return {};
+  return {st.st_dev, st.st_ino};
 }
 
 void set_retry_hook(void (*hook)()) { retry_hook = hook; }

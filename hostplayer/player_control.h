@@ -30,12 +30,18 @@
 // A POSIX lock belongs to the process and goes with the first close() of
 // any descriptor of the file in that process: the holder never opens the
 // lock file a second time.
+//
+// The runtime folder is checked once and held open from then on: every
+// control file is opened, written, renamed and removed within the folder
+// that was checked, whatever its path names later (a link put in its
+// place leads nowhere).
 #ifndef HOSTPLAYER_PLAYER_CONTROL_H
 #define HOSTPLAYER_PLAYER_CONTROL_H
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace hostplayer::player_control {
@@ -43,15 +49,50 @@ namespace hostplayer::player_control {
 // The program a lock holder must be to be signalled.
 inline constexpr const char* PLAYER_PROGRAM = "scrplay";
 
+// A folder held open (O_PATH), closed with its holder.
+class HeldFolder {
+ public:
+  HeldFolder() = default;
+  explicit HeldFolder(int fd) : fd_(fd) {}
+  ~HeldFolder();
+  HeldFolder(HeldFolder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HeldFolder& operator=(HeldFolder&& other) noexcept;
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The runtime folder, held, and the paths of its files as messages name
+// them.
 struct Paths {
   std::string folder;
   std::string lock;
   std::string pid;
+  HeldFolder held;
 };
 
-// Finds (and, under the temporary folder, makes) the runtime folder. False
-// with the reason when it cannot be made or is not the user's alone.
+// The names of the control files within the runtime folder.
+inline constexpr const char* LOCK_NAME = "scrplay.lock";
+inline constexpr const char* PID_NAME = "scrplay.pid";
+
+// Finds (and, under the temporary folder, makes) the runtime folder and
+// holds it. False with the reason when it cannot be made or is not the
+// user's alone.
 bool control_paths(Paths& paths, std::string& error);
+
+// A file as it was made: removed later only if its name still leads to it.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+// The file open as `fd`.
+FileId file_id(int fd);
+// Told the file's identity as soon as a file is made, before it is
+// written or renamed into place.
+using Made = std::function<void(const FileId&)>;
 
 enum class Holder {
   none,      // no player runs
@@ -81,9 +122,9 @@ enum class PidFile {
   unusable,  // not a regular file, or it cannot be opened: `error` says why
 };
 
-// Reads the PID file at `path` (at most PID_FILE_LIMIT bytes and one more)
-// for the player `pid`, without following a link or waiting.
-PidFile read_pid_file(const std::string& path, pid_t pid, std::string& folder, std::string& error);
+// Reads the PID file (at most PID_FILE_LIMIT bytes and one more) for the
+// player `pid`, without following a link or waiting.
+PidFile read_pid_file(const Paths& paths, pid_t pid, std::string& folder, std::string& error);
 
 // How long a player gets to end after SIGTERM before it gets SIGKILL, and
 // then to go, in milliseconds.
@@ -108,17 +149,34 @@ Stop stop_player(const Paths& paths, pid_t& who, std::string& error);
 // process's life, or -1 with the reason.
 int take_lock(const Paths& paths, std::string& error);
 
-// Where write_pid_file and write_id_file put the new content of `path`
+// Where write_pid_file puts the new content of the PID file at `path`
 // before it is renamed over it, so that a player ended on the way can
 // remove it.
 std::string temporary_path(const std::string& path);
 
-// Writes "ID\nFOLDER\n" to `path` as a whole (a new file renamed over it).
-bool write_pid_file(const std::string& path, pid_t pid, const std::string& song_folder,
-                    std::string& error);
+// Writes "ID\nFOLDER\n" as the PID file, as a whole (a new file renamed
+// over it); `made` (if any) is told the new file.
+bool write_pid_file(const Paths& paths, pid_t pid, const std::string& song_folder,
+                    std::string& error, const Made& made = nullptr);
 
-// The single-line form, for the copy of the id the user asked for.
-bool write_id_file(const std::string& path, pid_t pid, std::string& error);
+// The copy of the id the user asked for (SCRPLAY_PID_FILE), in the folder
+// of its path, held. Its name must be new, or hold what a player writes
+// there ("ID\n", a regular file of this user's that a player killed before
+// it could remove it left): anything else is the user's, and refused.
+struct IdCopy {
+  std::string path;
+  std::string name;  // within `held`
+  HeldFolder held;
+};
+
+// Takes `path` for the id copy; false with the reason when its folder
+// cannot be opened or the name holds anything but a player's id copy.
+bool open_id_copy(const std::string& path, IdCopy& copy, std::string& error);
+
+// Writes "ID\n" there as a new file (a player's id copy left there is
+// removed first), telling `made`. False, touching nothing that is not a
+// player's, when the name has meanwhile come to hold anything else.
+bool write_id_copy(const IdCopy& copy, pid_t pid, const Made& made, std::string& error);
 
 // Called by take_lock after it has stopped a player and before it tries
 // for the lock again: the moment another start may take the lock first.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "audio/audio_device.h"
-#include "chip/chip_rate.h"
 #include "hostplayer/background.h"
 #include "hostplayer/playback.h"
 #include "machine/song_machine.h"
@@ -23,7 +22,7 @@ constexpr const char* PROGRAM_NAME = "scrplay";
 int main() {
   hostplayer::open_standard_streams();
   static machine::SongMachine machine;
-  static audio::AudioDevice device(chip::SAMPLE_RATE);
+  static audio::AudioDevice device;
   device.name_stream(PROGRAM_NAME, SCRPLAY_SONG_FILE);
   static hostplayer::Playback playback(device,
                                        [](int16_t* out, size_t n) { machine.render(out, n); });

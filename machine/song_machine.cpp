@@ -2,6 +2,9 @@
 #include "machine/song_machine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/host/host_platform.h"
@@ -10,6 +13,26 @@
 #include "player/startup.h"
 
 namespace machine {
+
+namespace {
+
+// Set while a machine lives.
+std::atomic<bool> machine_lives{false};
+
+}  // namespace
+
+// Run on, a second machine would reset the platform and the player's
+// state under the first.
+SongMachine::OnlyOne::OnlyOne() {
+  if (!machine_lives.exchange(true)) return;
+  std::fputs(
+      "machine::SongMachine: a second song machine while one lives; the host platform and the "
+      "player's state are one per process\n",
+      stderr);
+  std::abort();
+}
+
+SongMachine::OnlyOne::~OnlyOne() { machine_lives.store(false); }
 
 SongMachine::SongMachine(bool with_chip) : port_(with_chip) {
   host::reset();

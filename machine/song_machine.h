@@ -8,7 +8,13 @@
 // write at the sample where it falls. The song's time is therefore the
 // number of samples made, and it never drifts from them.
 //
-// One per process (the host platform is one machine).
+// One live per process: the host platform is one machine, and the
+// player's modules keep their state at file scope, so a machine is a
+// handle on that state (its constructor puts the platform back to
+// power-on). A second SongMachine made while one lives is a program's
+// fault, not a state to run in: its constructor says so on standard error
+// and ends the process, before it could reset the platform under the
+// first. Machines one after the other are fine.
 #ifndef MACHINE_SONG_MACHINE_H
 #define MACHINE_SONG_MACHINE_H
 
@@ -72,7 +78,7 @@ class SongMachine {
   uint64_t samples() const { return samples_; }
 
   // The chip's adapter on the bus, with its register file and log.
-  host::Opl2Port& chip() { return port_; }
+  host::Opl2Port& port() { return port_; }
   MachineState state() const;
 
  private:
@@ -80,6 +86,17 @@ class SongMachine {
   // start-up does.
   void start_loaded(const uint8_t* song, uint16_t size);
 
+  // Made first and gone last: the process's one machine, taken or refused
+  // before anything of the platform is touched.
+  class OnlyOne {
+   public:
+    OnlyOne();
+    ~OnlyOne();
+    OnlyOne(const OnlyOne&) = delete;
+    OnlyOne& operator=(const OnlyOne&) = delete;
+  };
+
+  OnlyOne only_one_;
   host::Opl2Port port_;
   uint64_t samples_ = 0;
   const uint8_t* song_ = nullptr;

@@ -25,7 +25,11 @@ int refuse(int fd, int error) {
 int open(const char* path) { return open_as(path, O_RDONLY); }
 
 int open_as(const char* path, int flags, mode_t mode) {
-  int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  return open_at(AT_FDCWD, path, flags, mode);
+}
+
+int open_at(int dir, const char* path, int flags, mode_t mode) {
+  int fd = ::openat(dir, path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) {
     // Only a socket, or a device with nothing behind it, fails so (and a
     // symbolic link under O_NOFOLLOW): a path that is there, but no file.

@@ -22,6 +22,8 @@ int open(const char* path);
 // O_NOCTTY and O_CLOEXEC are added. With O_NOFOLLOW a symbolic link
 // counts as no regular file (EINVAL).
 int open_as(const char* path, int flags, mode_t mode = 0);
+// The same with `path` within the folder open as `dir` (openat).
+int open_at(int dir, const char* path, int flags, mode_t mode = 0);
 
 // The same as a stdio stream in "rb" mode, or null with errno set.
 FILE* open_stream(const char* path);

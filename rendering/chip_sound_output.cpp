@@ -16,9 +16,9 @@ bool ChipSoundOutput::failed(const std::string& why) {
 
 bool ChipSoundOutput::open(soundfiles::OutputFile& out, soundfiles::OutputKind kind, int rate,
                            uint64_t end, double fade, const std::string& title) {
-  shape_ = sound_shape(rate, end);
+  shape_ = audio::sound_shape(rate, end);
   if (!file_.open(out, kind, shape_.rate, shape_.frames, title)) return failed(file_.error());
-  sound_ = std::make_unique<ChipSound>(
+  sound_ = std::make_unique<audio::ChipSound>(
       shape_, fade, [this](const int16_t* frames, size_t n) { return file_.write(frames, n); });
   if (!sound_->ok()) {
     settings_failed_ = true;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "rendering/chip_sound.h"
+#include "audio/chip_sound.h"
 #include "rendering/render_settings.h"
 #include "soundfiles/output_file.h"
 #include "soundfiles/sound_file.h"
@@ -33,7 +33,7 @@ class ChipSoundOutput {
   bool close();
 
   bool full() const { return sound_->full(); }
-  const SoundShape& shape() const { return shape_; }
+  const audio::SoundShape& shape() const { return shape_; }
   uint64_t written() const { return sound_ ? sound_->written() : 0; }
   const std::string& error() const { return error_; }
   // What a rendering that wrote it comes to: its failure (a rate the
@@ -45,9 +45,9 @@ class ChipSoundOutput {
  private:
   bool failed(const std::string& why);
 
-  SoundShape shape_;
+  audio::SoundShape shape_;
   soundfiles::SoundFileWriter file_;
-  std::unique_ptr<ChipSound> sound_;
+  std::unique_ptr<audio::ChipSound> sound_;
   bool settings_failed_ = false;
   std::string error_;
 };

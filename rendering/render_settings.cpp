@@ -42,7 +42,7 @@ RenderOutcome check_settings(const RenderSettings& settings, soundfiles::OutputK
   if (settings.seconds > 0 && settings.loops > 0)
     return settings_failure(F::length_twice, "a length is set both in seconds and in loops");
   if (kind != soundfiles::OutputKind::vgm) {
-    const std::string bad_rate = rate_error(settings.rate);
+    const std::string bad_rate = audio::rate_error(settings.rate);
     if (!bad_rate.empty()) return settings_failure(F::rate, bad_rate);
   }
   if (!(settings.seconds <= songtime::MAX_SECONDS) || settings.loops > songtime::MAX_LOOPS ||

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "rendering/chip_sound.h"
+#include "audio/chip_sound.h"
 #include "soundfiles/sound_file.h"
 
 namespace rendering {

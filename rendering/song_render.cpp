@@ -54,7 +54,7 @@ RenderOutcome render_sound(const RenderSettings& settings, const std::vector<uin
   SongMachine machine(true);
   if (!machine.start_song(song.data(), song.size()))
     return render_failure(RenderFailure::song, cannot_load(settings.input_path));
-  machine.chip().set_dac_rounding(settings.dac);
+  machine.port().set_dac_rounding(settings.dac);
   ChipSoundOutput sound;
   if (!sound.open(out, kind, settings.rate, end, settings.fade,
                   title_for(settings.title, settings.input_path)))
@@ -95,14 +95,14 @@ bool stream_writes(SongMachine& machine, VgmWriter& vgm, uint64_t stop, uint64_t
     const uint64_t now = host::bus_now();
     const uint64_t target = std::min(stop - 1, now + VGM_STEP);
     machine.run_to_cycle(target);
-    for (const host::RegisterWrite& w : machine.chip().register_writes()) {
+    for (const host::RegisterWrite& w : machine.port().register_writes()) {
       if (!loop_set && w.time >= loop) {
         if (!vgm.set_loop(loop)) return false;
         loop_set = true;
       }
       if (!vgm.write(w.time, w.reg, w.value)) return false;
     }
-    machine.chip().clear_register_writes();
+    machine.port().clear_register_writes();
     bar.update(seconds_of(target));
     if (target + 1 >= stop) break;
   }
@@ -112,7 +112,7 @@ bool stream_writes(SongMachine& machine, VgmWriter& vgm, uint64_t stop, uint64_t
 RenderOutcome render_vgm_output(const RenderSettings& settings, const std::vector<uint8_t>& song,
                                 uint64_t end, uint64_t loop, OutputFile& out, const Progress& bar) {
   SongMachine machine(false);
-  machine.chip().keep_register_writes(true);
+  machine.port().keep_register_writes(true);
   if (!machine.start_song(song.data(), song.size()))
     return render_failure(RenderFailure::song, cannot_load(settings.input_path));
   VgmWriter vgm(out);
@@ -170,7 +170,7 @@ RenderOutcome render_song(const RenderSettings& settings) {
   }
   if (settings.fade > seconds_of(end))
     return settings_failure(SettingsFault::fade_too_long, "the fade is longer than the rendering");
-  const SoundShape shape = sound_shape(settings.rate, end);
+  const audio::SoundShape shape = audio::sound_shape(settings.rate, end);
   const uint64_t samples = vgm ? VgmWriter::sample_at(end) : shape.frames;
   if (samples == 0) {
     const int rate = vgm ? int(VGM_RATE) : shape.rate;

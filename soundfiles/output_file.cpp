@@ -30,11 +30,26 @@ int spool_file() {
 
 OutputFile::~OutputFile() {
   if (owns_fd_ && fd_ >= 0) ::close(fd_);
+  if (owns_copy_to_ && copy_to_ >= 0) ::close(copy_to_);
 }
 
 bool OutputFile::failed(const char* what) {
   error_ = "cannot " + std::string(what) + " " + name_ + ": " + std::strerror(errno);
   return false;
+}
+
+// Output that cannot be positioned (a pipe, a terminal, a socket) is a
+// stream: the file is made in the spool and copied to `to` at the end.
+bool OutputFile::stream_to(int to, bool owned) {
+  fd_ = spool_file();
+  if (fd_ < 0) {
+    if (owned) ::close(to);
+    return failed("make a temporary file for");
+  }
+  owns_fd_ = true;
+  copy_to_ = to;
+  owns_copy_to_ = owned;
+  return true;
 }
 
 bool OutputFile::open(const std::string& path) {
@@ -47,18 +62,36 @@ bool OutputFile::open(const std::string& path) {
       base_ = at;
       return ::ftruncate(fd_, at) == 0 || errno == EINVAL || failed("write");
     }
-    fd_ = spool_file();
-    if (fd_ < 0) return failed("make a temporary file for");
-    owns_fd_ = true;
-    copy_to_ = STDOUT_FILENO;
-    return true;
+    return stream_to(STDOUT_FILENO, false);
   }
   name_ = path;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Without blocking: a named pipe opened for reading and writing never
+  // waits, and shows what it is.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0 && errno == EACCES)
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) return failed("create");
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    // Written as a shell's redirection writes it: opened for writing
+    // alone, once a reader has it open, so that a reader that goes away
+    // ends the writing instead of leaving it waiting on a full pipe.
+    ::close(fd_);
+    fd_ = -1;
+    int fifo = -1;
+    do {
+      fifo = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    } while (fifo < 0 && errno == EINTR);
+    if (fifo < 0) return failed("create");
+    return stream_to(fifo, true);
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   owns_fd_ = true;
+  if (::lseek(fd_, 0, SEEK_CUR) < 0 && errno == ESPIPE) {
+    const int stream = fd_;
+    owns_fd_ = false;
+    return stream_to(stream, true);
+  }
   return true;
 }
 
@@ -107,8 +140,11 @@ bool OutputFile::close() {
     }
   }
   if (owns_fd_ && ::close(fd_) != 0 && ok) ok = failed("write");
+  if (owns_copy_to_ && ::close(copy_to_) != 0 && ok) ok = failed("write");
   fd_ = -1;
   owns_fd_ = false;
+  copy_to_ = -1;
+  owns_copy_to_ = false;
   return ok;
 }
 

@@ -1,8 +1,10 @@
 // The file a rendering goes to: a path, or "-" for standard output. The
 // writers stream to it as they go and come back to the start for their
-// headers, so standard output that cannot be positioned (a pipe, a
-// terminal) is spooled to an unlinked temporary file and copied out when
-// the file is closed: memory stays flat whatever the length. Every failure
+// headers, so output that cannot be positioned (standard output or a
+// named path on a pipe, a named pipe, a terminal) is a stream: spooled to
+// an unlinked temporary file and copied out when the file is closed, so
+// memory stays flat whatever the length. A named pipe is opened for
+// writing as a shell opens it, once a reader has it open. Every failure
 // keeps the system's reason in error().
 #ifndef SOUNDFILES_OUTPUT_FILE_H
 #define SOUNDFILES_OUTPUT_FILE_H
@@ -40,9 +42,11 @@ class OutputFile {
 
  private:
   bool failed(const char* what);
+  bool stream_to(int to, bool owned);
 
   int fd_ = -1;       // where the bytes go now (the spool, if any)
-  int copy_to_ = -1;  // standard output, when spooling
+  int copy_to_ = -1;  // the stream, when spooling
+  bool owns_copy_to_ = false;
   int64_t base_ = 0;  // the file's start within fd_
   int64_t position_ = 0;
   int64_t length_ = 0;

@@ -22,15 +22,6 @@ OutputKind output_kind(const std::string& path) {
   return extension.empty() ? OutputKind::unknown : output_kind_named(extension);
 }
 
-const char* output_kind_name(OutputKind kind) {
-  switch (kind) {
-    case OutputKind::wav: return "WAV";
-    case OutputKind::flac: return "FLAC";
-    case OutputKind::vgm: return "VGM";
-    default: return "unknown";
-  }
-}
-
 bool SoundFileWriter::open(OutputFile& out, OutputKind kind, int rate, uint64_t frames,
                            const std::string& title) {
   kind_ = kind;

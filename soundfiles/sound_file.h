@@ -20,7 +20,6 @@ enum class OutputKind { wav, flac, vgm, unknown };
 OutputKind output_kind(const std::string& path);
 // The kind named by a type word: "wav", "flac" or "vgm".
 OutputKind output_kind_named(const std::string& name);
-const char* output_kind_name(OutputKind kind);
 
 class SoundFileWriter {
  public:

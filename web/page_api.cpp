@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/chip_sound.h"
 #include "converter/convert_song.h"
 #include "converter/converter_core.h"
 #include "converter/messages.h"
 #include "player/startup.h"
-#include "rendering/chip_sound.h"
 #include "rendering/song_render.h"
 #include "songtime/song_time.h"
 #include "tools/pianoroll/piano_roll.h"
@@ -207,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE int page_render(const char* song, const char* out) {
   rendering::RenderSettings settings;
   settings.input_path = song;
   settings.out_path = out;
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   const rendering::RenderOutcome outcome = rendering::render_song(settings);
   if (!outcome.ok) std::printf("%s\n", outcome.error.c_str());
   std::fflush(stdout);
@@ -231,7 +231,7 @@ EMSCRIPTEN_KEEPALIVE double page_tick_seconds() { return songtime::tick_seconds(
 // The rate of the chip's own samples in a sound file, which the page's
 // audio context runs at.
 EMSCRIPTEN_KEEPALIVE double page_native_rate() {
-  return rendering::sound_shape(rendering::NATIVE_RATE, 0).rate;
+  return audio::sound_shape(audio::NATIVE_RATE, 0).rate;
 }
 
 }  // extern "C"

@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "audio/chip_sound.h"
 #include "hostio/read_file.h"
-#include "rendering/chip_sound.h"
 #include "rendering/vgm_render.h"
 #include "songtime/song_time.h"
 #include "vgmplay/vgm_player.h"
@@ -41,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE double page_vgm_render(const char* path, const char* out) {
   settings.input_path = path;
   settings.input = std::move(file.bytes);
   settings.out_path = out;
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   const rendering::RenderOutcome outcome = rendering::render_vgm(settings);
   return outcome.ok ? double(outcome.frames) : 0;
 }

@@ -242,7 +242,7 @@ const char* check(Kind lock_kind, Holder holder, pid_t child, Kind pid_kind,
   if (paths.folder != files) return "the control files are not in the runtime folder";
 
   std::string folder;
-  const control::PidFile read = control::read_pid_file(paths.pid, read_for, folder, error);
+  const control::PidFile read = control::read_pid_file(paths, read_for, folder, error);
   std::string expected_folder;
   if (read != expected_read(pid_kind, content, read_for, expected_folder)) {
     return "the PID file was read wrong";

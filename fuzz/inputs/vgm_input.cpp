@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/chip_sound.h"
 #include "fuzz/inputs/fuzz_inputs.h"
 #include "hostio/utf8.h"
-#include "rendering/chip_sound.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 #include "soundfiles/vgm_format.h"
@@ -76,9 +76,8 @@ const char* run_vgm(const uint8_t* data, size_t size) {
   if (!vgmplay::playing_refusal(stream, loops).empty()) return nullptr;
   const uint64_t promised = vgmplay::played_length(stream, loops);
   const uint64_t wanted = std::min(promised, MOST_PLAYED);
-  rendering::ChipSound sound(
-      rendering::sound_shape(44100, songtime::cycles_of_chip_samples(wanted)), 0.1,
-      [](const int16_t*, size_t) { return true; });
+  audio::ChipSound sound(audio::sound_shape(44100, songtime::cycles_of_chip_samples(wanted)), 0.1,
+                         [](const int16_t*, size_t) { return true; });
   uint64_t made = 0;
   vgmplay::play_vgm(stream, loops, [&](const int16_t* samples, size_t n) {
     const size_t taken = size_t(std::min<uint64_t>(n, wanted - made));

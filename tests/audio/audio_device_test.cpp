@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "audio/interrupt_lock.h"
-#include "chip/chip_rate.h"
 #include "machine/song_machine.h"
 #include "platform/platform.h"
 #include "player/sequencer.h"
@@ -45,7 +44,7 @@ TEST(AudioDevice, DisabledInterruptsHoldTheCallbackOff) {
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));
   std::atomic<int> inside{0};
   std::atomic<uint64_t> calls{0};
-  audio::AudioDevice device(chip::SAMPLE_RATE);
+  audio::AudioDevice device;
   std::string error;
   ASSERT_TRUE(device.open(
       [&](int16_t* out, size_t n) {

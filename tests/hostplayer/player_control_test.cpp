@@ -245,7 +245,8 @@ void another_start_comes_first() { start_stand_in(racing_paths); }
 
 TEST_F(ControlTest, AStartThatGivesUpLeavesTheLastWinnerPlaying) {
   stand_in();
-  racing_paths = paths_;
+  std::string found;
+  ASSERT_TRUE(control::control_paths(racing_paths, found)) << found;
   const pid_t starter = fork();
   if (starter == 0) {
     control::set_retry_hook(another_start_comes_first);
@@ -385,7 +386,7 @@ TEST_P(NewPidFileTest, IsWrittenPastWhatIsLeftThere) {
   if (writer == 0) {
     GetParam().make(control::temporary_path(paths_.pid));
     std::string error;
-    _exit(control::write_pid_file(paths_.pid, getpid(), "/songs", error) ? 0 : 1);
+    _exit(control::write_pid_file(paths_, getpid(), "/songs", error) ? 0 : 1);
   }
   const Ending end = wait_for(writer, 5s);
   ASSERT_TRUE(end.ended) << "writing the PID file blocked";
@@ -418,7 +419,7 @@ TEST_P(PidFileTest, NamesThePlayerOnlyAsItWritesIt) {
   test_support::write_text(paths_.pid, GetParam().text);
   std::string folder = "left over";
   std::string error;
-  EXPECT_EQ(control::read_pid_file(paths_.pid, 123, folder, error), GetParam().read);
+  EXPECT_EQ(control::read_pid_file(paths_, 123, folder, error), GetParam().read);
   EXPECT_EQ(folder, GetParam().folder);
 }
 

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -349,6 +350,122 @@ TEST_F(ScrplayTest, ARelativeIdCopyIsInTheSongFolderAndRemovedThere) {
   EXPECT_EQ(scrtool({"stop"}).status, 0);
   EXPECT_TRUE(wait_for(pid, 1s).ended);
   EXPECT_FALSE(exists(work_.file("id"))) << "the copy stays where it was written";
+}
+
+// What SCRPLAY_PID_FILE may name: a new name, or an id copy a player
+// killed before it could remove it left (replaced, then removed at the
+// end). Anything else is the user's: the start is refused before the
+// running player is stopped or a device opened, and the file stays as it
+// was.
+struct IdCopyState {
+  const char* name;
+  void (*make)(const std::string& path);
+  bool plays;
+};
+void PrintTo(const IdCopyState& c, std::ostream* os) { *os << c.name; }
+
+void make_notes(const std::string& path) { test_support::write_text(path, "my notes\n"); }
+void make_left_copy(const std::string& path) { test_support::write_text(path, "99999\n"); }
+void make_id_and_more(const std::string& path) { test_support::write_text(path, "99999\nx\n"); }
+void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+void make_folder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }
+// A node of the null device; only where the test may make one.
+void make_device(const std::string& path) {
+  if (mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes";
+}
+void make_link(const std::string& path) {
+  make_left_copy(path + ".target");
+  ASSERT_EQ(symlink((path + ".target").c_str(), path.c_str()), 0);
+}
+
+// What is at `path`, as far as the test tells files apart.
+std::string state_of(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return "absent";
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISCHR(st.st_mode)) return "device";
+  if (S_ISDIR(st.st_mode)) return "folder";
+  if (S_ISLNK(st.st_mode)) return "link to " + read_text(path);
+  return read_text(path);
+}
+
+class ScrplayIdCopyTest : public ScrplayTest, public ::testing::WithParamInterface<IdCopyState> {};
+
+TEST_P(ScrplayIdCopyTest, TakesANewNameOrALeftCopyAndNothingElse) {
+  put_song(held_note());
+  const pid_t running = start_playing();
+  const std::string running_copy = id_copy_;
+  id_copy_ = capture_.file("copy");
+  GetParam().make(id_copy_);
+  if (IsSkipped()) return;
+  const std::string before = state_of(id_copy_);
+  const RunResult r = scrplay();
+  if (GetParam().plays) {
+    EXPECT_EQ(r.status, 0) << r.out;
+    const pid_t pid = player();
+    EXPECT_NE(pid, running);
+    EXPECT_EQ(read_text(id_copy_), std::to_string(pid) + "\n");
+    EXPECT_FALSE(exists(running_copy)) << "the player stopped removed its own copy";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(wait_for(pid, 5s).ended);
+    EXPECT_EQ(state_of(id_copy_), "absent") << "the copy goes with its player";
+    return;
+  }
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "Couldn't start sound: cannot write " + id_copy_ +
+                       ": it exists and is not a PID file of scrplay's.\n");
+  EXPECT_EQ(state_of(id_copy_), before) << "the user's file is left as it was";
+  EXPECT_EQ(player(), running) << "the running player plays on";
+  EXPECT_EQ(children(), std::vector<pid_t>{running});
+  EXPECT_EQ(read_text(running_copy), std::to_string(running) + "\n");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, ScrplayIdCopyTest, ::testing::Values(
+    IdCopyState{"left_by_a_killed_player", make_left_copy,   true},
+    IdCopyState{"a_text_file",             make_notes,       false},
+    IdCopyState{"an_id_and_more",          make_id_and_more, false},
+    IdCopyState{"a_fifo",                  make_fifo,        false},
+    IdCopyState{"a_device",                make_device,      false},
+    IdCopyState{"a_folder",                make_folder,      false},
+    IdCopyState{"a_link_to_an_id",         make_link,        false}),
+    test_support::CaseName());
+// clang-format on
+
+// Files that have taken the places of the player's files while it plays,
+// its id copy renamed over, its runtime folder swapped for a link to
+// another folder with files of those names: the ending player removes
+// its own files, in its own folder, and nothing else.
+TEST_F(ScrplayTest, RemovesOnlyTheFilesItMadeWhereItMadeThem) {
+  put_song(held_note());
+  TempDir outer;
+  const std::string run = outer.file("run");
+  const std::string moved = outer.file("run.moved");
+  const std::string elsewhere = outer.file("elsewhere");
+  ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+  RunOptions o = scrplay_options();
+  o.env[2].second = run;
+  const RunResult r = test_support::run_program(SCRPLAY_PATH, {}, o);
+  ASSERT_EQ(r.status, 0) << r.out;
+  long pid = 0;
+  std::ifstream(run + "/scrplay.pid") >> pid;
+  ASSERT_GT(pid, 0);
+
+  const std::string users = capture_.file("users");
+  test_support::write_text(users, "the user's\n");
+  ASSERT_EQ(rename(users.c_str(), id_copy_.c_str()), 0);
+  ASSERT_EQ(rename(run.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  for (const char* name : {"/scrplay.lock", "/scrplay.pid"})
+    test_support::write_text(elsewhere + name, "kept\n");
+  ASSERT_EQ(symlink(elsewhere.c_str(), run.c_str()), 0);
+
+  ASSERT_EQ(kill(pid_t(pid), SIGTERM), 0);
+  EXPECT_TRUE(wait_for(pid_t(pid), 5s).ended);
+  EXPECT_EQ(read_text(id_copy_), "the user's\n");
+  EXPECT_EQ(read_text(elsewhere + "/scrplay.lock"), "kept\n");
+  EXPECT_EQ(read_text(elsewhere + "/scrplay.pid"), "kept\n");
+  EXPECT_TRUE(std::filesystem::is_empty(moved)) << "its own files are gone";
 }
 
 // Refused before the lock is taken or a device opened.

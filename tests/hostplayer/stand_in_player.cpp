@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   if (!hostplayer::player_control::control_paths(paths, error) ||
       hostplayer::player_control::take_lock(paths, error) < 0 ||
       (!starting &&
-       !hostplayer::player_control::write_pid_file(paths.pid, getpid(), "/songs", error))) {
+       !hostplayer::player_control::write_pid_file(paths, getpid(), "/songs", error))) {
     std::fprintf(stderr, "stand-in: %s\n", error.c_str());
     return 1;
   }

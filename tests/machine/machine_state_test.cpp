@@ -84,7 +84,7 @@ TEST_P(MachineStateTest, EqualStatesMakeTheSameWritesAndRecurEachPass) {
   test_support::TempDir dir;
   ASSERT_TRUE(test_support::write_bytes(dir.file("song.scr"), c.song));
   machine::SongMachine machine(false);
-  machine.chip().keep_register_writes(true);
+  machine.port().keep_register_writes(true);
   ASSERT_TRUE(machine.start_song(dir.file("song.scr").c_str()));
 
   // After[k]: the state once timer call k + 1 is done; writes[k]: that
@@ -94,10 +94,10 @@ TEST_P(MachineStateTest, EqualStatesMakeTheSameWritesAndRecurEachPass) {
   std::vector<CallWrites> writes;
   for (uint64_t k = 1; k <= calls; ++k) {
     const uint64_t at = songtime::interrupt_cycles(k);
-    machine.chip().clear_register_writes();
+    machine.port().clear_register_writes();
     machine.run_to_cycle(at);
     CallWrites call;
-    for (const host::RegisterWrite& w : machine.chip().register_writes())
+    for (const host::RegisterWrite& w : machine.port().register_writes())
       call.push_back({w.time - at, w.reg, w.value});
     writes.push_back(call);
     after.push_back(machine.state());

@@ -100,7 +100,7 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
   const uint64_t pass = end_tick - 1 + 30;
 
   machine::SongMachine machine(true);
-  machine.chip().keep_register_writes(true);
+  machine.port().keep_register_writes(true);
   ASSERT_TRUE(machine.start_song(dir.file("canon2.scr").c_str()));
   const uint64_t minutes = 11;
   const uint64_t total = uint64_t(double(minutes * 60) * chip::SAMPLE_RATE);
@@ -112,7 +112,7 @@ TEST(SongTiming, OnsetsStayOnTheTickGridForTenMinutes) {
     finder.feed(block.data(), n);
   }
   const uint64_t rendered = total * host::OPL_SAMPLE_CYCLES;
-  const std::vector<KeyOn> heard = key_ons(machine.chip().register_writes());
+  const std::vector<KeyOn> heard = key_ons(machine.port().register_writes());
 
   // Every onset expected in the time rendered, in order, pass after pass.
   std::vector<Onset> expected;

@@ -154,7 +154,7 @@ TEST(RenderFiles, DacRoundsTheSongsOutputAsTheChipsDacDoes) {
   TempDir dir;
   rendering::RenderSettings linear = settings_for(dir, "linear.wav");
   linear.seconds = 2;
-  linear.rate = rendering::NATIVE_RATE;
+  linear.rate = audio::NATIVE_RATE;
   rendering::RenderSettings rounded = linear;
   rounded.out_path = dir.file("rounded.wav");
   rounded.dac = true;
@@ -169,41 +169,6 @@ TEST(RenderFiles, DacRoundsTheSongsOutputAsTheChipsDacDoes) {
     changed += a[i] != b[i];
   }
   EXPECT_GT(changed, a.size() / 10) << "the melody is loud enough to be rounded";
-}
-
-// The one sound output to a sink of samples, no file: exactly the frames
-// of its length whatever the rate, the chip's own samples untouched at its
-// rate, silence padded where the converter ends short.
-TEST(ChipSound, GivesAnySinkExactlyItsFrames) {
-  const uint64_t end = host::MASTER_HZ;  // a second
-  const uint64_t chip_samples = (end + host::OPL_SAMPLE_CYCLES - 1) / host::OPL_SAMPLE_CYCLES;
-  std::vector<int16_t> chip(chip_samples);
-  for (size_t i = 0; i < chip.size(); ++i) chip[i] = int16_t((i * 7919) % 20000 - 10000);
-  const struct {
-    int rate;
-    uint64_t frames;
-  } cases[] = {{rendering::NATIVE_RATE, end / host::OPL_SAMPLE_CYCLES},
-               {49716, end / host::OPL_SAMPLE_CYCLES},
-               {44100, 44100},
-               {1000, 1000},
-               {384000, 384000}};
-  for (const auto& c : cases) {
-    const rendering::SoundShape shape = rendering::sound_shape(c.rate, end);
-    EXPECT_EQ(shape.frames, c.frames) << c.rate;
-    std::vector<int16_t> got;
-    rendering::ChipSound sound(shape, 0, [&](const int16_t* s, size_t n) {
-      got.insert(got.end(), s, s + n);
-      return true;
-    });
-    ASSERT_TRUE(sound.ok()) << c.rate;
-    for (size_t at = 0; at < chip.size(); at += 1000)
-      ASSERT_TRUE(sound.put(chip.data() + at, std::min<size_t>(1000, chip.size() - at)));
-    ASSERT_TRUE(sound.finish());
-    EXPECT_EQ(got.size(), c.frames) << c.rate;
-    if (shape.native) {
-      EXPECT_TRUE(std::equal(got.begin(), got.end(), chip.begin())) << c.rate;
-    }
-  }
 }
 
 TEST(RenderFiles, SoundFilesCarryTheSongsTitle) {

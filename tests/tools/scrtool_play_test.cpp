@@ -119,13 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"past_the_read_bound", {"past_the_bound.scr"}, 2, "is longer than 65536 bytes"}),
     test_support::CaseName());
 
-TEST_F(PlayTest, WithoutSoundDeviceEndsWith2) {
+// No driver of that name, and a driver whose library reports the missing
+// device in lines of its own (ALSA, a device it does not know): one line.
+TEST_F(PlayTest, WithoutSoundDeviceSaysSoInOneLineAndEndsWith2) {
   write_bytes(dir_.file("song.scr"), short_song());
-  RunOptions o = options();
-  o.env[0].second = "no-such-driver";
-  const RunResult r = play({"song.scr"}, o);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err.rfind("scrtool play: cannot open a sound device: ", 0), 0u) << r.err;
+  const struct {
+    const char* driver;
+    const char* device;
+  } cases[] = {{"no-such-driver", ""}, {"alsa", "scr-no-such-device"}};
+  for (const auto& c : cases) {
+    RunOptions o = options();
+    o.env = {{"SDL_AUDIODRIVER", c.driver}, {"AUDIODEV", c.device}};
+    const RunResult r = play({"song.scr"}, o);
+    EXPECT_EQ(r.status, 2) << c.driver;
+    EXPECT_EQ(r.err.rfind("scrtool play: cannot open a sound device: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
 }
 
 TEST_F(PlayTest, HelpGoesToStandardOutput) {

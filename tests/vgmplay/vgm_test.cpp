@@ -120,12 +120,12 @@ struct Recording {
 // The canon's first 20 seconds as the host scrplay plays it.
 Recording record_canon() {
   machine::SongMachine machine(false);
-  machine.chip().keep_register_writes(true);
+  machine.port().keep_register_writes(true);
   EXPECT_TRUE(machine.start_song(CANON_SONG));
   Recording r;
   r.end = uint64_t(20 * chip::SAMPLE_RATE) * host::OPL_SAMPLE_CYCLES;
   machine.run_to_cycle(r.end);
-  r.writes = machine.chip().register_writes();
+  r.writes = machine.port().register_writes();
   return r;
 }
 
@@ -219,7 +219,7 @@ TEST(VgmRender, NativeRateOrResampledToSoundFiles) {
   rendering::RenderSettings settings;
   settings.input_path = vgm;
   settings.out_path = dir.file("native.flac");
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   rendering::RenderOutcome outcome = rendering::render_vgm(settings);
   ASSERT_TRUE(outcome.ok) << outcome.error;
   EXPECT_EQ(outcome.frames, 49716u);
@@ -245,7 +245,7 @@ TEST(VgmRender, TheChipsOwnRateWithinATenThousandthIsNative) {
   rendering::RenderSettings settings;
   settings.input_path = vgm;
   settings.out_path = dir.file("native.wav");
-  settings.rate = rendering::NATIVE_RATE;
+  settings.rate = audio::NATIVE_RATE;
   ASSERT_TRUE(rendering::render_vgm(settings).ok);
   const std::vector<uint8_t> native = test_support::read_bytes(settings.out_path);
   for (int rate : {49716, 49711, 49720}) {

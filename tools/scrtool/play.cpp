@@ -18,7 +18,6 @@
 #include <string>
 
 #include "audio/audio_device.h"
-#include "chip/chip_rate.h"
 #include "hostio/file_name.h"
 #include "hostplayer/end_signals.h"
 #include "hostplayer/playback.h"
@@ -130,7 +129,7 @@ int play_run(const PlayOptions& o, const std::vector<std::string>& operands) {
   static std::atomic<bool> finished{false};
   static uint64_t last_sample = 0;
   last_sample = end_sample;
-  static audio::AudioDevice device(chip::SAMPLE_RATE);
+  static audio::AudioDevice device;
   device.name_stream("scrtool", hostio::base_name(path));
   hostplayer::Playback playback(device, [](int16_t* out, size_t n) {
     const size_t now = size_t(std::min<uint64_t>(n, last_sample - machine.samples()));

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "rendering/chip_sound.h"
+#include "audio/chip_sound.h"
 #include "rendering/chip_sound_output.h"
 #include "rendering/song_render.h"
 #include "rendering/vgm_render.h"
@@ -161,7 +161,7 @@ void show_settings(const rendering::RenderSettings& settings, bool vgm_input) {
   line("input: " + settings.input_path + (vgm_input ? ", a VGM file" : ", a song"));
   const bool sound = settings.kind != soundfiles::OutputKind::vgm;
   if (sound) {
-    const rendering::SoundShape shape = rendering::sound_shape(settings.rate, 0);
+    const audio::SoundShape shape = audio::sound_shape(settings.rate, 0);
     line("output: " + out + (settings.kind == soundfiles::OutputKind::flac ? ", FLAC" : ", WAV") +
          " at " + std::to_string(shape.rate) + " Hz" +
          (shape.native ? " (the chip's own rate)" : ""));
@@ -235,7 +235,7 @@ int render_run(const RenderOptions& o, const std::vector<std::string>& operands)
   settings.seconds = o.seconds.value_or(0);
   settings.loops = unsigned(o.loops.value_or(0));
   settings.fade = o.fade.value_or(0);
-  if (o.rate) settings.rate = o.rate->number ? int(*o.rate->number) : rendering::NATIVE_RATE;
+  if (o.rate) settings.rate = o.rate->number ? int(*o.rate->number) : audio::NATIVE_RATE;
   if (o.title) settings.title = *o.title;
   settings.dac = o.dac;
   const rendering::RenderOutcome checked =

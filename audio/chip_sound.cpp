@@ -1,6 +1,6 @@
 // The native-or-converted decision, the exact frame count, the fade and
-// the padding, once for every rendering.
-#include "rendering/chip_sound.h"
+// the padding, once for every rendering and the sound device.
+#include "audio/chip_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 
-namespace rendering {
+namespace audio {
 
 namespace {
 
@@ -38,13 +38,18 @@ SoundShape sound_shape(int rate, uint64_t end) {
   return shape;
 }
 
+SoundShape endless_shape(int rate) {
+  SoundShape shape = sound_shape(rate, 0);
+  shape.frames = ENDLESS;
+  return shape;
+}
+
 ChipSound::ChipSound(const SoundShape& shape, double fade_seconds, SampleSink sink)
     : shape_(shape),
       fade_frames_(
           std::min<uint64_t>(shape.frames, uint64_t(std::llround(fade_seconds * shape.rate)))),
       sink_(std::move(sink)) {
-  if (!shape_.native)
-    resampler_ = std::make_unique<audio::Resampler>(chip::SAMPLE_RATE, shape_.rate);
+  if (!shape_.native) resampler_ = std::make_unique<Resampler>(chip::SAMPLE_RATE, shape_.rate);
   frames_.reserve(2 * 4096 * size_t(shape_.rate / 40000 + 1));
 }
 
@@ -80,12 +85,14 @@ bool ChipSound::put(const int16_t* chip_samples, size_t n) {
 bool ChipSound::finish() {
   frames_.clear();
   if (resampler_) resampler_->flush(frames_);
-  // The converter may end a frame short of the exact length: pad.
-  frames_.resize(
-      frames_.size() +
-          size_t(shape_.frames - std::min<uint64_t>(shape_.frames, written_ + frames_.size())),
-      0);
+  // The converter may end a frame short of the exact length: pad (an
+  // endless sound has no length to pad to).
+  if (shape_.frames != ENDLESS)
+    frames_.resize(
+        frames_.size() +
+            size_t(shape_.frames - std::min<uint64_t>(shape_.frames, written_ + frames_.size())),
+        0);
   return give(frames_);
 }
 
-}  // namespace rendering
+}  // namespace audio

@@ -1,15 +1,18 @@
 // The chip's output made into a sound at an output rate, the one way for
 // every rendering (a song on the song machine, a VGM file through the
-// chip core) and for any sink of samples, a file or not: within 0.01 % of
+// chip core), the live sound device and any other sink of samples, a file
+// or not: within 0.01 % of
 // the chip's own rate (or at NATIVE_RATE) the chip's samples pass as they
 // are, with the chip's rate in whole hertz (49,716) as the sound's rate;
 // any other rate goes through the rate converter. A sound that ends at
 // bus time `end` holds exactly the frames that end within it: the chip's
 // samples that do, or floor(end * rate / crystal); the converter's tail
 // is flushed and a frame it ends short is padded with silence. The last
-// `fade` seconds fall linearly to silence.
-#ifndef RENDERING_CHIP_SOUND_H
-#define RENDERING_CHIP_SOUND_H
+// `fade` seconds fall linearly to silence. An endless sound (the live
+// device's) has no last frame and no fade: it takes the chip's samples for
+// as long as they come.
+#ifndef AUDIO_CHIP_SOUND_H
+#define AUDIO_CHIP_SOUND_H
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +23,7 @@
 
 #include "audio/resampler.h"
 
-namespace rendering {
+namespace audio {
 
 // The output rate that stands for the chip's own.
 inline constexpr int NATIVE_RATE = 0;
@@ -39,6 +42,10 @@ struct SoundShape {
 
 // The sound of the chip's output from the start to bus time `end`.
 SoundShape sound_shape(int rate, uint64_t end);
+// The sound of the chip's output for as long as it comes: the frames in
+// all are ENDLESS.
+inline constexpr uint64_t ENDLESS = UINT64_MAX;
+SoundShape endless_shape(int rate);
 
 // Takes frames of the sound; false to stop.
 using SampleSink = std::function<bool(const int16_t* samples, size_t n)>;
@@ -68,11 +75,11 @@ class ChipSound {
   SoundShape shape_;
   uint64_t fade_frames_;
   SampleSink sink_;
-  std::unique_ptr<audio::Resampler> resampler_;
+  std::unique_ptr<Resampler> resampler_;
   std::vector<int16_t> frames_;
   uint64_t written_ = 0;
 };
 
-}  // namespace rendering
+}  // namespace audio
 
 #endif
