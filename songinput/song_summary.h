@@ -2,8 +2,8 @@
 // song reader: the header, the instrument table, every event with the
 // tick at which the player reads it, counts, voices, note range, the
 // length of one pass, and how the stream ends.
-#ifndef TOOLS_SCRTOOL_SONG_SUMMARY_H
-#define TOOLS_SCRTOOL_SONG_SUMMARY_H
+#ifndef SONGINPUT_SONG_SUMMARY_H
+#define SONGINPUT_SONG_SUMMARY_H
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include "songdata/song_reader.h"
 
-namespace scrtool {
+namespace songinput {
 
 struct ListedEvent {
   uint32_t tick;
@@ -43,6 +43,6 @@ SongSummary summarize(const uint8_t* data, size_t size);
 // "C4" for note 60 (A4, 440 Hz, is note 69).
 std::string note_name(int note);
 
-}  // namespace scrtool
+}  // namespace songinput
 
 #endif

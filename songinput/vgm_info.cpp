@@ -1,20 +1,20 @@
 // What a VGM file holds and what render makes of it.
-#include "tools/scrtool/vgm_summary.h"
+#include "songinput/vgm_info.h"
 
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "chip/chip_rate.h"
+#include "hostio/visible_text.h"
+#include "songinput/info_json.h"
 #include "songtime/limits.h"
 #include "soundfiles/vgm_format.h"
-#include "tools/scrtool/command_line.h"
-#include "tools/scrtool/info_json.h"
 #include "vgmplay/vgm_input.h"
 #include "vgmplay/vgm_player.h"
 #include "vgmplay/vgm_reader.h"
 
-namespace scrtool {
+namespace songinput {
 
 namespace {
 
@@ -32,7 +32,7 @@ struct VgmSummary {
   std::string refusal;  // why render would not play it; "" when it would
 };
 
-VgmSummary summarize_vgm(const SongFile& file) {
+VgmSummary summarize_vgm(const InputFile& file) {
   VgmSummary s;
   s.file_bytes = file.bytes.size();
   s.compressed = vgmplay::is_gzip(file.bytes.data(), file.bytes.size());
@@ -65,9 +65,10 @@ uint64_t loop_length(const vgmplay::VgmStream& s) { return s.length - s.loop_sam
 void print_text(const std::string& path, const VgmSummary& s) {
   const vgmplay::VgmStream& v = s.stream;
   if (s.too_long) {
-    std::printf("file: %s, more than %zu bytes\n", path.c_str(), songtime::MAX_VGM_BYTES);
+    std::printf("file: %s, more than %zu bytes\n", hostio::visible_text(path).c_str(),
+                songtime::MAX_VGM_BYTES);
   } else {
-    std::printf("file: %s, %zu bytes", path.c_str(), s.file_bytes);
+    std::printf("file: %s, %zu bytes", hostio::visible_text(path).c_str(), s.file_bytes);
     if (s.compressed && s.vgm_bytes > 0) std::printf(" (gzip, %zu bytes unpacked)", s.vgm_bytes);
     std::printf("\n");
   }
@@ -91,7 +92,8 @@ void print_text(const std::string& path, const VgmSummary& s) {
   }
   if (s.has_tags) {
     for (size_t i = 0; i < soundfiles::GD3_FIELDS; ++i) {
-      if (!s.fields[i].empty()) std::printf("%s: %s\n", tag_name(i), s.fields[i].c_str());
+      if (!s.fields[i].empty())
+        std::printf("%s: %s\n", tag_name(i), hostio::visible_text(s.fields[i]).c_str());
     }
   } else if (!s.too_long) {
     std::printf("tags: none\n");
@@ -101,7 +103,7 @@ void print_text(const std::string& path, const VgmSummary& s) {
     std::printf("render: plays it, %llu chip samples, %.2f s\n", (unsigned long long)samples,
                 double(samples) / chip::SAMPLE_RATE);
   } else {
-    std::printf("render: refuses it: %s\n", s.refusal.c_str());
+    std::printf("render: refuses it: %s\n", hostio::visible_text(s.refusal).c_str());
   }
 }
 
@@ -147,7 +149,7 @@ void print_vgm_json(const std::string& path, const VgmSummary& s) {
 
 }  // namespace
 
-int info_vgm(const std::string& path, const SongFile& file, bool json) {
+bool print_vgm_info(const std::string& path, const InputFile& file, bool json) {
   VgmSummary s;
   if (file.too_long) {
     s.too_long = true;
@@ -160,7 +162,7 @@ int info_vgm(const std::string& path, const SongFile& file, bool json) {
   } else {
     print_text(path, s);
   }
-  return s.refusal.empty() ? EXIT_DONE : EXIT_INVALID;
+  return s.refusal.empty();
 }
 
-}  // namespace scrtool
+}  // namespace songinput

@@ -4,8 +4,8 @@
 // A note of 108 or more is only a warning: rolconv copies the score's note
 // numbers unchecked, so such a file can come from it; the player skips the
 // note. So is a file too large for the player's heap.
-#ifndef TOOLS_SCRTOOL_SONG_CHECK_H
-#define TOOLS_SCRTOOL_SONG_CHECK_H
+#ifndef SONGINPUT_SONG_CHECK_H
+#define SONGINPUT_SONG_CHECK_H
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "platform/platform_memory.h"
 
-namespace scrtool::song_check {
+namespace songinput::song_check {
 
 enum class Rule {
   none,              // a warning, not a rule
@@ -55,6 +55,6 @@ struct Result {
 
 Result check(const uint8_t* data, size_t size);
 
-}  // namespace scrtool::song_check
+}  // namespace songinput::song_check
 
 #endif

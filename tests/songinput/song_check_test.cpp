@@ -1,6 +1,6 @@
 // The song file check: each rule it can see broken, where, and the
 // warnings about the player.
-#include "tools/scrtool/song_check.h"
+#include "songinput/song_check.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 struct CheckCase {
   const char* name;
   Bytes image;
-  scrtool::song_check::Rule rule;  // Rule::none: valid
+  songinput::song_check::Rule rule;  // Rule::none: valid
   size_t offset;
 };
 
@@ -25,8 +25,9 @@ class SongCheckTest : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(SongCheckTest, NamesTheFirstRuleBrokenAndItsOffset) {
   const CheckCase& c = GetParam();
-  const scrtool::song_check::Result r = scrtool::song_check::check(c.image.data(), c.image.size());
-  EXPECT_EQ(r.valid, c.rule == scrtool::song_check::Rule::none);
+  const songinput::song_check::Result r =
+      songinput::song_check::check(c.image.data(), c.image.size());
+  EXPECT_EQ(r.valid, c.rule == songinput::song_check::Rule::none);
   if (!r.valid) {
     EXPECT_EQ(r.broken.rule, c.rule) << r.broken.what;
     EXPECT_EQ(r.broken.offset, c.offset) << r.broken.what;
@@ -35,7 +36,7 @@ TEST_P(SongCheckTest, NamesTheFirstRuleBrokenAndItsOffset) {
 }
 
 const InstrumentRecord R = numbered_record(0);
-using scrtool::song_check::Rule;
+using songinput::song_check::Rule;
 
 const CheckCase images[] = {
     CheckCase{"EmptyMelodicSong", {0, 0, 4}, Rule::none, 0},
@@ -95,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Images, SongCheckTest, ::testing::ValuesIn(images),
 // its own, and each can be broken (some image above breaks it).
 TEST(SongCheckRules, EachHasItsOwnTextAndCanBeBroken) {
   std::set<std::string> texts;
-  for (const Rule rule : scrtool::song_check::RULES) {
-    const std::string text = scrtool::song_check::rule_text(rule);
+  for (const Rule rule : songinput::song_check::RULES) {
+    const std::string text = songinput::song_check::rule_text(rule);
     EXPECT_FALSE(text.empty());
     EXPECT_TRUE(texts.insert(text).second) << text;
     EXPECT_TRUE(std::any_of(std::begin(images), std::end(images), [rule](const CheckCase& c) {
@@ -107,7 +108,7 @@ TEST(SongCheckRules, EachHasItsOwnTextAndCanBeBroken) {
 
 TEST(SongCheckWarnings, UnpitchedNoteAndOversizeAreWarningsOnly) {
   Bytes image = song_image(0, {}, {ev_note(0, 108, 1), ev_wait(1), ev_note(1, 255, 1), ev_end()});
-  scrtool::song_check::Result r = scrtool::song_check::check(image.data(), image.size());
+  songinput::song_check::Result r = songinput::song_check::check(image.data(), image.size());
   EXPECT_TRUE(r.valid);
   ASSERT_EQ(r.warnings.size(), 2u);
   EXPECT_EQ(r.warnings[0].offset, 2u);
@@ -122,7 +123,7 @@ TEST(SongCheckWarnings, UnpitchedNoteAndOversizeAreWarningsOnly) {
   events.push_back(ev_end());
   image = song_image(0, {}, events);
   ASSERT_GT(image.size(), 30000u);
-  r = scrtool::song_check::check(image.data(), image.size());
+  r = songinput::song_check::check(image.data(), image.size());
   EXPECT_TRUE(r.valid);
   ASSERT_EQ(r.warnings.size(), 1u);
   EXPECT_NE(r.warnings[0].what.find("30000"), std::string::npos);

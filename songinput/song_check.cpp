@@ -1,10 +1,11 @@
 // The song file check: one pass over header, table and stream, stopping
 // at the first rule broken.
-#include "tools/scrtool/song_check.h"
+#include "songinput/song_check.h"
 
+#include "player/startup.h"
 #include "songdata/song_reader.h"
 
-namespace scrtool::song_check {
+namespace songinput::song_check {
 
 namespace {
 
@@ -40,7 +41,7 @@ const char* rule_text(Rule rule) {
 
 Result check(const uint8_t* data, size_t size) {
   Result r;
-  if (size > PLATFORM_HEAP_SIZE) {
+  if (size != 0 && !song_size_loads(uint32_t(size))) {
     r.warnings.push_back({Rule::none, 0,
                           std::to_string(size) + " bytes do not fit the player's " +
                               std::to_string(PLATFORM_HEAP_SIZE) + "-byte heap"});
@@ -127,4 +128,4 @@ Result check(const uint8_t* data, size_t size) {
   }
 }
 
-}  // namespace scrtool::song_check
+}  // namespace songinput::song_check

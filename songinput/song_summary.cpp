@@ -1,5 +1,5 @@
 // One walk over a song image for scrtool info.
-#include "tools/scrtool/song_summary.h"
+#include "songinput/song_summary.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "songdata/song_length.h"
 #include "songtime/song_time.h"
 
-namespace scrtool {
+namespace songinput {
 
 std::string note_name(int note) {
   static const char* const names[] = {"C",  "C#", "D",  "D#", "E",  "F",
@@ -51,13 +51,12 @@ SongSummary summarize(const uint8_t* data, size_t size) {
     if (e.kind == SONG_EVENT_END) s.trailing_bytes = size_t(end - cursor.at) - EV_END_SIZE;
     if (!more) break;
   }
-  const SongLength length = song_length(data, size, SCRPLAY_LOOP_GAP);
-  s.restarts = length.reaches_end;
-  s.end_tick = length.end_tick - 1;
-  s.pass_ticks = length.pass_ticks;
-  s.pass_seconds = songtime::seconds_of(
-      songtime::interrupt_cycles(pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR)));
+  const songtime::SongPass pass = songtime::scrplay_pass(data, size);
+  s.restarts = pass.length.reaches_end;
+  s.end_tick = pass.length.end_tick - 1;
+  s.pass_ticks = pass.length.pass_ticks;
+  s.pass_seconds = songtime::seconds_of(songtime::interrupt_cycles(pass.interrupts));
   return s;
 }
 
-}  // namespace scrtool
+}  // namespace songinput

@@ -2,13 +2,13 @@
 // their keys in the order they are set, and any bytes of a text (a file
 // name, a tag) that are not UTF-8 show as U+FFFD, so the output is valid
 // JSON for every input.
-#ifndef TOOLS_SCRTOOL_INFO_JSON_H
-#define TOOLS_SCRTOOL_INFO_JSON_H
+#ifndef SONGINPUT_INFO_JSON_H
+#define SONGINPUT_INFO_JSON_H
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-namespace scrtool {
+namespace songinput {
 
 using Json = nlohmann::ordered_json;
 
@@ -17,6 +17,6 @@ inline void print_json(const Json& j) {
   std::printf("%s\n", j.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
 }
 
-}  // namespace scrtool
+}  // namespace songinput
 
 #endif
