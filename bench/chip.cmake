@@ -1,17 +1,31 @@
 # Speed of the OPL2 chip emulator, as a multiple of real time, beside the
-# baseline core in the same run: the chip/ folder of the commit tagged
-# chip-baseline, taken from the repository's history when the build is
-# configured. Without git or without the tag the baseline cases are left
-# out and the benchmark runs the core alone.
-set(CHIP_BASELINE_TAG chip-baseline)
+# baseline core in the same run: the chip/ folder of the commit named in
+# CHIP_BASELINE_REF, taken from the repository's history when the build is
+# configured. Without git, or when the history lacks the commit (a shallow
+# clone), the configure step says what to do and the benchmark runs the
+# core alone.
+set(CHIP_BASELINE_REF 0990246 CACHE STRING
+  "Commit whose chip/ folder chip_bench measures beside the core")
 set(CHIP_BASELINE_DIR ${CMAKE_CURRENT_BINARY_DIR}/chip_baseline)
 set(CHIP_BASELINE_COMMIT "")
+set(CHIP_BASELINE_WHY "git was not found")
 find_package(Git QUIET)
 if(GIT_FOUND)
   execute_process(
     COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --verify --quiet
-            ${CHIP_BASELINE_TAG}^{commit}
+            ${CHIP_BASELINE_REF}^{commit}
     OUTPUT_VARIABLE CHIP_BASELINE_COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(
+    COMMAND ${GIT_EXECUTABLE} -C ${PROJECT_SOURCE_DIR} rev-parse --is-shallow-repository
+    OUTPUT_VARIABLE CHIP_BASELINE_SHALLOW OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(CHIP_BASELINE_SHALLOW STREQUAL "true")
+    set(CHIP_BASELINE_WHY "this clone is shallow and lacks commit ${CHIP_BASELINE_REF}: "
+      "run `git fetch --unshallow` and configure again, or name a commit it has "
+      "with -DCHIP_BASELINE_REF=COMMIT")
+  else()
+    set(CHIP_BASELINE_WHY "this clone's history has no commit ${CHIP_BASELINE_REF}: "
+      "fetch it, or name a commit it has with -DCHIP_BASELINE_REF=COMMIT")
+  endif()
 endif()
 if(CHIP_BASELINE_COMMIT AND NOT EXISTS ${CHIP_BASELINE_DIR}/${CHIP_BASELINE_COMMIT})
   file(REMOVE_RECURSE ${CHIP_BASELINE_DIR})
@@ -25,10 +39,11 @@ if(CHIP_BASELINE_COMMIT AND NOT EXISTS ${CHIP_BASELINE_DIR}/${CHIP_BASELINE_COMM
     file(TOUCH ${CHIP_BASELINE_DIR}/${CHIP_BASELINE_COMMIT})
   else()
     set(CHIP_BASELINE_COMMIT "")
+    set(CHIP_BASELINE_WHY "git archive of ${CHIP_BASELINE_REF} failed")
   endif()
 endif()
 if(CHIP_BASELINE_COMMIT)
-  message(STATUS "chip_bench: baseline core from ${CHIP_BASELINE_TAG} (${CHIP_BASELINE_COMMIT})")
+  message(STATUS "chip_bench: baseline core from ${CHIP_BASELINE_REF} (${CHIP_BASELINE_COMMIT})")
   file(GLOB CHIP_BASELINE_SOURCES ${CHIP_BASELINE_DIR}/chip/*.cpp)
   add_library(chip_baseline STATIC ${CHIP_BASELINE_SOURCES}
     ${CMAKE_CURRENT_LIST_DIR}/chip_baseline_core.cpp)
@@ -39,8 +54,9 @@ if(CHIP_BASELINE_COMMIT)
   target_compile_definitions(chip_baseline PRIVATE opl2=chip_baseline_core
     chip=chip_baseline_core)
 else()
-  message(STATUS "chip_bench: no tag ${CHIP_BASELINE_TAG} in this clone's history: "
-    "the baseline cases are left out")
+  string(CONCAT CHIP_BASELINE_WHY ${CHIP_BASELINE_WHY})
+  message(STATUS "chip_bench: no baseline core, the baseline cases are left out: "
+    "${CHIP_BASELINE_WHY}")
 endif()
 
 add_executable(chip_bench ${CMAKE_CURRENT_LIST_DIR}/chip_bench.cpp)

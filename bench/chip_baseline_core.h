@@ -1,4 +1,4 @@
-// Today's core as it was at the tag chip-baseline, taken from the
+// The core as it was at the commit CHIP_BASELINE_REF names, taken from the
 // repository's history when the build is configured (chip.cmake), behind a
 // class of the benchmark's own: its namespace is renamed where it is
 // compiled, so that both cores link into one program.

@@ -2,11 +2,12 @@
 // as a multiple of the chip's real-time rate (x_realtime): the canon
 // example's register stream as the player writes it, all nine melodic
 // channels sounding, rhythm mode's six voices and five percussion
-// instruments, and two reference streams of random content (a random song
-// as the player writes it, and random writes to every register). Each
-// case runs on the core and, side by side in the same run, on the
-// baseline (the core at the tag chip-baseline, chip.cmake), so that their
-// ratio is measured on one machine under one load.
+// instruments, and three reference streams of random content (a random
+// song as the player writes it, random writes to every register, and notes
+// keyed on and off a few samples apart). Each case runs on the core and,
+// side by side in the same run, on the baseline (the core at the commit
+// CHIP_BASELINE_REF names, chip.cmake), so that their ratio is measured on
+// one machine under one load.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include "chip/opl2.h"
 #include "machine/song_machine.h"
+#include "opl2map/opl2_map.h"
 #include "platform/host/opl2_port.h"
 #include "platform/platform.h"
 #include "tests/chip/reference_stream.h"
@@ -31,8 +33,7 @@ namespace {
 // tremolo on the carrier so every stage of the operator path runs.
 template <class Chip>
 void program_voice(Chip& chip, unsigned ch, unsigned fnum, unsigned block) {
-  static const uint8_t modulator_offset[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0A, 0x10, 0x11, 0x12};
-  const uint8_t m = modulator_offset[ch];
+  const uint8_t m = opl2map::OFFSET_OF_SLOT[opl2map::MODULATOR_SLOT[ch]];
   const uint8_t c = static_cast<uint8_t>(m + 3);
   chip.write_register(0x20 + m, 0x21);
   chip.write_register(0x20 + c, 0xE1);
@@ -168,6 +169,14 @@ void BM_Registers1(benchmark::State& state) {
 }
 BENCHMARK(BM_Registers1<chip::Chip>)->Name("Registers1")->Unit(benchmark::kMillisecond);
 
+// Notes keyed on and off a few samples apart on every channel, again and
+// again: key edges and envelope stages change all the time.
+template <class Chip>
+void BM_KeyToggle(benchmark::State& state) {
+  run_stream<Chip>(state, reference_stream("keytoggle_1"));
+}
+BENCHMARK(BM_KeyToggle<chip::Chip>)->Name("KeyToggle")->Unit(benchmark::kMillisecond);
+
 #ifdef CHIP_BENCH_BASELINE
 using bench::BaselineChip;
 BENCHMARK(BM_NineMelodicChannels<BaselineChip>)->Name("NineVoices_baseline");
@@ -177,6 +186,7 @@ BENCHMARK(BM_SongMelodic1<BaselineChip>)
     ->Name("SongMelodic1_baseline")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Registers1<BaselineChip>)->Name("Registers1_baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToggle<BaselineChip>)->Name("KeyToggle_baseline")->Unit(benchmark::kMillisecond);
 #endif
 
 // The audio path: bus time moves on, the adapter renders into its queue,

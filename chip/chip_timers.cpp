@@ -1,29 +1,29 @@
 // Timer counting, register 0x04 and the status byte of the OPL2.
 #include "chip/chip_timers.h"
 
-#include "chip/opl2_registers.h"
+#include "chip/slots.h"
 
 namespace chip {
 
 void ChipTimers::reset() { *this = ChipTimers{}; }
 
 bool ChipTimers::control(uint8_t v) {
-  if (timer_flag_reset(v)) {
+  if (field(TIMER_FLAG_RESET, v)) {
     // Only the flags are cleared: masks and start bits stay as they were.
     flags_ = 0;
     return false;
   }
-  mask1_ = timer1_mask(v);
-  mask2_ = timer2_mask(v);
+  mask1_ = field(TIMER1_MASK, v);
+  mask2_ = field(TIMER2_MASK, v);
   // A start loads the preset; a timer already running keeps counting.
-  const bool starts1 = timer1_start(v) && !run1_;
+  const bool starts1 = field(TIMER1_START, v) && !run1_;
   if (starts1) {
     counter1_ = preset1_;
     reload1_ = false;
   }
-  if (timer2_start(v) && !run2_) counter2_ = preset2_;
-  run1_ = timer1_start(v);
-  run2_ = timer2_start(v);
+  if (field(TIMER2_START, v) && !run2_) counter2_ = preset2_;
+  run1_ = field(TIMER1_START, v);
+  run2_ = field(TIMER2_START, v);
   return starts1;
 }
 

@@ -37,31 +37,36 @@ inline constexpr unsigned INSTANT_ATTACK = 60;
 //   56-59  two, four where the table is set
 //   60-63  four
 // with the table indexed by the rate's low bits and T's low two bits.
+// One word, so that it stays in a register.
 struct EnvelopeChances {
-  unsigned lowest_bit;  // index of T's lowest set bit + 1, 0 when T is 0
-  unsigned t_low;       // T & 3
-  bool odd;
+  uint32_t word;  // lowest_bit() in bits 4-0, t_low() in bits 6-5, odd() in bit 7
+  unsigned lowest_bit() const {
+    return word & 0x1F;
+  }  // index of T's lowest set bit + 1, 0 when T is 0
+  unsigned t_low() const { return (word >> 5) & 3; }  // T & 3
+  bool odd() const { return (word >> 7) & 1; }
 };
 
 inline EnvelopeChances envelope_chances(uint32_t timer, bool odd) {
-  return {timer ? static_cast<unsigned>(__builtin_ctz(timer)) + 1 : 0, timer & 3, odd};
+  const uint32_t lowest = timer ? static_cast<uint32_t>(__builtin_ctz(timer)) + 1 : 0;
+  return {lowest | (timer & 3) << 5 | static_cast<uint32_t>(odd) << 7};
 }
 
 inline constexpr uint8_t FAST_RATE_TABLE[4][4] = {
     {0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
 
 // Envelope steps that rate `rate` takes at chances `c`: 0, 1, 2 or 4.
-inline unsigned envelope_steps(unsigned rate, const EnvelopeChances& c) {
+inline unsigned envelope_steps(unsigned rate, EnvelopeChances c) {
   const unsigned hi = rate >> 2;
   const unsigned lo = rate & 3;
   if (hi < 12) {
-    if (hi == 0 || c.odd || c.lowest_bit == 0) return 0;
-    const unsigned z = c.lowest_bit + hi;
+    if (hi == 0 || c.odd() || c.lowest_bit() == 0) return 0;
+    const unsigned z = c.lowest_bit() + hi;
     return z == 12 || (z == 13 && (lo & 2)) || (z == 14 && (lo & 1));
   }
-  const unsigned extra = FAST_RATE_TABLE[lo][c.t_low];
+  const unsigned extra = FAST_RATE_TABLE[lo][c.t_low()];
   switch (hi) {
-    case 12: return c.odd ? extra : 1;
+    case 12: return c.odd() ? extra : 1;
     case 13: return 1 + extra;
     case 14: return 2 + 2 * extra;
     default: return 4;

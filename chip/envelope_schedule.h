@@ -42,6 +42,9 @@ class EnvelopeSchedule {
   // on the next sample whatever the chances.
   void place(unsigned s, unsigned rate, bool check) {
     const uint32_t bit = 1u << s;
+    check_ = check ? check_ | bit : check_ & ~bit;
+    // Most calls come from a step at the same rate.
+    if (rate == rate_[s]) return;
     for (uint32_t lb = RATE_CHANCES.of_rate[rate_[s]]; lb; lb &= lb - 1) {
       by_chance_[__builtin_ctz(lb)] &= ~bit;
     }
@@ -50,14 +53,13 @@ class EnvelopeSchedule {
       by_chance_[__builtin_ctz(lb)] |= bit;
     }
     fast_ = rate >= FAST_RATES ? fast_ | bit : fast_ & ~bit;
-    check_ = check ? check_ | bit : check_ & ~bit;
   }
 
   unsigned rate(unsigned s) const { return rate_[s]; }
 
   // The slots whose rate steps at chances `c`, and those to check.
-  uint32_t stepping(const EnvelopeChances& c) const {
-    return c.odd || c.lowest_bit == 0 ? fast_ : fast_ | by_chance_[c.lowest_bit];
+  uint32_t stepping(EnvelopeChances c) const {
+    return c.odd() || c.lowest_bit() == 0 ? fast_ : fast_ | by_chance_[c.lowest_bit()];
   }
   uint32_t checks() const { return check_; }
 

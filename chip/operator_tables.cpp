@@ -34,11 +34,13 @@ OperatorTables build_tables() {
     // 3: the rising first quarter in every half, silent in between.
     t.wave[3 * 1024 + p] = (p & 0x100) ? WAVE_SILENT : t.log_sine[p & 0xFF];
   }
-  for (unsigned l = 0; l < 8192; ++l) {
-    t.exp_shifted[l] = static_cast<uint16_t>(t.exp_out[l & 0xFF] >> (l >> 8));
+  for (unsigned l = 0; l < WAVE_NEGATIVE; ++l) {
+    const int magnitude = t.exp_out[l & 0xFF] >> (l >> 8);
+    t.exp_signed[l] = static_cast<int16_t>(magnitude);
+    t.exp_signed[WAVE_NEGATIVE + l] = static_cast<int16_t>(~magnitude);
   }
   for (unsigned i = 0; i < 4 * 1024; ++i) {
-    t.wave_entry[i] = static_cast<uint16_t>(t.wave[i] | (t.wave_sign[i] ? 0x8000u : 0u));
+    t.wave_entry[i] = static_cast<uint16_t>(t.wave[i] | (t.wave_sign[i] ? WAVE_NEGATIVE : 0u));
   }
   return t;
 }

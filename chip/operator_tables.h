@@ -20,6 +20,10 @@ inline constexpr unsigned SILENT_LEVEL = 384;
 // Where a waveform is silent its table holds WAVE_SILENT, an attenuation
 // large enough that the exponent stage shifts the output to zero.
 inline constexpr uint16_t WAVE_SILENT = 0x0C00;
+// A wave's attenuation plus an operator's level stays below this (3072 +
+// 511 * 8); the bit above it marks the negative half.
+inline constexpr unsigned WAVE_NEGATIVE_SHIFT = 13;
+inline constexpr uint16_t WAVE_NEGATIVE = 1u << WAVE_NEGATIVE_SHIFT;
 
 struct OperatorTables {
   // -log2(sin((i + 0.5) * pi / 512)) for the first quarter wave, in 4.8
@@ -32,11 +36,14 @@ struct OperatorTables {
   uint16_t wave[4 * 1024];
   int16_t wave_sign[4 * 1024];
   // Both in one 16-bit word for the sample loop: the log attenuation in
-  // bits 14-0, the sign in bit 15.
+  // bits 12-0 and WAVE_NEGATIVE where the wave is negative, so that the
+  // entry plus the operator's level indexes exp_signed at once.
   uint16_t wave_entry[4 * 1024];
   // The exponent stage over a whole log attenuation (wave level plus
-  // operator level, below 2^13): exp_out shifted down by its integer part.
-  uint16_t exp_shifted[8192];
+  // operator level, below 2^13): exp_out shifted down by its integer part;
+  // from WAVE_NEGATIVE on the same for the negative half, as the one's
+  // complement of the magnitude.
+  int16_t exp_signed[2 * WAVE_NEGATIVE];
   // The exponent stage by the low 8 bits of the attenuation: the mantissa
   // ROM read backwards with its implied top bit, doubled (2042 * 2 = 4084
   // at attenuation 0).

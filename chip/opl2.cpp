@@ -4,7 +4,6 @@
 
 #include <initializer_list>
 
-#include "chip/opl2_registers.h"
 #include "chip/phase_generator.h"
 #include "chip/rhythm.h"
 
@@ -32,12 +31,14 @@ Chip::Chip() : tables_(&operator_tables()), noise_(NOISE_AT_RESET) {
 }
 
 void Chip::reset() {
-  // Everything but the sample count and the output option as at power-on.
+  // Everything but the sample count and the output options as at power-on.
   const uint64_t count = sample_count_;
   const bool dac = dac_rounding_;
+  const Voices voices = voices_;
   *this = Chip();
   sample_count_ = count;
   dac_rounding_ = dac;
+  voices_ = voices;
 }
 
 OperatorView Chip::op(unsigned slot) const {
@@ -45,12 +46,29 @@ OperatorView Chip::op(unsigned slot) const {
   if (slot >= SLOTS) return v;
   v.envelope = live_.envelope[slot];
   v.stage = live_.stage[slot];
-  const unsigned e =
-      live_.envelope[slot] + set_.offset[slot] + (set_.tremolo[slot] ? tremolo_of(slot) : 0);
+  const unsigned e = live_.envelope[slot] + decoded_.offset[slot] +
+                     (decoded_.tremolo[slot] ? tremolo_of(slot) : 0);
   v.attenuation = static_cast<uint16_t>(e > ENVELOPE_MAX ? ENVELOPE_MAX : e);
   v.phase = live_.phase[slot] >> PHASE_SHIFT;
   v.keyed = (live_.keyed >> slot) & 1;
   return v;
+}
+
+void Chip::set_muted_voices(uint16_t mask) {
+  voices_.muted = static_cast<uint16_t>(mask & ((1u << VOICES) - 1));
+  voices_.active = voices_.muted || voices_.meters;
+}
+
+void Chip::set_voice_meters(bool on) {
+  voices_.meters = on;
+  voices_.active = voices_.muted || voices_.meters;
+}
+
+void Chip::take_voice_peaks(uint16_t peaks[VOICES]) {
+  for (unsigned v = 0; v < VOICES; ++v) {
+    peaks[v] = static_cast<uint16_t>(voices_.peak[v] > 0xFFFF ? 0xFFFF : voices_.peak[v]);
+    voices_.peak[v] = 0;
+  }
 }
 
 // ---- writes ---------------------------------------------------------------
@@ -60,8 +78,8 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
   switch (reg) {
     case REG_TEST:
       // Clearing the enable leaves every operator the waveform it holds.
-      mode_.wave_select = wave_select_enable(value);
-      return;
+      mode_.wave_select = field(WAVE_SELECT_ENABLE, value);
+      return write_test(value & TEST_BITS);
     case REG_TIMER1: return timers_.set_preset1(value);
     case REG_TIMER2: return timers_.set_preset2(value);
     case REG_TIMER_CONTROL:
@@ -71,8 +89,8 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
       }
       return;
     case REG_MODE:
-      mode_.note_select = note_select(value);
-      mode_.composite_sine = composite_sine_mode(value);
+      mode_.note_select = field(NOTE_SELECT, value);
+      mode_.composite_sine = field(COMPOSITE_SINE, value);
       for (unsigned s = 0; s < SLOTS; ++s) decode_operator(s);
       update_keys();
       return;
@@ -95,7 +113,7 @@ void Chip::write_register(uint8_t reg, uint8_t value) {
 
 void Chip::write_operator(uint8_t base, unsigned s, uint8_t v) {
   // An operator takes a waveform only while waveform selection is on.
-  if (base == REG_WAVE && mode_.wave_select) latch_.wave[s] = op_wave(v);
+  if (base == REG_WAVE && mode_.wave_select) latch_.wave[s] = field(WAVE, v);
   decode_operator(s);
 }
 
@@ -122,18 +140,26 @@ void Chip::write_channel(uint8_t base, unsigned ch, uint8_t v) {
 }
 
 void Chip::write_rhythm(uint8_t v) {
-  mode_.tremolo_deep = tremolo_deep(v);
-  mode_.vibrato_deep = vibrato_deep(v);
+  mode_.tremolo_deep = field(TREMOLO_DEEP, v);
+  mode_.vibrato_deep = field(VIBRATO_DEEP, v);
   set_tremolo_depth();
-  if (rhythm_mode(v) && !mode_.rhythm) {
+  if (field(RHYTHM_MODE, v) && !mode_.rhythm) {
     // Only rhythm mode reads the noise: it catches up when it starts.
     noise_ = noise_after_samples(noise_, noise_behind_);
     noise_behind_ = 0;
   }
-  mode_.rhythm = rhythm_mode(v);
-  mode_.drums = v & (KEY_BASS_DRUM | KEY_SNARE | KEY_TOM | KEY_CYMBAL | KEY_HIHAT);
+  mode_.rhythm = field(RHYTHM_MODE, v);
+  mode_.drums = field(DRUM_KEYS, v);
   late_writes_.pending = true;  // the leading slot's view of rhythm mode
   update_keys();
+}
+
+void Chip::write_test(uint8_t bits) {
+  const uint8_t changed = mode_.test ^ bits;
+  mode_.test = bits;
+  if (changed & TEST_ZERO_ATTENUATION) {
+    for (unsigned s = 0; s < SLOTS; ++s) update_level(s);
+  }
 }
 
 void Chip::take_late_writes() {
@@ -162,8 +188,8 @@ void Chip::take_channel_view(unsigned s) {
   const unsigned ch = channel_of_slot(s);
   const uint8_t low = regs_[REG_FNUM_LOW + ch];
   const uint8_t high = regs_[REG_KEY_BLOCK + ch];
-  latch_.view[s] = {ch_fnum(low, high), ch_block(high), ch_key_on(high)};
-  keys_.channel = ch_key_on(high) ? keys_.channel | 1u << s : keys_.channel & ~(1u << s);
+  latch_.view[s] = {fnum(low, high), field(BLOCK, high), field(KEY_ON, high) != 0};
+  keys_.channel = field(KEY_ON, high) ? keys_.channel | 1u << s : keys_.channel & ~(1u << s);
   decode_operator(s);
 }
 
@@ -175,29 +201,29 @@ void Chip::decode_operator(unsigned s) {
   const uint8_t sustain_release = regs_[REG_SUSTAIN_RELEASE + o];
   const ChannelView& v = latch_.view[s];
   const unsigned ksi = key_scale_index(v.fnum, v.block, mode_.note_select);
-  const bool ksr = op_ksr(character);
+  const bool ksr = field(KEY_SCALE_RATE, character);
   auto rate = [&](unsigned r) { return static_cast<uint8_t>(effective_rate(r, ksi, ksr)); };
-  set_.rate_attack[s] = rate(op_attack(attack_decay));
-  set_.rate_decay[s] = rate(op_decay(attack_decay));
-  set_.rate_release[s] = rate(op_release(sustain_release));
-  const unsigned sl = op_sustain(sustain_release);
-  set_.sustain[s] = static_cast<uint8_t>(sl == 15 ? 31 : sl);
-  set_.sustaining[s] = op_sustaining(character);
-  set_.tremolo[s] = op_tremolo(character);
-  set_.vibrato[s] = op_vibrato(character);
-  set_.multiple_x2[s] = MULTIPLE_X2[op_multiple(character)];
-  set_.offset[s] = static_cast<uint16_t>((op_total_level(level) << 2) +
-                                         key_scale_level(v.fnum, v.block, op_ksl(level)));
-  set_.wave[s] = static_cast<uint16_t>(latch_.wave[s] * 1024u);
+  decoded_.rate_attack[s] = rate(field(ATTACK, attack_decay));
+  decoded_.rate_decay[s] = rate(field(DECAY, attack_decay));
+  decoded_.rate_release[s] = rate(field(RELEASE, sustain_release));
+  const unsigned sl = field(SUSTAIN, sustain_release);
+  decoded_.sustain[s] = static_cast<uint8_t>(sl == 15 ? 31 : sl);
+  decoded_.sustaining[s] = field(SUSTAINING, character);
+  decoded_.tremolo[s] = field(TREMOLO, character);
+  decoded_.vibrato[s] = field(VIBRATO, character);
+  decoded_.multiple_x2[s] = MULTIPLE_X2[field(MULTIPLE, character)];
+  decoded_.offset[s] =
+      static_cast<uint16_t>((field(TOTAL_LEVEL, level) << 2) +
+                            key_scale_level(v.fnum, v.block, field(KEY_SCALE_LEVEL, level)));
+  decoded_.wave[s] = tables_->wave_entry + latch_.wave[s] * 1024u;
   update_increment(s);
   place(s);
 }
 
 void Chip::decode_channel(unsigned ch) {
-  const unsigned fb = ch_feedback(latch_.feedback[ch]);
-  chan_.fb_shift[ch] = static_cast<uint8_t>(fb ? 9 - fb : 0);
-  chan_.fb_mask[ch] = fb ? -1 : 0;
-  chan_.additive[ch] = ch_additive(latch_.connection[ch]);
+  const unsigned fb = field(FEEDBACK, latch_.feedback[ch]);
+  chan_.fb_weight[ch] = fb ? 1 << fb : 0;
+  chan_.additive[ch] = field(ADDITIVE, latch_.connection[ch]);
 }
 
 void Chip::update_keys() {

@@ -70,14 +70,28 @@ class Chip {
   // the linear sum clamped to 16 bits (off at first).
   void set_dac_rounding(bool on) { dac_rounding_ = on; }
 
-  uint64_t sample_count() const { return sample_count_; }
   OperatorView op(unsigned slot) const;
+
+  // Voices, as the chip's outputs that add to its sum: channels 0-8, or in
+  // rhythm mode channels 0-5, then the bass drum (6), snare drum (7),
+  // tom-tom (8), top cymbal (9) and hi-hat (10).
+  static constexpr unsigned VOICES = 11;
+  // A muted voice is left out of the sum, its registers and sound
+  // untouched (a bit per voice; 0, at first, mutes none).
+  void set_muted_voices(uint16_t mask);
+  uint16_t muted_voices() const { return voices_.muted; }
+  // Meters: with them on, each voice's largest output magnitude, muted or
+  // not, at its weight in the sum, is kept until take_voice_peaks hands
+  // it over and starts again from 0 (off at first).
+  void set_voice_meters(bool on);
+  void take_voice_peaks(uint16_t peaks[VOICES]);
 
  private:
   // ---- register writes and decoding (opl2.cpp) ----
   void write_operator(uint8_t base, unsigned slot, uint8_t value);
   void write_channel(uint8_t base, unsigned ch, uint8_t value);
   void write_rhythm(uint8_t value);
+  void write_test(uint8_t bits);
   // Everything slot `s` decodes from its registers, the channel as it
   // sees it and the mode bits; then its phase increment and its place.
   void decode_operator(unsigned s);
@@ -92,14 +106,27 @@ class Chip {
   void take_late_writes();
 
   // ---- one sample (opl2_sample.cpp) ----
-  int32_t render_sample();
-  // The sum of this sample's outputs; `late` gets what reaches the sum
-  // one sample later.
-  template <unsigned count>
-  int32_t output_melodic(int32_t& late);
-  int32_t output_rhythm(int32_t& late);
-  void update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before);
-  void step_envelope(unsigned s, const EnvelopeChances& c);
+  // This sample's outputs: what enters the sum now, and what reaches it a
+  // sample later (returned in registers, not through memory).
+  struct Outputs {
+    int32_t now;
+    int32_t late;
+  };
+  // With `voices`, each voice's share is metered and muted voices left out.
+  template <unsigned count, bool voices>
+  Outputs output_melodic();
+  template <bool voices>
+  Outputs output_rhythm();
+  template <bool voices>
+  int32_t render_sample_as();
+  template <bool voices>
+  void generate_as(int16_t* out, size_t n);
+  void meter(unsigned v, int32_t out) {
+    const uint32_t magnitude = static_cast<uint32_t>(out < 0 ? -out : out);
+    if (magnitude > voices_.peak[v]) voices_.peak[v] = magnitude;
+  }
+  void update_envelopes(EnvelopeChances now, EnvelopeChances before);
+  void step_envelope(unsigned s, EnvelopeChances c);
   void advance_modulation();
   void set_tremolo_depth();
   void end_sample();
@@ -113,30 +140,27 @@ class Chip {
     return s == LEADING_SLOT ? lfo_.lead_tremolo : lfo_.tremolo;
   }
 
-  // Operator output at a 10-bit phase, as it modulates; and as it adds
-  // to the sum, where an operator that is off (at 504 or more, outside
-  // its attack and not being keyed on) adds nothing.
+  // Operator output at a 10-bit phase. An operator so attenuated that its
+  // magnitude is 0 whatever its phase gives only its sign (0 or -1).
   int op_out(unsigned s, unsigned phase10) const {
-    const unsigned w = tables_->wave_entry[set_.wave[s] + (phase10 & 0x3FF)];
-    const unsigned l = (w & 0x7FFF) + live_.level[s];
-    // Negative halves are the one's complement of the magnitude.
-    return tables_->exp_shifted[l] ^ -static_cast<int>(w >> 15);
+    return tables_->exp_signed[decoded_.wave[s][phase10 & 0x3FF] + live_.level[s]];
   }
-  // The same for an operator so attenuated that its magnitude is 0
-  // whatever its phase: only the sign is left.
-  bool quiet(unsigned s) const { return live_.level[s] >= (SILENT_LEVEL << ENVELOPE_SHIFT); }
-  int sign_out(unsigned s, unsigned phase10) const {
-    return -static_cast<int>(tables_->wave_entry[set_.wave[s] + (phase10 & 0x3FF)] >> 15);
-  }
+  // The same as it modulates: an operator so attenuated that its magnitude
+  // is 0 whatever its phase gives its sign without the exponent stage.
   int mod_out(unsigned s, unsigned phase10) const {
-    return quiet(s) ? sign_out(s, phase10) : op_out(s, phase10);
+    const unsigned w = decoded_.wave[s][phase10 & 0x3FF];
+    return live_.level[s] >= (SILENT_LEVEL << ENVELOPE_SHIFT)
+               ? -static_cast<int>(w >> WAVE_NEGATIVE_SHIFT)
+               : tables_->exp_signed[w + live_.level[s]];
   }
   // The feedback term of channel `ch`'s modulator: the sum of its last two
   // outputs, scaled so that feedback 1 deviates the phase by pi/16 and 7
   // by 4 pi.
   int feedback_term(unsigned ch) const {
-    return ((chan_.out1[ch] + chan_.out2[ch]) >> chan_.fb_shift[ch]) & chan_.fb_mask[ch];
+    return ((chan_.out1[ch] + chan_.out2[ch]) * chan_.fb_weight[ch]) >> 9;
   }
+  // An operator's output as it adds to the sum: nothing from an operator
+  // that is off (at 504 or more, outside its attack and not being keyed on).
   int heard(unsigned s, int out) const { return out & live_.heard[s]; }
 
   const OperatorTables* tables_;
@@ -154,6 +178,7 @@ class Chip {
     bool tremolo_deep = false;
     bool vibrato_deep = false;
     uint8_t drums = 0;  // the five drum key bits
+    uint8_t test = 0;   // the test bits of register 0x01
   } mode_;
 
   // What the slots hold of registers they take late or keep: the channel
@@ -181,9 +206,9 @@ class Chip {
     bool tremolo[SLOTS] = {};
     bool vibrato[SLOTS] = {};
     uint8_t multiple_x2[SLOTS] = {};
-    uint16_t offset[SLOTS] = {};  // total level and key-scale level, envelope steps
-    uint16_t wave[SLOTS] = {};    // offset of the waveform in the wave tables
-  } set_;
+    uint16_t offset[SLOTS] = {};       // total level and key-scale level, envelope steps
+    const uint16_t* wave[SLOTS] = {};  // the waveform in the wave tables
+  } decoded_;
 
   // The operators as they run, by slot.
   struct LiveOperators {
@@ -207,8 +232,7 @@ class Chip {
   // Channels: decoded by decode_channel, and the modulator's last two
   // outputs.
   struct Channels {
-    uint8_t fb_shift[CHANNELS] = {};
-    int32_t fb_mask[CHANNELS] = {};
+    int32_t fb_weight[CHANNELS] = {};  // 2^feedback, or 0 for none
     bool additive[CHANNELS] = {};
     int32_t out1[CHANNELS] = {};
     int32_t out2[CHANNELS] = {};
@@ -243,10 +267,18 @@ class Chip {
   uint32_t noise_;
   uint64_t noise_behind_ = 0;  // samples the noise register is owed while rhythm mode is off
   uint32_t eg_timer_ = 0;      // 18-bit envelope timer
-  EnvelopeChances last_chances_{0, 0, true};  // the previous sample's
+  EnvelopeChances last_chances_ = envelope_chances(0, true);  // the previous sample's
   EnvelopeSchedule schedule_;
   uint64_t sample_count_ = 0;
   uint64_t samples_since_reset_ = 0;
+
+  // Muting and meters: `active` while either is in use.
+  struct Voices {
+    uint16_t muted = 0;
+    bool meters = false;
+    bool active = false;
+    uint32_t peak[VOICES] = {};
+  } voices_;
 };
 
 }  // namespace chip

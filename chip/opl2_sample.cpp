@@ -2,7 +2,6 @@
 // envelope steps, the phases, and the counters that move on after it.
 #include "chip/dac.h"
 #include "chip/opl2.h"
-#include "chip/opl2_registers.h"
 #include "chip/phase_generator.h"
 #include "chip/rhythm.h"
 
@@ -38,36 +37,44 @@ int16_t clamp16(int32_t v) {
 // ---- what each slot's state gives ------------------------------------------
 
 void Chip::update_level(unsigned s) {
-  unsigned e = live_.envelope[s] + set_.offset[s] + (set_.tremolo[s] ? tremolo_of(s) : 0);
+  unsigned e = live_.envelope[s] + decoded_.offset[s] + (decoded_.tremolo[s] ? tremolo_of(s) : 0);
   if (e > ENVELOPE_MAX) e = ENVELOPE_MAX;
   live_.level[s] = e << ENVELOPE_SHIFT;
   const bool keying_on = (keys_.all & ~live_.keyed) >> s & 1;
   const bool off =
       live_.envelope[s] >= ENVELOPE_OFF && live_.stage[s] != EnvelopeStage::attack && !keying_on;
   live_.heard[s] = off ? 0 : -1;
+  // Test bit 0 holds every operator at attenuation 0 while it is set.
+  if (mode_.test & TEST_ZERO_ATTENUATION) {
+    live_.level[s] = 0;
+    live_.heard[s] = -1;
+  }
 }
 
 void Chip::place(unsigned s) {
   update_level(s);
   const unsigned level = live_.envelope[s];
   unsigned rate = 0;
-  bool check = ((keys_.all ^ live_.keyed) >> s) & 1;
+  // A key edge to act on, or the bottom of the range to leave for 511.
+  bool check =
+      (((keys_.all ^ live_.keyed) >> s) & 1) ||
+      (level >= ENVELOPE_OFF && level < ENVELOPE_MAX && live_.stage[s] != EnvelopeStage::attack);
   switch (live_.stage[s]) {
     case EnvelopeStage::attack:
       // From rate 60 on the attack takes no steps: only a key-on takes
       // the envelope to 0.
-      if (set_.rate_attack[s] < INSTANT_ATTACK) rate = set_.rate_attack[s];
+      if (decoded_.rate_attack[s] < INSTANT_ATTACK) rate = decoded_.rate_attack[s];
       check = check || level == 0;
       break;
     case EnvelopeStage::decay:
-      rate = set_.rate_decay[s];
-      check = check || (level >> 4) == set_.sustain[s];
+      rate = decoded_.rate_decay[s];
+      check = check || (level >> 4) == decoded_.sustain[s];
       break;
     case EnvelopeStage::sustain:
-      if (!set_.sustaining[s] && level < ENVELOPE_MAX) rate = set_.rate_release[s];
+      if (!decoded_.sustaining[s] && level < ENVELOPE_MAX) rate = decoded_.rate_release[s];
       break;
     case EnvelopeStage::release:
-      if (level < ENVELOPE_MAX) rate = set_.rate_release[s];
+      if (level < ENVELOPE_MAX) rate = decoded_.rate_release[s];
       break;
   }
   schedule_.place(s, rate, check);
@@ -76,19 +83,19 @@ void Chip::place(unsigned s) {
 void Chip::update_increment(unsigned s) {
   const ChannelView& v = latch_.view[s];
   unsigned fnum = v.fnum;
-  if (set_.vibrato[s]) {
+  if (decoded_.vibrato[s]) {
     // The leading slot takes a new vibrato position a sample after the others.
     const unsigned position = s == LEADING_SLOT ? lfo_.lead_vibrato_pos : lfo_.vibrato_pos;
     fnum = static_cast<unsigned>(static_cast<int>(fnum) +
                                  vibrato_offset(fnum, position, mode_.vibrato_deep));
   }
-  live_.increment[s] = phase_increment(fnum, v.block, set_.multiple_x2[s]) << PHASE_SHIFT;
+  live_.increment[s] = phase_increment(fnum, v.block, decoded_.multiple_x2[s]) << PHASE_SHIFT;
 }
 
 // ---- output -----------------------------------------------------------------
 
-template <unsigned count>
-int32_t Chip::output_melodic(int32_t& late_out) {
+template <unsigned count, bool voices>
+[[gnu::always_inline]] inline Chip::Outputs Chip::output_melodic() {
   // All modulators first, then all carriers: the channels are independent
   // of each other, so their chains of table look-ups can overlap. A
   // carrier that is off adds nothing and is skipped; its modulator still
@@ -115,6 +122,15 @@ int32_t Chip::output_melodic(int32_t& late_out) {
     } else if (live_.heard[c]) {
       carrier = op_out(c, phase + static_cast<unsigned>(lead ? lead_input_ : mod[ch]));
     }
+    if constexpr (voices) {
+      // The channel's share: its modulator's output as it adds, and its carrier.
+      const int32_t modulator = chan_.additive[ch] ? heard(m, mod[ch]) : 0;
+      meter(ch, modulator + carrier);
+      if ((voices_.muted >> ch) & 1) {
+        now -= modulator;
+        carrier = 0;
+      }
+    }
     // The carriers of channels 6 and 7 reach the sum a sample late.
     if (ch == 6 || ch == 7) {
       late += carrier;
@@ -125,51 +141,57 @@ int32_t Chip::output_melodic(int32_t& late_out) {
   if constexpr (count == CHANNELS) {
     lead_input_ = chan_.additive[TOM_CYMBAL_CHANNEL] ? 0 : mod[TOM_CYMBAL_CHANNEL];
   }
-  late_out = late;
-  return now;
+  return {now, late};
 }
 
-int32_t Chip::output_rhythm(int32_t& late) {
+template <bool voices>
+[[gnu::always_inline]] inline Chip::Outputs Chip::output_rhythm() {
   // The bass drum's modulator is never heard; the tom-tom and the hi-hat
   // neither use nor keep their channel's feedback.
   const unsigned bd = BASS_DRUM_CHANNEL;
-  const int mod = mod_out(BASS_DRUM_MODULATOR, phase10(live_.phase[BASS_DRUM_MODULATOR]) +
-                                                   static_cast<unsigned>(feedback_term(bd)));
+  const int mod = op_out(BASS_DRUM_MODULATOR, phase10(live_.phase[BASS_DRUM_MODULATOR]) +
+                                                  static_cast<unsigned>(feedback_term(bd)));
   chan_.out2[bd] = chan_.out1[bd];
   chan_.out1[bd] = mod;
   const unsigned hh = phase10(live_.phase[HIHAT]);
   const unsigned tc = phase10(live_.phase[TOP_CYMBAL]);
-  int32_t now = 0;
-  // Each instrument is skipped while it is off. The bass drum and the
-  // snare drum are carriers of channels 6 and 7: they reach the sum a
-  // sample late.
+  int32_t drum[5] = {};  // bass drum, snare drum, tom-tom, top cymbal, hi-hat
+  // Each instrument is skipped while it is off.
   if (live_.heard[BASS_DRUM_CARRIER]) {
-    late += op_out(BASS_DRUM_CARRIER, phase10(live_.phase[BASS_DRUM_CARRIER]) +
-                                          (chan_.additive[bd] ? 0u : static_cast<unsigned>(mod)));
+    drum[0] = op_out(BASS_DRUM_CARRIER, phase10(live_.phase[BASS_DRUM_CARRIER]) +
+                                            (chan_.additive[bd] ? 0u : static_cast<unsigned>(mod)));
   }
   if (live_.heard[SNARE_DRUM]) {
-    late += op_out(SNARE_DRUM, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
+    drum[1] = op_out(SNARE_DRUM, snare_phase(hh, noise_bit_after(noise_, SNARE_NOISE_SHIFTS)));
   }
-  if (live_.heard[HIHAT]) {
-    now +=
-        op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
-  }
-  if (live_.heard[TOM_TOM]) now += op_out(TOM_TOM, phase10(live_.phase[TOM_TOM]));
+  if (live_.heard[TOM_TOM]) drum[2] = op_out(TOM_TOM, phase10(live_.phase[TOM_TOM]));
   // The cymbal, worked on first, sees the hi-hat's phase of the previous
   // sample, and adds the phase input it was left.
   if (live_.heard[TOP_CYMBAL]) {
-    now += op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)) +
-                                  static_cast<unsigned>(lead_input_));
+    drum[3] = op_out(TOP_CYMBAL, cymbal_phase(metal_bit(hihat_phase_prev_, tc)) +
+                                     static_cast<unsigned>(lead_input_));
+  }
+  if (live_.heard[HIHAT]) {
+    drum[4] =
+        op_out(HIHAT, hihat_phase(metal_bit(hh, tc), noise_bit_after(noise_, HIHAT_NOISE_SHIFTS)));
   }
   // In rhythm mode the cymbal's phase input is 0.
   lead_input_ = 0;
-  // The percussion enters the sum at twice a melodic channel's weight.
-  return 2 * now;
+  if constexpr (voices) {
+    for (unsigned i = 0; i < 5; ++i) {
+      meter(BASS_DRUM_CHANNEL + i, 2 * drum[i]);
+      if ((voices_.muted >> (BASS_DRUM_CHANNEL + i)) & 1) drum[i] = 0;
+    }
+  }
+  // The bass drum and the snare drum are carriers of channels 6 and 7:
+  // they reach the sum a sample late. The percussion enters the sum at
+  // twice a melodic channel's weight.
+  return {2 * (drum[2] + drum[3] + drum[4]), drum[0] + drum[1]};
 }
 
 // ---- envelopes ----------------------------------------------------------------
 
-void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
+void Chip::step_envelope(unsigned s, EnvelopeChances c) {
   const uint32_t bit = 1u << s;
   const bool key = keys_.all & bit;
   int level = live_.envelope[s];
@@ -178,7 +200,7 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
     // rates at full level at once; the phase starts again from 0.
     live_.keyed |= bit;
     live_.stage[s] = EnvelopeStage::attack;
-    if (set_.rate_attack[s] >= INSTANT_ATTACK) level = 0;
+    if (decoded_.rate_attack[s] >= INSTANT_ATTACK) level = 0;
     live_.phase[s] = 0;
     live_.envelope[s] = static_cast<uint16_t>(level);
     place(s);
@@ -186,14 +208,18 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
   }
   const bool key_off = !key && (live_.keyed & bit);
   live_.keyed = key ? live_.keyed | bit : live_.keyed & ~bit;
+  // The bottom of the range, shown for one sample, rests at 511 from the next.
+  if (live_.stage[s] != EnvelopeStage::attack && level >= static_cast<int>(ENVELOPE_OFF)) {
+    level = ENVELOPE_MAX;
+  }
   switch (live_.stage[s]) {
     case EnvelopeStage::attack:
       // A key-off in the attack goes to the release without the attack's step.
       if (key_off) break;
       if (level == 0) {
         live_.stage[s] = EnvelopeStage::decay;
-      } else if (set_.rate_attack[s] < INSTANT_ATTACK) {
-        if (const unsigned k = envelope_steps(set_.rate_attack[s], c)) {
+      } else if (decoded_.rate_attack[s] < INSTANT_ATTACK) {
+        if (const unsigned k = envelope_steps(decoded_.rate_attack[s], c)) {
           // Exponential: each step closes an eighth of the distance to 0.
           level += ((-level - 1) * static_cast<int>(k)) >> 3;
           if (level < 0) level = 0;
@@ -201,28 +227,30 @@ void Chip::step_envelope(unsigned s, const EnvelopeChances& c) {
       }
       break;
     case EnvelopeStage::decay:
-      if ((level >> 4) == set_.sustain[s]) {
+      if ((level >> 4) == decoded_.sustain[s]) {
         live_.stage[s] = EnvelopeStage::sustain;
       } else {
-        level += static_cast<int>(envelope_steps(set_.rate_decay[s], c));
+        level += static_cast<int>(envelope_steps(decoded_.rate_decay[s], c));
       }
       break;
     case EnvelopeStage::sustain:
-      if (!set_.sustaining[s]) level += static_cast<int>(envelope_steps(set_.rate_release[s], c));
+      if (!decoded_.sustaining[s])
+        level += static_cast<int>(envelope_steps(decoded_.rate_release[s], c));
       break;
     case EnvelopeStage::release:
-      level += static_cast<int>(envelope_steps(set_.rate_release[s], c));
+      level += static_cast<int>(envelope_steps(decoded_.rate_release[s], c));
       break;
   }
   if (key_off) live_.stage[s] = EnvelopeStage::release;
-  if (live_.stage[s] != EnvelopeStage::attack && level >= static_cast<int>(ENVELOPE_OFF)) {
-    level = ENVELOPE_MAX;
-  }
+  // Outside the attack a step into 504-510 is shown for a sample, and a
+  // key-on in it starts the attack from there; beyond 511 it stops at 511.
+  if (level > ENVELOPE_MAX) level = ENVELOPE_MAX;
   live_.envelope[s] = static_cast<uint16_t>(level);
   place(s);
 }
 
-void Chip::update_envelopes(const EnvelopeChances& now, const EnvelopeChances& before) {
+[[gnu::always_inline]] inline void Chip::update_envelopes(EnvelopeChances now,
+                                                          EnvelopeChances before) {
   // The leading slot steps on the previous sample's chances.
   uint32_t visit = schedule_.checks() | (schedule_.stepping(now) & ~LEADING_BIT);
   const unsigned lead_rate = schedule_.rate(LEADING_SLOT);
@@ -240,8 +268,8 @@ void Chip::set_tremolo_depth() {
   lfo_.tremolo = tremolo_at(lfo_.tremolo_pos, mode_.tremolo_deep);
   lfo_.lead_tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
   for (unsigned s = 0; s < SLOTS; ++s) {
-    if (set_.tremolo[s]) update_level(s);
-    if (set_.vibrato[s]) update_increment(s);
+    if (decoded_.tremolo[s]) update_level(s);
+    if (decoded_.vibrato[s]) update_increment(s);
   }
 }
 
@@ -254,7 +282,7 @@ void Chip::advance_modulation() {
     if (tremolo != lfo_.tremolo) {
       lfo_.tremolo = tremolo;
       for (unsigned s = 0; s < SLOTS; ++s) {
-        if (set_.tremolo[s] && s != LEADING_SLOT) update_level(s);
+        if (decoded_.tremolo[s] && s != LEADING_SLOT) update_level(s);
       }
     }
   } else if (t == 2) {
@@ -263,18 +291,18 @@ void Chip::advance_modulation() {
     const unsigned tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
     if (tremolo != lfo_.lead_tremolo) {
       lfo_.lead_tremolo = tremolo;
-      if (set_.tremolo[LEADING_SLOT]) update_level(LEADING_SLOT);
+      if (decoded_.tremolo[LEADING_SLOT]) update_level(LEADING_SLOT);
     }
   }
   const unsigned v = static_cast<unsigned>(n % VIBRATO_STEP_SAMPLES);
   if (v == 0) {
     lfo_.vibrato_pos = static_cast<unsigned>((n / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS);
     for (unsigned s = 0; s < SLOTS; ++s) {
-      if (set_.vibrato[s] && s != LEADING_SLOT) update_increment(s);
+      if (decoded_.vibrato[s] && s != LEADING_SLOT) update_increment(s);
     }
   } else if (v == 1) {
     lfo_.lead_vibrato_pos = lfo_.vibrato_pos;
-    if (set_.vibrato[LEADING_SLOT]) update_increment(LEADING_SLOT);
+    if (decoded_.vibrato[LEADING_SLOT]) update_increment(LEADING_SLOT);
   }
 }
 
@@ -295,20 +323,22 @@ inline void Chip::end_sample() {
   ++samples_since_reset_;
 }
 
-int32_t Chip::render_sample() {
+template <bool voices>
+[[gnu::noinline]] int32_t Chip::render_sample_as() {
   const uint64_t n = samples_since_reset_;
   if ((n % TREMOLO_STEP_SAMPLES) - 1 < 2 || n % VIBRATO_STEP_SAMPLES < 2) advance_modulation();
-  int32_t now, late;
+  Outputs out;
   if (mode_.rhythm) {
-    now = output_melodic<BASS_DRUM_CHANNEL>(late);
-    now += output_rhythm(late);
+    const Outputs melodic = output_melodic<BASS_DRUM_CHANNEL, voices>();
+    const Outputs drums = output_rhythm<voices>();
+    out = {melodic.now + drums.now, melodic.late + drums.late};
   } else {
-    now = output_melodic<CHANNELS>(late);
+    out = output_melodic<CHANNELS, voices>();
   }
   // What reaches the sum late enters it at the weight of the sample it
   // reaches: twice a melodic channel's in rhythm mode.
-  const int32_t sum = now + (mode_.rhythm ? 2 * late_ : late_);
-  late_ = late;
+  const int32_t sum = out.now + (mode_.rhythm ? 2 * late_ : late_);
+  late_ = out.late;
   hihat_phase_prev_ = phase10(live_.phase[HIHAT]);
 
   // The envelope timer counts on odd samples: T = (n + 1) / 2, with one
@@ -326,11 +356,24 @@ int32_t Chip::render_sample() {
   return sum;
 }
 
-void Chip::generate(int16_t* out, size_t n) {
+template <bool voices>
+void Chip::generate_as(int16_t* out, size_t n) {
   if (dac_rounding_) {
-    for (size_t i = 0; i < n; ++i) out[i] = static_cast<int16_t>(dac_round(render_sample()));
+    for (size_t i = 0; i < n; ++i) {
+      out[i] = static_cast<int16_t>(dac_round(render_sample_as<voices>()));
+    }
   } else {
-    for (size_t i = 0; i < n; ++i) out[i] = clamp16(render_sample());
+    for (size_t i = 0; i < n; ++i) out[i] = clamp16(render_sample_as<voices>());
+  }
+}
+
+void Chip::generate(int16_t* out, size_t n) {
+  // Muting and meters change only between calls: the common path has no
+  // trace of them.
+  if (voices_.active) {
+    generate_as<true>(out, n);
+  } else {
+    generate_as<false>(out, n);
   }
 }
 

@@ -79,7 +79,7 @@ const char* search_bank(ConversionState* state, const uint8_t* name, InstrumentR
     uint8_t* fields = reinterpret_cast<uint8_t*>(record);
     for (uint16_t b = 0; b < INSTRUMENT_RECORD_SIZE; ++b) fields[b] = 0;
     for (uint16_t b = 0; b < BANK_DATA_RECORD_SIZE; ++b) {
-      if (bank_to_record[b] >= 0) fields[bank_to_record[b]] = data[b];
+      if (BANK_TO_RECORD.byte[b] >= 0) fields[BANK_TO_RECORD.byte[b]] = data[b];
     }
     return 0;
   }

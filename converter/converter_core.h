@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +15,12 @@
 struct memory_files {
   std::vector<uint8_t> score;
   std::optional<std::vector<uint8_t>> bank;  // nullopt: the bank file cannot be opened
-  bool output_opens = true;                  // false: the song file cannot be created
-  size_t output_capacity = SIZE_MAX;         // writes beyond this many bytes fail
+  // When set, the bank (which `bank` then only says opens) is read by
+  // position through this instead: for a bank of which only the parts
+  // the converter reads are held. Returns how many bytes it read.
+  std::function<uint32_t(uint64_t position, uint8_t* into, uint32_t count)> bank_reader;
+  bool output_opens = true;           // false: the song file cannot be created
+  size_t output_capacity = SIZE_MAX;  // writes beyond this many bytes fail
   bool output_close_fails = false;
 };
 

@@ -40,6 +40,7 @@ bool bank_open(void* ctx) {
 }
 
 uint32_t bank_read_at(void* ctx, uint64_t position, uint8_t* into, uint32_t count) {
+  if (run(ctx).files->bank_reader) return run(ctx).files->bank_reader(position, into, count);
   const std::vector<uint8_t>& bank = *run(ctx).files->bank;
   if (position >= bank.size()) return 0;
   size_t n = std::min<size_t>(count, bank.size() - position);

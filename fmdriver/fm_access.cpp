@@ -6,15 +6,17 @@
 
 namespace {
 
+using opl2map::weight;
+
 // Timer registers and the values detection writes to them.
 enum : uint8_t {
-  REG_TIMER1 = 0x02,
-  REG_TIMER_CONTROL = 0x04,
-  TIMER1_FIRST_STEP = 0xFF,   // runs out on its first 80 us step
-  TIMERS_MASKED = 0x60,       // both masked and stopped
-  TIMERS_RESET_FLAGS = 0x80,  // clears the status flags
-  TIMER1_START = 0x21,        // timer 2 masked, timer 1 started
-  DETECT_WAIT_TICKS = 80,     // BIOS ticks, about 4.4 s
+  REG_TIMER1 = opl2map::REG_TIMER1,
+  REG_TIMER_CONTROL = opl2map::REG_TIMER_CONTROL,
+  TIMER1_FIRST_STEP = 0xFF,  // runs out on its first 80 us step
+  TIMERS_MASKED = weight(opl2map::TIMER1_MASK) | weight(opl2map::TIMER2_MASK),  // and stopped
+  TIMERS_RESET_FLAGS = weight(opl2map::TIMER_FLAG_RESET),  // clears the status flags
+  TIMER1_START = weight(opl2map::TIMER2_MASK) | weight(opl2map::TIMER1_START),  // timer 2 masked
+  DETECT_WAIT_TICKS = 80,  // BIOS ticks, about 4.4 s
 };
 
 // Status flags before and after timer 1 has run out, for a chip that works.

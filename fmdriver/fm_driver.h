@@ -17,18 +17,16 @@
 
 #include <stdint.h>
 
+#include "opl2map/opl2_map.h"
 #include "songdata/song_format.h"
 
-// Status byte, read from 0x388:
-//   x------- interrupt request (a timer has run out)
-//   -x------ timer 1 has run out
-//   --x----- timer 2 has run out
-//   ---xxxxx never looked at
+// Status byte bits (opl2map/opl2_map.h); the driver looks at the three
+// flags and at nothing else.
 enum : uint8_t {
-  FM_STATUS_IRQ = 0x80,
-  FM_STATUS_TIMER1 = 0x40,
-  FM_STATUS_TIMER2 = 0x20,
-  FM_STATUS_FLAGS = 0xE0,
+  FM_STATUS_IRQ = opl2map::STATUS_IRQ,
+  FM_STATUS_TIMER1 = opl2map::STATUS_TIMER1,
+  FM_STATUS_TIMER2 = opl2map::STATUS_TIMER2,
+  FM_STATUS_FLAGS = FM_STATUS_IRQ | FM_STATUS_TIMER1 | FM_STATUS_TIMER2,
 };
 
 // Status reads that pace a register write, after the address and after the
@@ -58,17 +56,11 @@ void fm_set_level(int16_t voice, uint16_t level);
 
 // Voices and channels.
 enum : int16_t {
-  FM_CHANNELS = 9,
-  FM_OPERATORS = 18,
+  FM_CHANNELS = opl2map::CHANNELS,
   FM_FIRST_PERCUSSION = 6,  // rhythm mode: voices 6-10 are percussion
   FM_BASS_DRUM = 6,
   FM_TOM_TOM = 8,
 };
-
-// Operator slot 0-17 -> offset added to the operator register bases.
-extern const int16_t op_offset[FM_OPERATORS];
-// Voice 0-8 -> slot of its carrier.
-extern const int16_t carrier_slot[FM_CHANNELS];
 
 // The driver's state: one instance, fm_state, written only by the driver;
 // others only read it.

@@ -2,57 +2,47 @@
 // operations (instrument, note on, note off, level) over the OPL2's 9
 // channels and 18 operators.
 #include "fmdriver/fm_driver.h"
-
-// Operator slot -> register offset: three groups of six, with gaps at 6-7
-// and 14-15 where the chip has no operator.
-const int16_t op_offset[FM_OPERATORS] = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A,
-    0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,
-};
-
-// Voice -> slot of its carrier.
-const int16_t carrier_slot[FM_CHANNELS] = {3, 4, 5, 9, 10, 11, 15, 16, 17};
+#include "opl2map/opl2_map.h"
 
 FmState fm_state = FM_STATE_AT_LOAD;
 
 namespace {
 
-// Register bases. Operator registers add op_offset, channel registers add
-// the channel number.
-enum : uint16_t {
-  REG_TEST = 0x01,             // --x----- waveform selection enable
-  REG_CHARACTER = 0x20,        // x------- am, -x------ vibrato, --x----- eg type,
-                               // ---x---- ksr, ----xxxx multiple
-  REG_LEVEL = 0x40,            // xx------ key scale level, --xxxxxx total level
-  REG_ATTACK_DECAY = 0x60,     // xxxx---- attack, ----xxxx decay
-  REG_SUSTAIN_RELEASE = 0x80,  // xxxx---- sustain, ----xxxx release
-  REG_FNUM_LOW = 0xA0,         // F-number bits 7-0
-  REG_KEY_BLOCK = 0xB0,        // --x----- key on, ---xxx-- block, ------xx F-number 9-8
-  REG_RHYTHM = 0xBD,           // --x----- rhythm mode, ---xxxxx percussion keys
-  REG_FEEDBACK = 0xC0,         // ----xxx- feedback, -------x additive
-  REG_WAVE = 0xE0,             // ------xx waveform
-  REG_FIRST = 0x01,            // fm_reset clears 0x01 to REG_LAST
-  REG_LAST = 0xF5,
-};
+using opl2map::OFFSET_OF_SLOT;
+using opl2map::REG_ATTACK_DECAY;
+using opl2map::REG_CHARACTER;
+using opl2map::REG_FEEDBACK;
+using opl2map::REG_FNUM_LOW;
+using opl2map::REG_KEY_BLOCK;
+using opl2map::REG_LEVEL;
+using opl2map::REG_RHYTHM;
+using opl2map::REG_SUSTAIN_RELEASE;
+using opl2map::REG_TEST;
+using opl2map::REG_WAVE;
+using opl2map::weight;
+
+// fm_reset clears 0x01 to the last register.
+constexpr uint16_t REG_FIRST = opl2map::REG_TEST;
 
 // Bits of the registers above.
 enum : uint8_t {
-  WAVE_SELECT_ENABLE = 0x20,
-  KEY_ON = 0x20,
-  RHYTHM_MODE = 0x20,
-  BASS_DRUM_KEY = 0x10,  // the key bit of voice v is this >> (v - 6)
-  ADDITIVE = 0x01,
+  WAVE_SELECT_ENABLE = weight(opl2map::WAVE_SELECT_ENABLE),
+  KEY_ON = weight(opl2map::KEY_ON),
+  RHYTHM_MODE = weight(opl2map::RHYTHM_MODE),
+  BASS_DRUM_KEY = opl2map::KEY_BASS_DRUM,  // the key bit of voice v is this >> (v - 6)
+  ADDITIVE = weight(opl2map::ADDITIVE),
 };
 
-// Field weights: the shift of each field's position in its register.
+// Field weights: what one unit of each field adds to its register.
 enum : uint16_t {
-  AM_WEIGHT = 128,
-  VIBRATO_WEIGHT = 64,
-  EG_TYPE_WEIGHT = 32,
-  KSR_WEIGHT = 16,
-  KSL_WEIGHT = 64,
-  HIGH_NIBBLE_WEIGHT = 16,
-  FEEDBACK_WEIGHT = 2,
+  AM_WEIGHT = weight(opl2map::TREMOLO),
+  VIBRATO_WEIGHT = weight(opl2map::VIBRATO),
+  EG_TYPE_WEIGHT = weight(opl2map::SUSTAINING),
+  KSR_WEIGHT = weight(opl2map::KEY_SCALE_RATE),
+  KSL_WEIGHT = weight(opl2map::KEY_SCALE_LEVEL),
+  ATTACK_WEIGHT = weight(opl2map::ATTACK),
+  SUSTAIN_WEIGHT = weight(opl2map::SUSTAIN),
+  FEEDBACK_WEIGHT = weight(opl2map::FEEDBACK),
 };
 
 // Percussion pitches that rhythm mode sets: channel 7 (snare drum, hi-hat)
@@ -68,12 +58,13 @@ const RegisterValue rhythm_pitches[] = {
     {0xB8, 0x0E},
 };
 
-// voice_slot entries 7 and 8 in each mode.
+// voice_slot entries 7 and 8 in each mode: the snare drum and the tom-tom,
+// or the modulators of channels 7 and 8.
 enum : int16_t {
-  RHYTHM_SLOT_7 = 16,
-  RHYTHM_SLOT_8 = 14,
-  MELODIC_SLOT_7 = 13,
-  MELODIC_SLOT_8 = 14,
+  RHYTHM_SLOT_7 = opl2map::SNARE_DRUM,
+  RHYTHM_SLOT_8 = opl2map::TOM_TOM,
+  MELODIC_SLOT_7 = opl2map::MODULATOR_SLOT[7],
+  MELODIC_SLOT_8 = opl2map::MODULATOR_SLOT[8],
 };
 
 bool voice_valid(int16_t voice) {
@@ -94,15 +85,15 @@ void write_operator(uint16_t offset, uint16_t am, uint16_t vibrato, uint16_t eg_
   fm_write(REG_CHARACTER + offset, am * AM_WEIGHT + vibrato * VIBRATO_WEIGHT +
                                        eg_type * EG_TYPE_WEIGHT + ksr * KSR_WEIGHT + multiple);
   fm_write(REG_LEVEL + offset, ksl * KSL_WEIGHT + level);
-  fm_write(REG_ATTACK_DECAY + offset, attack * HIGH_NIBBLE_WEIGHT + decay);
-  fm_write(REG_SUSTAIN_RELEASE + offset, sustain * HIGH_NIBBLE_WEIGHT + release);
+  fm_write(REG_ATTACK_DECAY + offset, attack * ATTACK_WEIGHT + decay);
+  fm_write(REG_SUSTAIN_RELEASE + offset, sustain * SUSTAIN_WEIGHT + release);
   fm_write(REG_WAVE + offset, wave);
 }
 
 }  // namespace
 
 void fm_reset(int16_t rhythm) {
-  for (uint16_t reg = REG_FIRST; reg <= REG_LAST; ++reg) {
+  for (uint16_t reg = REG_FIRST; reg <= opl2map::REG_LAST; ++reg) {
     fm_write(reg, 0);
   }
   fm_write(REG_TEST, WAVE_SELECT_ENABLE);
@@ -132,7 +123,7 @@ void fm_set_instrument(int16_t voice, const InstrumentRecord* r) {
   if (!voice_valid(voice)) {
     return;
   }
-  const uint16_t m = static_cast<uint16_t>(op_offset[fm_state.voice_slot[voice]]);
+  const uint16_t m = static_cast<uint16_t>(OFFSET_OF_SLOT[fm_state.voice_slot[voice]]);
   write_operator(m, r->mod_am, r->mod_vibrato, r->mod_eg_type, r->mod_ksr, r->mod_multiple,
                  r->mod_ksl, r->mod_level, r->mod_attack, r->mod_decay, r->mod_sustain,
                  r->mod_release, r->mod_wave);
@@ -140,7 +131,7 @@ void fm_set_instrument(int16_t voice, const InstrumentRecord* r) {
   if (fm_state.rhythm_on && voice > FM_BASS_DRUM) {
     return;
   }
-  const uint16_t c = static_cast<uint16_t>(op_offset[carrier_slot[voice]]);
+  const uint16_t c = static_cast<uint16_t>(OFFSET_OF_SLOT[opl2map::CARRIER_SLOT[voice]]);
   write_operator(c, r->car_am, r->car_vibrato, r->car_eg_type, r->car_ksr, r->car_multiple,
                  r->car_ksl, r->car_level, r->car_attack, r->car_decay, r->car_sustain,
                  r->car_release, r->car_wave);
@@ -189,5 +180,5 @@ void fm_set_level(int16_t voice, uint16_t level) {
   if (!voice_valid(voice)) {
     return;
   }
-  fm_write(REG_LEVEL + static_cast<uint16_t>(op_offset[fm_state.voice_slot[voice]]), level);
+  fm_write(REG_LEVEL + static_cast<uint16_t>(OFFSET_OF_SLOT[fm_state.voice_slot[voice]]), level);
 }

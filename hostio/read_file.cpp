@@ -17,6 +17,8 @@ namespace {
 
 // Read in steps of this much once past what the file's size promised.
 constexpr size_t STEP = 1 << 16;
+// The name that stands for standard input.
+constexpr const char* STANDARD_INPUT = "-";
 
 }  // namespace
 
@@ -27,19 +29,26 @@ FileBytes read_file(const std::string& path, size_t limit) {
 FileBytes read_file(const std::string& path, size_t head,
                     const std::function<size_t(const uint8_t* start, size_t n)>& limit_for) {
   FileBytes f;
-  const int fd = regularfile::open(path.c_str());
+  const bool standard = path == STANDARD_INPUT;
+  const int fd = standard ? STDIN_FILENO : regularfile::open(path.c_str());
   if (fd < 0) {
     f.error = regularfile::error_text(path, errno);
     return f;
   }
+  auto closed = [&] {
+    if (!standard) ::close(fd);
+  };
   auto failed = [&] {
     f.error = "cannot read " + path + ": " + std::strerror(errno);
     f.bytes.clear();
-    ::close(fd);
+    closed();
     return f;
   };
   struct stat st {};
   if (::fstat(fd, &st) != 0) return failed();
+  // Only a regular file's size is a promise of how much will come.
+  if (!S_ISREG(st.st_mode)) st.st_size = 0;
+  f.size = uint64_t(st.st_size);
   f.bytes.resize(head);
   const ssize_t first = read_full(fd, f.bytes.data(), head);
   if (first < 0) return failed();
@@ -59,6 +68,7 @@ FileBytes read_file(const std::string& path, size_t head,
       if (got < f.bytes.size() || got > f.limit) break;
       f.bytes.resize(std::min(f.bytes.size() + STEP, f.limit + 1));
     }
+    f.size = std::max<uint64_t>(f.size, got);
     if (got > f.limit) {
       f.too_long = true;
       got = 0;
@@ -66,7 +76,7 @@ FileBytes read_file(const std::string& path, size_t head,
     f.bytes.resize(got);
   }
   if (f.too_long) f.bytes.clear();
-  ::close(fd);
+  closed();
   f.opened = true;
   return f;
 }

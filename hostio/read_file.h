@@ -2,7 +2,8 @@
 // opened only if it is a regular file (regularfile/, so a FIFO, device or
 // folder is refused at once), and a file longer than the bound is reported
 // as too long without being read, however large it is. Memory stays near
-// the file's own size.
+// the file's own size. The name "-" reads standard input, whatever it is
+// (a pipe, a terminal, a file), within the same bound.
 #ifndef HOSTIO_READ_FILE_H
 #define HOSTIO_READ_FILE_H
 
@@ -18,6 +19,7 @@ struct FileBytes {
   bool opened = false;    // opened and read (false: `error` says why)
   bool too_long = false;  // longer than the bound: `bytes` is empty
   size_t limit = 0;       // the bound it was read against
+  uint64_t size = 0;      // the file's size as its system gave it, or the bytes read
   std::vector<uint8_t> bytes;
   std::string
       error;  // "cannot open X: reason", "X is not a regular file" or "cannot read X: reason"

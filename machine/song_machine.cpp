@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/platform_memory.h"
 #include "player/startup.h"
+#include "songtime/song_time.h"
 
 namespace machine {
 
@@ -42,7 +43,7 @@ SongMachine::SongMachine(bool with_chip) : port_(with_chip) {
 SongMachine::~SongMachine() { host::bus_detach(&port_); }
 
 bool SongMachine::start_song(const uint8_t* song, size_t size) {
-  if (size == 0 || size > PLATFORM_HEAP_SIZE) return false;
+  if (!song_size_loads(uint32_t(std::min<size_t>(size, UINT32_MAX)))) return false;
   auto* buffer = static_cast<uint8_t*>(platform_alloc(uint16_t(size)));
   if (!buffer) return false;
   std::copy(song, song + size, buffer);
@@ -68,7 +69,7 @@ void SongMachine::start_loaded(const uint8_t* song, uint16_t size) {
 }
 
 void SongMachine::render(int16_t* out, size_t n) {
-  const uint64_t end = (samples_ + n) * host::OPL_SAMPLE_CYCLES;
+  const uint64_t end = songtime::cycles_of_chip_samples(samples_ + n);
   host::bus_advance_to(end);
   samples_ += n;
   if (!port_.sounding()) {
@@ -83,7 +84,7 @@ void SongMachine::render(int16_t* out, size_t n) {
 void SongMachine::skip_to_sample(uint64_t samples) {
   if (samples <= samples_) return;
   if (!port_.sounding()) {
-    host::bus_advance_to(samples * host::OPL_SAMPLE_CYCLES);
+    host::bus_advance_to(songtime::cycles_of_chip_samples(samples));
     samples_ = samples;
     return;
   }
@@ -94,11 +95,11 @@ void SongMachine::skip_to_sample(uint64_t samples) {
 
 void SongMachine::run_to_cycle(uint64_t cycles) {
   if (port_.sounding()) {
-    skip_to_sample(cycles / host::OPL_SAMPLE_CYCLES);
+    skip_to_sample(songtime::chip_samples_within(cycles));
     return;
   }
   host::bus_advance_to(cycles);
-  samples_ = std::max(samples_, cycles / host::OPL_SAMPLE_CYCLES);
+  samples_ = std::max(samples_, songtime::chip_samples_within(cycles));
 }
 
 MachineState SongMachine::state() const {

@@ -1,12 +1,14 @@
 // Loading the song file whole into one heap buffer, used in place for as
 // long as the program stays resident.
 #include "platform/platform.h"
+#include "platform/platform_memory.h"
 #include "player/startup.h"
 
-namespace {
-// The longest file a 16-bit length can describe.
-constexpr int32_t LONGEST_FILE = 0xFFFF;
-}  // namespace
+// The heap's size fits a 16-bit length, so a size that loads never loads
+// truncated.
+static_assert(PLATFORM_HEAP_SIZE <= 0xFFFF, "a loaded song's size is 16 bits");
+
+bool song_size_loads(uint32_t size) { return size >= 1 && size <= PLATFORM_HEAP_SIZE; }
 
 uint8_t* song_load(const char* path, uint16_t* size) {
   const int16_t file = platform_file_open(path);
@@ -14,9 +16,7 @@ uint8_t* song_load(const char* path, uint16_t* size) {
     return nullptr;
   }
   const int32_t length = platform_file_length(file);
-  // An empty file gets no buffer; one whose length does not fit 16 bits
-  // would load truncated.
-  if (length <= 0 || length > LONGEST_FILE) {
+  if (length < 0 || !song_size_loads(uint32_t(length))) {
     platform_file_close(file);
     return nullptr;
   }

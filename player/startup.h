@@ -28,10 +28,15 @@ enum : uint8_t {
   SCRPLAY_SONG_CHANGED_STATUS = 0,
   SCRPLAY_LOAD_FAILED_STATUS = 255,
 };
+// The player's load rule: a song of `size` bytes loads when it is not
+// empty and fits the one heap buffer (1 to PLATFORM_HEAP_SIZE bytes).
+// Every program that says whether the player would load a file asks this.
+bool song_size_loads(uint32_t size);
+
 // Reads the file at `path` whole into one new heap buffer and returns it,
 // with its length in *size (path, size, in this order); null, *size
-// untouched, when the file cannot be opened, is empty, is 65,536 bytes or
-// longer, does not fit in the heap, or cannot be read in full.
+// untouched, when the file cannot be opened, its size does not load
+// (song_size_loads), or it cannot be read in full.
 uint8_t* song_load(const char* path, uint16_t* size);
 
 extern "C" {

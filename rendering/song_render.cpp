@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "hostio/read_file.h"
 #include "machine/song_machine.h"
 #include "platform/platform_memory.h"
 #include "player/startup.h"
 #include "rendering/chip_sound_output.h"
 #include "songdata/song_length.h"
+#include "songinput/input_file.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 #include "soundfiles/vgm_writer.h"
@@ -141,17 +141,18 @@ RenderOutcome render_song(const RenderSettings& settings) {
 
   std::vector<uint8_t> read;
   if (settings.input.empty()) {
-    hostio::FileBytes file = hostio::read_file(settings.input_path, PLATFORM_HEAP_SIZE);
-    if (!file.opened || file.too_long)
+    songinput::InputFile file = songinput::read_song_input(settings.input_path);
+    if (!file.readable || file.too_long)
       return render_failure(RenderFailure::song, cannot_load(settings.input_path));
     read.swap(file.bytes);
   }
   const std::vector<uint8_t>& song = settings.input.empty() ? read : settings.input;
-  if (song.empty() || song.size() > PLATFORM_HEAP_SIZE)
+  if (!song_size_loads(uint32_t(std::min<size_t>(song.size(), UINT32_MAX))))
     return render_failure(RenderFailure::song, cannot_load(settings.input_path));
 
-  const SongLength length = song_length(song.data(), song.size(), SCRPLAY_LOOP_GAP);
-  const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
+  const songtime::SongPass pass = songtime::scrplay_pass(song.data(), song.size());
+  const SongLength& length = pass.length;
+  const uint64_t per_pass = pass.interrupts;
   uint64_t end = 0;
   uint64_t loop = 0;
   if (settings.seconds > 0) {

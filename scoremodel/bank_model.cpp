@@ -44,14 +44,14 @@ BankData bank_data(const InstrumentRecord& record) {
   std::memcpy(fields, &record, sizeof fields);
   BankData data{};
   for (size_t b = 0; b < data.size(); ++b)
-    if (bank_to_record[b] >= 0) data[b] = fields[bank_to_record[b]];
+    if (BANK_TO_RECORD.byte[b] >= 0) data[b] = fields[BANK_TO_RECORD.byte[b]];
   return data;
 }
 
 InstrumentRecord instrument_record(const BankData& data) {
   uint8_t fields[INSTRUMENT_RECORD_SIZE] = {};
   for (size_t b = 0; b < data.size(); ++b)
-    if (bank_to_record[b] >= 0) fields[bank_to_record[b]] = data[b];
+    if (BANK_TO_RECORD.byte[b] >= 0) fields[BANK_TO_RECORD.byte[b]] = data[b];
   InstrumentRecord record;
   std::memcpy(&record, fields, sizeof record);
   return record;
@@ -127,12 +127,13 @@ std::string Bank::set_field(int instrument, const std::string& field, int value)
     return "the bank has no instrument " + std::to_string(instrument);
   const InstrumentField* f = find_field(field);
   if (!f) return "an instrument has no field " + field;
-  if (value < 0 || value > f->largest)
-    return field + " lies in 0-" + std::to_string(f->largest) + ", not " + std::to_string(value);
+  if (value < 0 || value > field_largest(*f))
+    return field + " lies in 0-" + std::to_string(field_largest(*f)) + ", not " +
+           std::to_string(value);
   BankInstrument& ins = instruments_[static_cast<size_t>(instrument)];
   if (!ins.has_data) return "instrument " + ins.name + " has no data record in the bank";
   for (size_t b = 0; b < ins.data.size(); ++b) {
-    if (bank_to_record[b] != f->record_byte) continue;
+    if (BANK_TO_RECORD.byte[b] != f->byte) continue;
     // Every name record that shares the data record sees the change.
     for (BankInstrument& other : instruments_)
       if (other.has_data && other.data_at == ins.data_at)

@@ -7,7 +7,6 @@
 #ifndef SCOREMODEL_BANK_MODEL_H
 #define SCOREMODEL_BANK_MODEL_H
 
-#include <stddef.h>
 #include <stdint.h>
 
 #include <array>
@@ -23,50 +22,14 @@ namespace scoremodel {
 
 using BankData = std::array<uint8_t, BANK_DATA_RECORD_SIZE>;
 
-// One field of the instrument record: its byte in InstrumentRecord (the
-// field of the same name), its largest value (the smallest is 0) and what
-// it is, for people.
-struct InstrumentField {
-  const char* name;
-  uint8_t record_byte;
-  uint8_t largest;
-  const char* meaning;
-};
-
-// Every field of the record but the two reserved bytes, modulator first.
-// The connection byte is tested for zero only: 0 adds the operators'
-// outputs, any other value lets the modulator modulate the carrier.
-#define SCOREMODEL_FIELD(field, largest, meaning) \
-  { #field, offsetof(InstrumentRecord, field), largest, meaning }
-inline constexpr InstrumentField INSTRUMENT_FIELDS[] = {
-    SCOREMODEL_FIELD(mod_multiple, 15, "modulator frequency multiple"),
-    SCOREMODEL_FIELD(mod_level, 63, "modulator total level (attenuation, 0 loudest)"),
-    SCOREMODEL_FIELD(mod_ksl, 3, "modulator key scale level"),
-    SCOREMODEL_FIELD(mod_ksr, 1, "modulator key scale rate"),
-    SCOREMODEL_FIELD(mod_attack, 15, "modulator attack rate"),
-    SCOREMODEL_FIELD(mod_decay, 15, "modulator decay rate"),
-    SCOREMODEL_FIELD(mod_sustain, 15, "modulator sustain level"),
-    SCOREMODEL_FIELD(mod_release, 15, "modulator release rate"),
-    SCOREMODEL_FIELD(mod_wave, 3, "modulator waveform"),
-    SCOREMODEL_FIELD(mod_am, 1, "modulator tremolo"),
-    SCOREMODEL_FIELD(mod_vibrato, 1, "modulator vibrato"),
-    SCOREMODEL_FIELD(mod_eg_type, 1, "modulator sustain flag: the level holds while keyed on"),
-    SCOREMODEL_FIELD(car_multiple, 15, "carrier frequency multiple"),
-    SCOREMODEL_FIELD(car_level, 63, "carrier total level (attenuation, 0 loudest)"),
-    SCOREMODEL_FIELD(car_ksl, 3, "carrier key scale level"),
-    SCOREMODEL_FIELD(car_ksr, 1, "carrier key scale rate"),
-    SCOREMODEL_FIELD(car_attack, 15, "carrier attack rate"),
-    SCOREMODEL_FIELD(car_decay, 15, "carrier decay rate"),
-    SCOREMODEL_FIELD(car_sustain, 15, "carrier sustain level"),
-    SCOREMODEL_FIELD(car_release, 15, "carrier release rate"),
-    SCOREMODEL_FIELD(car_wave, 3, "carrier waveform"),
-    SCOREMODEL_FIELD(car_am, 1, "carrier tremolo"),
-    SCOREMODEL_FIELD(car_vibrato, 1, "carrier vibrato"),
-    SCOREMODEL_FIELD(car_eg_type, 1, "carrier sustain flag: the level holds while keyed on"),
-    SCOREMODEL_FIELD(feedback, 7, "modulator feedback"),
-    SCOREMODEL_FIELD(connection, 1, "0: operators added; else frequency modulation"),
-};
-#undef SCOREMODEL_FIELD
+// Every field of the record (songdata's INSTRUMENT_FIELDS) is edited
+// from 0 to the largest value its register bits hold. The connection bit
+// holds 0 (the operators' outputs added) or 1 (the modulator modulates the
+// carrier), though rolconv copies any byte and the driver tests it for
+// zero only.
+constexpr uint8_t field_largest(const InstrumentField& field) {
+  return static_cast<uint8_t>((1u << field.width) - 1);
+}
 
 // The field of that name, or null.
 const InstrumentField* find_field(const std::string& name);

@@ -120,7 +120,7 @@ Json bank_summary_json(const Bank& bank) {
     const InstrumentRecord record = ins.record();
     std::memcpy(bytes, &record, sizeof bytes);
     Json fields;
-    for (const InstrumentField& f : INSTRUMENT_FIELDS) fields[f.name] = bytes[f.record_byte];
+    for (const InstrumentField& f : INSTRUMENT_FIELDS) fields[f.name] = bytes[f.byte];
     ji["fields"] = fields;
     list.push_back(ji);
   }

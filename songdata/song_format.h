@@ -17,6 +17,7 @@
 #ifndef SONGDATA_SONG_FORMAT_H
 #define SONGDATA_SONG_FORMAT_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 enum : uint8_t {
@@ -50,36 +51,10 @@ enum : uint16_t {
 };
 
 // One FM instrument as the OPL2's register fields, one unsigned byte per
-// field, right-aligned; the FM driver shifts them into place.
-//   byte  field          register, bits
-//    0    mod_ksl        0x40 xx------
-//    1    mod_multiple   0x20 ----xxxx
-//    2    mod_attack     0x60 xxxx----
-//    3    mod_sustain    0x80 xxxx----
-//    4    mod_eg_type    0x20 --x-----
-//    5    mod_decay      0x60 ----xxxx
-//    6    mod_release    0x80 ----xxxx
-//    7    mod_level      0x40 --xxxxxx
-//    8    mod_am         0x20 x-------
-//    9    mod_vibrato    0x20 -x------
-//   10    mod_ksr        0x20 ---x----
-//   11    car_ksl        0x40 xx------
-//   12    car_multiple   0x20 ----xxxx
-//   13    (reserved)
-//   14    car_attack     0x60 xxxx----
-//   15    car_sustain    0x80 xxxx----
-//   16    car_eg_type    0x20 --x-----
-//   17    car_decay      0x60 ----xxxx
-//   18    car_release    0x80 ----xxxx
-//   19    car_level      0x40 --xxxxxx
-//   20    car_am         0x20 x-------
-//   21    car_vibrato    0x20 -x------
-//   22    car_ksr        0x20 ---x----
-//   23    connection     0xC0 -------x  (0 = additive, sets the bit; else FM)
-//   24    mod_wave       0xE0 ------xx
-//   25    car_wave       0xE0 ------xx
-//   26    feedback       0xC0 ----xxx-
-//   27    (reserved)
+// field, right-aligned; the FM driver shifts them into place. The player
+// reads records in place, so the struct is the layout: its members in byte
+// order, 28 bytes, bytes 13 and 27 carrying nothing. INSTRUMENT_FIELDS
+// below gives each field's register and bits.
 struct InstrumentRecord {
   uint8_t mod_ksl;
   uint8_t mod_multiple;
@@ -113,5 +88,81 @@ struct InstrumentRecord {
 
 enum : uint16_t { INSTRUMENT_RECORD_SIZE = 28 };
 static_assert(sizeof(InstrumentRecord) == INSTRUMENT_RECORD_SIZE, "record is 28 bytes");
+
+// The record's fields, one line each in byte order: the field (a member
+// of InstrumentRecord, whose byte it takes, so that every line is checked
+// against the struct as it compiles), and the register it fills (the
+// operator's, or the channel's 0xC0 for connection and feedback) with its
+// first bit and width there:
+//
+//   register 0x20  x------- am        -x------ vibrato   --x----- eg_type
+//                  ---x---- ksr       ----xxxx multiple
+//   register 0x40  xx------ ksl       --xxxxxx level
+//   register 0x60  xxxx---- attack    ----xxxx decay
+//   register 0x80  xxxx---- sustain   ----xxxx release
+//   register 0xC0  ----xxx- feedback  -------x connection (0 = additive,
+//                                              sets the bit; else FM)
+//   register 0xE0  ------xx wave
+struct InstrumentField {
+  const char* name;
+  uint8_t byte;  // in the record
+  uint8_t reg;   // register base
+  uint8_t first_bit;
+  uint8_t width;
+};
+#define SONG_INSTRUMENT_FIELD(member, reg, first_bit, width) \
+  InstrumentField { #member, offsetof(InstrumentRecord, member), reg, first_bit, width }
+inline constexpr InstrumentField INSTRUMENT_FIELDS[] = {
+    SONG_INSTRUMENT_FIELD(mod_ksl, 0x40, 6, 2),
+    SONG_INSTRUMENT_FIELD(mod_multiple, 0x20, 0, 4),
+    SONG_INSTRUMENT_FIELD(mod_attack, 0x60, 4, 4),
+    SONG_INSTRUMENT_FIELD(mod_sustain, 0x80, 4, 4),
+    SONG_INSTRUMENT_FIELD(mod_eg_type, 0x20, 5, 1),
+    SONG_INSTRUMENT_FIELD(mod_decay, 0x60, 0, 4),
+    SONG_INSTRUMENT_FIELD(mod_release, 0x80, 0, 4),
+    SONG_INSTRUMENT_FIELD(mod_level, 0x40, 0, 6),
+    SONG_INSTRUMENT_FIELD(mod_am, 0x20, 7, 1),
+    SONG_INSTRUMENT_FIELD(mod_vibrato, 0x20, 6, 1),
+    SONG_INSTRUMENT_FIELD(mod_ksr, 0x20, 4, 1),
+    SONG_INSTRUMENT_FIELD(car_ksl, 0x40, 6, 2),
+    SONG_INSTRUMENT_FIELD(car_multiple, 0x20, 0, 4),
+    SONG_INSTRUMENT_FIELD(car_attack, 0x60, 4, 4),
+    SONG_INSTRUMENT_FIELD(car_sustain, 0x80, 4, 4),
+    SONG_INSTRUMENT_FIELD(car_eg_type, 0x20, 5, 1),
+    SONG_INSTRUMENT_FIELD(car_decay, 0x60, 0, 4),
+    SONG_INSTRUMENT_FIELD(car_release, 0x80, 0, 4),
+    SONG_INSTRUMENT_FIELD(car_level, 0x40, 0, 6),
+    SONG_INSTRUMENT_FIELD(car_am, 0x20, 7, 1),
+    SONG_INSTRUMENT_FIELD(car_vibrato, 0x20, 6, 1),
+    SONG_INSTRUMENT_FIELD(car_ksr, 0x20, 4, 1),
+    SONG_INSTRUMENT_FIELD(connection, 0xC0, 0, 1),
+    SONG_INSTRUMENT_FIELD(mod_wave, 0xE0, 0, 2),
+    SONG_INSTRUMENT_FIELD(car_wave, 0xE0, 0, 2),
+    SONG_INSTRUMENT_FIELD(feedback, 0xC0, 1, 3),
+};
+#undef SONG_INSTRUMENT_FIELD
+enum : uint16_t { INSTRUMENT_FIELD_COUNT = sizeof INSTRUMENT_FIELDS / sizeof INSTRUMENT_FIELDS[0] };
+
+// The byte of the field named `name`, or -1 for none (or null).
+constexpr int instrument_field_byte(const char* name) {
+  if (!name) return -1;
+  for (const InstrumentField& f : INSTRUMENT_FIELDS) {
+    int i = 0;
+    while (f.name[i] && f.name[i] == name[i]) ++i;
+    if (f.name[i] == name[i]) return f.byte;
+  }
+  return -1;
+}
+
+// Every byte but the two reserved ones is a field, in byte order.
+constexpr bool fields_in_byte_order() {
+  int expected = 0;
+  for (const InstrumentField& f : INSTRUMENT_FIELDS) {
+    if (expected == 13 || expected == 27) ++expected;
+    if (f.byte != expected++) return false;
+  }
+  return expected == 27;
+}
+static_assert(fields_in_byte_order(), "each byte of the record but 13 and 27 is one field");
 
 #endif

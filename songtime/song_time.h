@@ -8,11 +8,13 @@
 #ifndef SONGTIME_SONG_TIME_H
 #define SONGTIME_SONG_TIME_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/host/opl2_port.h"
 #include "platform/host/port_bus.h"
 #include "player/startup.h"
+#include "songdata/song_length.h"
 
 namespace songtime {
 
@@ -42,6 +44,14 @@ constexpr uint64_t cycles_of_chip_samples(uint64_t samples) { return samples * C
 
 // Frames of a sound at `rate` Hz that end within `cycles`.
 constexpr uint64_t frames_within(uint64_t cycles, uint64_t rate) { return cycles * rate / BUS_HZ; }
+
+// One pass of a song as scrplay plays it (its loop gap and tempo
+// divisor): its length in ticks, and the timer interrupts it lasts.
+struct SongPass {
+  SongLength length;
+  uint64_t interrupts;
+};
+SongPass scrplay_pass(const uint8_t* song, size_t size);
 
 // Seconds of one sequencer tick as scrplay plays a song.
 constexpr double tick_seconds() {

@@ -1,6 +1,7 @@
 // What makes a file a VGM input, whatever its name: the "Vgm " magic, or
 // the gzip magic of a .vgz (the usual form of VGM files), which is
-// decompressed with zlib, never to more than songtime::MAX_VGM_BYTES.
+// decompressed (zlib on the host, our own inflater on the page), never to
+// more than songtime::MAX_VGM_BYTES.
 #ifndef VGMPLAY_VGM_INPUT_H
 #define VGMPLAY_VGM_INPUT_H
 

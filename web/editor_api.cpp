@@ -81,9 +81,8 @@ std::vector<uint8_t> convert(const scoremodel::Score& score) {
   return result.status == 0 ? result.song : std::vector<uint8_t>{};
 }
 
-const scoremodel::InstrumentField* field_at(int field) {
-  constexpr int COUNT = int(std::size(scoremodel::INSTRUMENT_FIELDS));
-  return field >= 0 && field < COUNT ? &scoremodel::INSTRUMENT_FIELDS[field] : nullptr;
+const InstrumentField* field_at(int field) {
+  return field >= 0 && field < INSTRUMENT_FIELD_COUNT ? &INSTRUMENT_FIELDS[field] : nullptr;
 }
 
 bool has_instrument(int i) { return i >= 0 && size_t(i) < bank.instruments().size(); }
@@ -214,29 +213,34 @@ EMSCRIPTEN_KEEPALIVE int editor_write_bank(const char* out) {
   return write_file(out, bank.bytes());
 }
 
-// The bank's instruments and the fields of their records.
+// The bank's instruments and the fields of their records (each field's
+// name, largest value and where the chip takes it).
 EMSCRIPTEN_KEEPALIVE int editor_instrument_count() { return int(bank.instruments().size()); }
 EMSCRIPTEN_KEEPALIVE const char* editor_instrument_name(int i) {
   text = has_instrument(i) ? bank.instruments()[size_t(i)].name : "";
   return text.c_str();
 }
-EMSCRIPTEN_KEEPALIVE int editor_field_count() {
-  return int(std::size(scoremodel::INSTRUMENT_FIELDS));
-}
+EMSCRIPTEN_KEEPALIVE int editor_field_count() { return INSTRUMENT_FIELD_COUNT; }
 EMSCRIPTEN_KEEPALIVE const char* editor_field_name(int field) {
   return field_at(field) ? field_at(field)->name : "";
 }
-EMSCRIPTEN_KEEPALIVE const char* editor_field_meaning(int field) {
-  return field_at(field) ? field_at(field)->meaning : "";
+EMSCRIPTEN_KEEPALIVE const char* editor_field_register(int field) {
+  const InstrumentField* f = field_at(field);
+  if (!f) return "";
+  char where[48];
+  std::snprintf(where, sizeof where, "register 0x%02X, bits %u-%u", f->reg, f->first_bit,
+                f->first_bit + f->width - 1u);
+  text = where;
+  return text.c_str();
 }
 EMSCRIPTEN_KEEPALIVE int editor_field_largest(int field) {
-  return field_at(field) ? field_at(field)->largest : 0;
+  return field_at(field) ? scoremodel::field_largest(*field_at(field)) : 0;
 }
 // The field's value in the instrument's record, -1 for none.
 EMSCRIPTEN_KEEPALIVE int editor_field_value(int instrument, int field) {
   if (!has_instrument(instrument) || !field_at(field)) return -1;
   const InstrumentRecord record = bank.instruments()[size_t(instrument)].record();
-  return reinterpret_cast<const uint8_t*>(&record)[field_at(field)->record_byte];
+  return reinterpret_cast<const uint8_t*>(&record)[field_at(field)->byte];
 }
 
 // The bank's edits: 1 when made, else 0 with the reason printed.

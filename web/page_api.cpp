@@ -1,9 +1,11 @@
-// What the page's main thread asks of the C++: the converter's core on a
-// score and bank, scrtool's info and export on a song, the song timeline
-// laid out as scrtool draw lays it, the voices' colours, and the song
-// rendered into a WAV or VGM file by scrtool render's own code. Files live in the
-// module's memory file system; text goes to standard output, which the
-// page collects line by line.
+// What the page's main thread asks of the C++: what kind a file is and how
+// much of it is read, by the song-input library's rules; the converter's
+// core on a score and bank; what info says of an input, and a song's MIDI
+// export, as scrtool says and writes them; the song timeline laid out as
+// scrtool draw lays it, the voices' colours, and the song rendered into a
+// WAV or VGM file by the rendering library. Files live in the module's
+// memory file system; text goes to standard output, which the page
+// collects line by line.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -11,19 +13,23 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/chip_sound.h"
 #include "converter/convert_song.h"
 #include "converter/converter_core.h"
 #include "converter/messages.h"
+#include "hostio/file_name.h"
 #include "player/startup.h"
 #include "rendering/song_render.h"
+#include "songinput/input_file.h"
+#include "songinput/input_info.h"
 #include "songtime/song_time.h"
+#include "tools/midiexport/midi_export.h"
 #include "tools/pianoroll/piano_roll.h"
-#include "tools/scrtool/song_bytes.h"
-#include "tools/scrtool/subcommand.h"
 #include "tools/songtimeline/song_timeline.h"
+#include "web/page_bank.h"
 #include "web/song_clock.h"
 
 namespace {
@@ -40,44 +46,44 @@ bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
   return bool(out);
 }
 
-// Runs a scrtool subcommand on its operands, as the tool's command line
-// would, with standard output flushed for the page.
-int run_scrtool(const scrtool::Subcommand& command, std::vector<std::string> operands) {
-  scrtool::Arguments arguments;
-  arguments.operands = std::move(operands);
-  const int status = command.run(arguments);
+// scrtool's exit statuses, which the page tells apart.
+enum Status : int { DONE = 0, INVALID = 1, UNREADABLE = 2 };
+
+// Standard output flushed for the page, and `status`.
+int flushed(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
   return status;
 }
 
-// The laid-out timeline handed to the page, as 32-bit words: HEADER_WORDS
-// of header (the Header fields in order), then NOTE_WORDS per note, then
-// MARK_WORDS per instrument mark.
-enum Header : int32_t {
-  H_WIDTH,
-  H_HEIGHT,
-  H_NOTES,
-  H_MARKS,
-  H_RHYTHM,
-  H_LOOPS,
-  H_PASS_TICKS,
-  H_END_TICKS,
-  H_END_READ,
-  H_PLOT_X,
-  H_PLOT_W,
-  H_ROLL_TOP,
-  H_ROW_HEIGHT,
-  H_LOW_NOTE,
-  H_HIGH_NOTE,
-  H_LANES_TOP,
-  H_LANE_HEIGHT,
-  H_AXIS_TOP,
-  HEADER_WORDS
-};
-// A note (NOTE_WORDS): x0, y0, x1, y1 of its bar, voice, note, key-on
-// tick, end tick. A mark (MARK_WORDS): x, y of its tip, voice, instrument
-// index. page.js reads them in this order.
+// What scrtool prints on standard error when it fails: "scrtool NAME: " and
+// the message.
+int failed(const char* command, const std::string& message, int status) {
+  std::fprintf(stderr, "scrtool %s: %s\n", command, message.c_str());
+  return flushed(status);
+}
+
+// The laid-out timeline handed to the page, as 32-bit words: the header
+// (its fields in the order of this table), then a note's words per note
+// (x0, y0, x1, y1 of its bar, voice, note, key-on tick, end tick), then a
+// mark's words per instrument mark (x, y of its tip, voice, instrument
+// index). The page reads the fields by the names page_timeline_fields
+// gives, so this file alone keeps their order.
+constexpr std::string_view HEADER[] = {"width",    "height",     "notes",     "marks",   "rhythm",
+                                       "loops",    "passTicks",  "endTicks",  "endRead", "plotX",
+                                       "plotW",    "rollTop",    "rowHeight", "lowNote", "highNote",
+                                       "lanesTop", "laneHeight", "axisTop"};
+constexpr size_t HEADER_WORDS = std::size(HEADER);
+// The index of the header field `name`; a name not in HEADER does not
+// compile.
+consteval size_t at(std::string_view name) {
+  for (size_t i = 0; i < HEADER_WORDS; ++i) {
+    if (HEADER[i] == name) return i;
+  }
+  throw "no such header field";
+}
+constexpr const char* NOTE_FIELDS = "x0 y0 x1 y1 voice note on off";
+constexpr const char* MARK_FIELDS = "x y voice index";
 
 std::vector<int32_t> laid_out;
 
@@ -85,23 +91,28 @@ std::vector<int32_t> laid_out;
 
 extern "C" {
 
-// How much of a file the page reads, by kind (0 song, 1 score, 2 bank,
-// 3 VGM, inflated or not): one byte more than scrtool info reads of a
-// song, so that a longer one is told as too long; the most a score can
-// hold, since a longer one fails by its length alone; of a bank, more
-// than any with 16-bit counts needs (a bank's offsets beyond it read as
-// its end); of a VGM file, far more than the longest the page plays.
-EMSCRIPTEN_KEEPALIVE double page_read_limit(int kind) {
-  constexpr double LIMITS[] = {scrtool::SONG_FILE_READ_LIMIT + 1, 0x10000, 16 << 20, 64 << 20};
-  return kind >= 0 && kind < 4 ? LIMITS[kind] : 0;
+// What the page does with a file named `name` that starts with the `n`
+// bytes at `start` (at least the first 4 of a longer file): 0 open it as
+// a song, 1 convert it as a score, 2 take it as the score's bank, 3 open
+// it as a VGM file (or .vgz), told by its start whatever its name.
+EMSCRIPTEN_KEEPALIVE int page_input_kind(const char* name, const uint8_t* start, int n) {
+  return int(songinput::kind_by_start(name, start, size_t(n)));
 }
 
-// rolconv on the score and bank files (bank "": it cannot be opened):
-// prints what rolconv prints, writes the song file to `out` when rolconv
-// would have created it, and returns rolconv's exit status. The page reads
-// at most page_read_limit(1) bytes of a score; `score_length` is the whole
-// file's, which alone decides the failure of a longer one.
-EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, const char* bank, const char* out,
+// How much of a file of the kind the page reads: one byte more than the
+// host reads of it, so that a longer one is told as too long, as the
+// host tells it.
+EMSCRIPTEN_KEEPALIVE double page_read_bytes(int kind) {
+  return double(songinput::read_bound(songinput::InputKind(kind))) + 1;
+}
+
+// rolconv on the score file and the bank read by page_bank_add (bank 0:
+// no bank, which cannot be opened): prints what rolconv prints, writes the
+// song file to `out` when rolconv would have created it, and returns
+// rolconv's exit status. The page reads at most page_read_bytes(1) bytes
+// of a score; `score_length` is the whole file's, which alone decides the
+// failure of a longer one.
+EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, int bank, const char* out,
                                       double score_length) {
   memory_files files;
   files.score = read_file(score).value_or(std::vector<uint8_t>{});
@@ -113,7 +124,10 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, const char* bank, const
     std::fflush(stdout);
     return STATUS_FAILED;
   }
-  if (*bank) files.bank = read_file(bank);
+  if (bank) {
+    files.bank.emplace();
+    files.bank_reader = web::read_bank;
+  }
   const memory_conversion result = convert_in_memory(files);
   std::fputs(result.printed.c_str(), stdout);
   std::fflush(stdout);
@@ -122,14 +136,25 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, const char* bank, const
 }
 
 // scrtool info FILE: prints the summary, listing and verdict; returns its
-// exit status (0 valid, 1 invalid, 2 unreadable).
-EMSCRIPTEN_KEEPALIVE int page_info(const char* song) {
-  return run_scrtool(scrtool::info_command, {song});
+// exit status (0 valid, 1 invalid, 2 unreadable or over its bound).
+EMSCRIPTEN_KEEPALIVE int page_info(const char* path) {
+  const songinput::InputFile file = songinput::read_any_input(path);
+  if (!file.readable) return failed("info", file.error, UNREADABLE);
+  const bool valid = songinput::print_input_info(path, file, false);
+  return flushed(file.too_long ? UNREADABLE : valid ? DONE : INVALID);
 }
 
-// scrtool export FILE OUT: the MIDI file; returns its exit status.
+// scrtool export FILE OUT: the MIDI file of one pass; returns its exit
+// status.
 EMSCRIPTEN_KEEPALIVE int page_export_midi(const char* song, const char* out) {
-  return run_scrtool(scrtool::export_command, {song, out});
+  const songinput::InputFile file = songinput::read_song_input(song);
+  if (!file.readable) return failed("export", file.error, UNREADABLE);
+  if (!file.loadable) return failed("export", file.error, file.too_long ? UNREADABLE : INVALID);
+  const songtimeline::Timeline t =
+      songtimeline::build(file.bytes.data(), file.bytes.size(), SCRPLAY_LOOP_GAP, 1);
+  if (!write_file(out, midiexport::export_midi(t, hostio::base_name(song))))
+    return failed("export", std::string("cannot write ") + out, UNREADABLE);
+  return flushed(DONE);
 }
 
 // What the player prints when it cannot load a song.
@@ -155,46 +180,57 @@ EMSCRIPTEN_KEEPALIVE const char* page_percussion_name(int rhythm, int voice) {
 // page_timeline_words() then points at.
 EMSCRIPTEN_KEEPALIVE int page_timeline(const char* song, int width) {
   laid_out.clear();
-  const scrtool::SongFile file = scrtool::read_song_file(song);
+  const songinput::InputFile file = songinput::read_song_input(song);
   if (!file.readable || !file.loadable) return 0;
   const songtimeline::Timeline t =
       songtimeline::build(file.bytes.data(), file.bytes.size(), SCRPLAY_LOOP_GAP, 1);
   const pianoroll::Layout l = pianoroll::lay_out(t, width);
   const std::vector<pianoroll::InstrumentMark> marks = pianoroll::instrument_marks(t, l);
   laid_out.assign(HEADER_WORDS, 0);
-  laid_out[H_WIDTH] = l.width;
-  laid_out[H_HEIGHT] = l.height;
-  laid_out[H_NOTES] = int32_t(t.notes.size());
-  laid_out[H_MARKS] = int32_t(marks.size());
-  laid_out[H_RHYTHM] = t.rhythm;
-  laid_out[H_LOOPS] = t.loops;
-  laid_out[H_PASS_TICKS] = int32_t(t.pass_ticks);
-  laid_out[H_END_TICKS] = int32_t(t.end);
-  laid_out[H_END_READ] = int32_t(t.end_read);
-  laid_out[H_PLOT_X] = int32_t(l.plot_x);
-  laid_out[H_PLOT_W] = int32_t(l.plot_w);
-  laid_out[H_ROLL_TOP] = l.roll_top;
-  laid_out[H_ROW_HEIGHT] = l.row_height;
-  laid_out[H_LOW_NOTE] = l.low_note;
-  laid_out[H_HIGH_NOTE] = l.high_note;
-  laid_out[H_LANES_TOP] = l.lanes_top;
-  laid_out[H_LANE_HEIGHT] = l.lane_height;
-  laid_out[H_AXIS_TOP] = l.axis_top;
+  laid_out[at("width")] = l.width;
+  laid_out[at("height")] = l.height;
+  laid_out[at("notes")] = int32_t(t.notes.size());
+  laid_out[at("marks")] = int32_t(marks.size());
+  laid_out[at("rhythm")] = t.rhythm;
+  laid_out[at("loops")] = t.loops;
+  laid_out[at("passTicks")] = int32_t(t.pass_ticks);
+  laid_out[at("endTicks")] = int32_t(t.end);
+  laid_out[at("endRead")] = int32_t(t.end_read);
+  laid_out[at("plotX")] = int32_t(l.plot_x);
+  laid_out[at("plotW")] = int32_t(l.plot_w);
+  laid_out[at("rollTop")] = l.roll_top;
+  laid_out[at("rowHeight")] = l.row_height;
+  laid_out[at("lowNote")] = l.low_note;
+  laid_out[at("highNote")] = l.high_note;
+  laid_out[at("lanesTop")] = l.lanes_top;
+  laid_out[at("laneHeight")] = l.lane_height;
+  laid_out[at("axisTop")] = l.axis_top;
   for (const songtimeline::Note& n : t.notes) {
     const pianoroll::Rect r = l.bar(t, n);
-    laid_out.insert(laid_out.end(),
+    laid_out.insert(laid_out.end(),  // NOTE_FIELDS
                     {r.x0, r.y0, r.x1, r.y1, n.voice, n.note, int32_t(n.on), int32_t(n.off)});
   }
   for (const pianoroll::InstrumentMark& m : marks)
-    laid_out.insert(laid_out.end(), {int32_t(m.x), m.y, m.voice, m.index});
+    laid_out.insert(laid_out.end(), {int32_t(m.x), m.y, m.voice, m.index});  // MARK_FIELDS
   return int32_t(laid_out.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const int32_t* page_timeline_words() { return laid_out.data(); }
 
+// The names of the timeline's words, separated by spaces: of its header
+// (record 0), of a note (1) and of a mark (2).
+EMSCRIPTEN_KEEPALIVE const char* page_timeline_fields(int record) {
+  static const std::string header = [] {
+    std::string names;
+    for (std::string_view name : HEADER) names += std::string(name) + " ";
+    return names;
+  }();
+  return record == 0 ? header.c_str() : record == 1 ? NOTE_FIELDS : MARK_FIELDS;
+}
+
 // Chip samples in `passes` passes of the song (0 if it would not load).
 EMSCRIPTEN_KEEPALIVE double page_pass_samples(const char* song, int passes) {
-  const scrtool::SongFile file = scrtool::read_song_file(song);
+  const songinput::InputFile file = songinput::read_song_input(song);
   if (!file.readable || !file.loadable) return 0;
   return double(web::passes_end_samples(file.bytes.data(), file.bytes.size(), uint32_t(passes)));
 }

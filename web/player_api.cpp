@@ -8,9 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "hostio/read_file.h"
 #include "machine/song_machine.h"
-#include "platform/platform_memory.h"
+#include "songinput/input_file.h"
 
 namespace {
 
@@ -34,8 +33,8 @@ extern "C" {
 // Reads the song file at `path` and starts it from its beginning; 0 if
 // the player cannot load it.
 EMSCRIPTEN_KEEPALIVE int player_open(const char* path) {
-  hostio::FileBytes file = hostio::read_file(path, PLATFORM_HEAP_SIZE);
-  song = file.too_long ? std::vector<uint8_t>{} : std::move(file.bytes);
+  songinput::InputFile file = songinput::read_song_input(path);
+  song = std::move(file.bytes);  // the machine loads it by the player's rule
   return start();
 }
 

@@ -2,14 +2,12 @@
 #include "web/song_clock.h"
 
 #include "player/startup.h"
-#include "songdata/song_length.h"
 #include "songtime/song_time.h"
 
 namespace web {
 
 uint64_t passes_end_cycles(const uint8_t* song, size_t size, uint32_t passes) {
-  const SongLength length = song_length(song, size, SCRPLAY_LOOP_GAP);
-  return songtime::pass_start_cycles(passes + 1, pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR));
+  return songtime::pass_start_cycles(passes + 1, songtime::scrplay_pass(song, size).interrupts);
 }
 
 uint64_t passes_end_samples(const uint8_t* song, size_t size, uint32_t passes) {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "chip/opl2.h"
-#include "chip/opl2_registers.h"
 #include "fuzz/inputs/fuzz_inputs.h"
+#include "opl2map/opl2_map.h"
 #include "platform/host/opl2_port.h"
 #include "platform/platform.h"
 
@@ -84,7 +84,8 @@ FUZZ_CHECK_FUNCTION void operator_bounds(const chip::Chip& chip, int32_t* bound)
 }
 
 FUZZ_CHECK_FUNCTION int32_t mix_weight(const chip::Chip& chip, unsigned s) {
-  const bool rhythm = chip::rhythm_mode(chip.register_value(chip::REG_RHYTHM));
+  const bool rhythm =
+      opl2map::field(opl2map::RHYTHM_MODE, chip.register_value(opl2map::REG_RHYTHM));
   return rhythm && s >= chip::FIRST_RHYTHM_SLOT ? RHYTHM_WEIGHT : 1;
 }
 
@@ -102,12 +103,12 @@ FUZZ_CHECK_FUNCTION const char* check_fields(const chip::Chip& chip) {
 }
 
 FUZZ_CHECK_FUNCTION const char* check_status(uint8_t status) {
-  if ((status & ~(chip::STATUS_IRQ | chip::STATUS_TIMER1 | chip::STATUS_TIMER2)) !=
-      chip::STATUS_FIXED_BITS) {
+  if ((status & ~(opl2map::STATUS_IRQ | opl2map::STATUS_TIMER1 | opl2map::STATUS_TIMER2)) !=
+      opl2map::STATUS_FIXED_BITS) {
     return "the status byte lost its fixed bits";
   }
-  const bool flags = status & (chip::STATUS_TIMER1 | chip::STATUS_TIMER2);
-  const bool irq = status & chip::STATUS_IRQ;
+  const bool flags = status & (opl2map::STATUS_TIMER1 | opl2map::STATUS_TIMER2);
+  const bool irq = status & opl2map::STATUS_IRQ;
   if (flags != irq) return "the interrupt request does not follow the timer flags";
   return nullptr;
 }

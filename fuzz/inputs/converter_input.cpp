@@ -14,7 +14,7 @@
 #include "converter/messages.h"
 #include "fuzz/inputs/fuzz_inputs.h"
 #include "songdata/song_format.h"
-#include "tools/scrtool/song_check.h"
+#include "songinput/song_check.h"
 
 namespace fuzz {
 
@@ -118,8 +118,8 @@ const char* run_converter(const uint8_t* data, size_t size) {
     }
     if (const char* broken = check_names(printed)) return broken;
     if (!run.output_created) return "a successful run created no song file";
-    const scrtool::song_check::Result check =
-        scrtool::song_check::check(run.song.data(), run.song.size());
+    const songinput::song_check::Result check =
+        songinput::song_check::check(run.song.data(), run.song.size());
     if (!check.valid) return "a successful run wrote a song file that breaks the format's rules";
     const uint8_t rhythm = score[MODE_BYTE] == 0 ? 1 : 0;
     if (run.song[SONG_RHYTHM_FLAG] != rhythm)

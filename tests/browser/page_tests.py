@@ -16,6 +16,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 from pathlib import Path
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -181,6 +182,44 @@ class VgmTest(PageTest):
         self.assertFalse(self.page.driver.find_element(By.ID, "play").is_enabled())
 
 
+class InputTest(PageTest):
+    """The page reads every input by the host's rules and bounds, in the
+    host's words: what scrtool info prints of a file is what the page lists,
+    and the page plays a file exactly when the host plays it."""
+
+    def listing(self):
+        return self.page.script(
+            "return document.getElementById('listing').textContent").splitlines()
+
+    def test_inputs_are_read_as_the_host_reads_them(self):
+        whole = self.tmp / "whole.vgm"
+        self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "rhythm.scr", whole).returncode, 0)
+        vgm = whole.read_bytes()
+        packed = gzip.compress(vgm)
+        bad_check = bytearray(packed)
+        bad_check[-8] ^= 0xFF  # the CRC-32 of the trailer
+        bomb = zlib.compressobj(9, zlib.DEFLATED, 31)
+        zeros = bytes(1 << 20)
+        bomb_bytes = bomb.compress(vgm) + b"".join(bomb.compress(zeros) for _ in range(80))
+        bomb_bytes += bomb.flush()
+        cases = [  # name, bytes, whether the host plays it
+            ("cut.vgz", packed[: len(packed) // 2], False),
+            ("check.vgz", bytes(bad_check), False),
+            ("members.vgz", gzip.compress(vgm[:1000]) + gzip.compress(vgm[1000:]), True),
+            ("bomb.vgz", bomb_bytes, False),  # 80 MiB of zeros after the stream
+            ("huge.vgm", vgm + bytes(70 << 20), False),
+        ]
+        for name, data, plays in cases:
+            with self.subTest(file=name):
+                path = self.song_file(name, data)
+                r = run(BIN / "scrtool", "info", name, cwd=self.tmp)  # named as in the page
+                self.assertEqual(r.returncode == 0, plays)
+                self.open_files(path)
+                self.assertEqual(self.listing(), r.stdout.decode().splitlines())
+                self.assertEqual(self.page.state()["valid"], plays)
+                path.unlink()
+
+
 class ConvertTest(PageTest):
     """The converter in the page prints rolconv's lines and writes its bytes."""
 
@@ -198,6 +237,11 @@ class ConvertTest(PageTest):
         # Longer than any score loads: the length alone decides the message.
         long_score = self.song_file("long.rol", bytes(70000))
         wrapped_score = self.song_file("wrapped.rol", bytes(0x20000))
+        # The same bank with its data records beyond 16 MiB.
+        data_at = int.from_bytes(bank[16:20], "little")
+        far = 17 << 20
+        far_bank = self.song_file("far.bnk", bank[:16] + far.to_bytes(4, "little") +
+                                  bank[20:data_at] + bytes(far - data_at) + bank[data_at:])
         cases = [  # score, bank, the page is given the bank
             (EXAMPLES / "canon.rol", EXAMPLES / "example.bnk", True),
             (EXAMPLES / "rhythm.rol", EXAMPLES / "example.bnk", True),
@@ -206,6 +250,7 @@ class ConvertTest(PageTest):
             (broken_score, EXAMPLES / "example.bnk", True),
             (long_score, EXAMPLES / "example.bnk", True),
             (wrapped_score, EXAMPLES / "example.bnk", True),
+            (EXAMPLES / "canon.rol", far_bank, True),
         ]
         for score, bank_path, given in cases:
             with self.subTest(score=score.name, bank=bank_path.name):

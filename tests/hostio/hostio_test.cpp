@@ -10,6 +10,7 @@
 #include "hostio/file_name.h"
 #include "hostio/read_file.h"
 #include "hostio/utf8.h"
+#include "hostio/visible_text.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -135,6 +136,25 @@ TEST(Utf8, EveryByteThatStartsNoValidSequenceIsReplaced) {
       // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(hostio::valid_utf8(c.in), c.out) << c.name;
+}
+
+TEST(VisibleText, ControlCharactersAreEscapedAndTheRestKept) {
+  const struct {
+    const char* name;
+    std::string in, out;
+  } cases[] = {
+      // clang-format off
+      {"plain",           "Canon in D",                "Canon in D"},
+      {"utf8_kept",       "caf\xC3\xA9 \xE2\x82\xAC",     "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"escape_sequence", "a\x1B[2Jb",                 "a\\x1b[2Jb"},
+      {"newline_tab_cr",  "a\nb\tc\rd",                "a\\nb\\tc\\rd"},
+      {"nul_and_del",     std::string("a\0b\x7F", 4),  "a\\x00b\\x7f"},
+      {"c1_csi",          "a\xC2\x9B" "2J",             "a\\u009b2J"},
+      {"c2_not_c1",       "\xC2\xA0",                  "\xC2\xA0"},
+      {"backslash",       "a\\x1b",                    "a\\\\x1b"},
+      // clang-format on
+  };
+  for (const auto& c : cases) EXPECT_EQ(hostio::visible_text(c.in), c.out) << c.name;
 }
 
 }  // namespace

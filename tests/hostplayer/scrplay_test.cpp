@@ -215,6 +215,25 @@ TEST_F(ScrplayTest, ReturnsAtOnceAndPlaysInTheBackgroundWithItsFiles) {
                             work_path_ + "\n");
 }
 
+// A song folder's name may hold control characters: status shows them
+// escaped, so that the name cannot drive the terminal.
+TEST_F(ScrplayTest, StatusShowsControlCharactersOfTheSongFolderEscaped) {
+  const std::filesystem::path folder = work_.path() / "a\x1b[2Jb\tc\xc2\x9b";
+  std::filesystem::create_directory(folder);
+  write_bytes((folder / "canon2.scr").string(), held_note());
+  RunOptions o = scrplay_options();
+  o.folder = folder;
+  ASSERT_EQ(test_support::run_program(SCRPLAY_PATH, {}, o).status, 0);
+  const pid_t pid = player();
+  ASSERT_GT(pid, 0);
+  RunResult status;
+  ASSERT_TRUE(eventually(
+      [&] { return (status = scrtool({"status"})).out.rfind("scrplay is playing", 0) == 0; }, 10s))
+      << status.out;
+  EXPECT_EQ(status.out, "scrplay is playing (process " + std::to_string(pid) + "), song folder " +
+                            work_path_ + "/a\\x1b[2Jb\\tc\\u009b\n");
+}
+
 TEST_F(ScrplayTest, KeepsNoInheritedDescriptor) {
   put_song(held_note());
   // As `scrplay | cat` with a second descriptor on the pipe: the reader

@@ -56,16 +56,17 @@ TEST(BankModel, AnUneditedBankComesBackAndReadsAsWritten) {
 }
 
 TEST(BankModel, EveryFieldEditReachesItsRecordByte) {
-  for (const scoremodel::InstrumentField& f : scoremodel::INSTRUMENT_FIELDS) {
+  for (const InstrumentField& f : INSTRUMENT_FIELDS) {
     Bank bank = example();
     const int piano = bank.find("piano");
     ASSERT_GE(piano, 0);
     std::vector<uint8_t> want = converted_record(bank, "PIANO");
-    const int value = want[f.record_byte] == f.largest ? 0 : f.largest;
+    const int largest = scoremodel::field_largest(f);
+    const int value = want[f.byte] == largest ? 0 : largest;
     ASSERT_EQ(bank.set_field(piano, f.name, value), "") << f.name;
-    want[f.record_byte] = static_cast<uint8_t>(value);
+    want[f.byte] = static_cast<uint8_t>(value);
     EXPECT_EQ(converted_record(bank, "PIANO"), want) << f.name;
-    EXPECT_NE(bank.set_field(piano, f.name, f.largest + 1), "") << f.name;
+    EXPECT_NE(bank.set_field(piano, f.name, largest + 1), "") << f.name;
   }
 }
 

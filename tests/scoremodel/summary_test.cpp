@@ -66,11 +66,10 @@ TEST(BankSummary, ListsEveryFieldAsTheSongCarriesIt) {
   ASSERT_EQ(c.status, 0);
   const scoremodel::Json& piano = j["instruments"][0];
   EXPECT_EQ(piano["name"], "PIANO");
-  ASSERT_EQ(piano["fields"].size(), std::size(scoremodel::INSTRUMENT_FIELDS));
-  for (const scoremodel::InstrumentField& f : scoremodel::INSTRUMENT_FIELDS)
-    EXPECT_EQ(piano["fields"][f.name].get<int>(), c.song[SONG_INSTRUMENTS + f.record_byte])
-        << f.name;
-  EXPECT_NE(scoremodel::bank_summary_text(bank).find("PIANO: mod_multiple="), std::string::npos);
+  ASSERT_EQ(piano["fields"].size(), std::size(INSTRUMENT_FIELDS));
+  for (const InstrumentField& f : INSTRUMENT_FIELDS)
+    EXPECT_EQ(piano["fields"][f.name].get<int>(), c.song[SONG_INSTRUMENTS + f.byte]) << f.name;
+  EXPECT_NE(scoremodel::bank_summary_text(bank).find("PIANO: mod_ksl="), std::string::npos);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ CASES = [
     (("scrtool", "info", "my"),                   ["my song.scr"]),
     (("scrtool", "info", "my\\ s"),               ["my song.scr"]),
     (("scrtool", "info", "'my s"),                ["my song.scr"]),
-    (("scrtool", "info", ""),                     sorted(DIRS + SONGS_AND_VGM)),
+    (("scrtool", "info", ""),                     sorted(DIRS + SONGS_AND_VGM + ["bank.bnk", "score.rol"])),
     (("scrtool", "render", "my song.scr", ""),    sorted(DIRS + ["b.vgm", "d.wav", "e.flac"])),
     (("scrtool", "render", "--type", "wav", ""),  sorted(DIRS + SONGS_AND_VGM)),
     (("scrtool", "render", "--rate", "=", "", ""), sorted(DIRS + SONGS_AND_VGM)),

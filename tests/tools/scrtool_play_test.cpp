@@ -166,6 +166,17 @@ TEST_F(PlayTest, PlaysWholePassesForLoops) {
   EXPECT_LT(seconds_written(), PASS_SECONDS + 0.7);
 }
 
+// "-" plays the song on standard input, as the file it holds.
+TEST_F(PlayTest, PlaysTheSongOnStandardInput) {
+  const Bytes song = short_song();
+  RunOptions o = options();
+  o.input.assign(song.begin(), song.end());
+  const RunResult r = play({"-", "--loops=1"}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GE(seconds_written(), PASS_SECONDS);
+  EXPECT_LT(seconds_written(), PASS_SECONDS + 0.7);
+}
+
 struct Stopper {
   const char* name;
   int signal;

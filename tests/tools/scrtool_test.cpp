@@ -431,3 +431,97 @@ TEST_F(ScrtoolTest, ReferenceListsTheOptionsAsHelpDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-" reads standard input for every subcommand that reads a file, within
+// the same bound: the same output as the file gives (the file named "-"
+// too, so that titles drawn from its name agree).
+struct StandardInputCase {
+  const char* name;
+  std::vector<std::string> args;  // "FILE" stands for the input
+  const char* out;                // the file written, or null
+};
+
+class ScrtoolStandardInput : public ScrtoolTest,
+                             public ::testing::WithParamInterface<StandardInputCase> {
+ protected:
+  ToolRun run_on(const std::string& input_name, const std::string& input) {
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) {
+      if (a == "FILE") a = input_name;
+    }
+    test_support::RunOptions o;
+    o.folder = dir;
+    o.input = input;
+    return test_support::run_program(SCRTOOL_PATH, args, o);
+  }
+};
+
+TEST_P(ScrtoolStandardInput, ReadsAsTheFileIsRead) {
+  const StandardInputCase& c = GetParam();
+  file("-", EXAMPLE);
+  const ToolRun from_file = run_on("./-", "");
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  const Bytes written = c.out ? test_support::read_bytes(dir / c.out) : Bytes{};
+  const ToolRun from_input = run_on("-", std::string(EXAMPLE.begin(), EXAMPLE.end()));
+  ASSERT_EQ(from_input.status, 0) << from_input.err;
+  EXPECT_EQ(from_input.err, from_file.err);
+  if (c.out) {
+    EXPECT_EQ(test_support::read_bytes(dir / c.out), written);
+  }
+  std::string expected = from_file.out;
+  if (expected.rfind("file: ./-,", 0) == 0) expected.replace(0, 9, "file: -");
+  EXPECT_EQ(from_input.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subcommands, ScrtoolStandardInput,
+    ::testing::Values(StandardInputCase{"Info", {"info", "FILE"}, nullptr},
+                      StandardInputCase{"Trace", {"trace", "FILE"}, nullptr},
+                      StandardInputCase{"Export", {"export", "FILE", "out.mid"}, "out.mid"},
+                      StandardInputCase{"Draw", {"draw", "FILE", "out.svg"}, "out.svg"},
+                      StandardInputCase{"Render", {"render", "FILE", "out.wav"}, "out.wav"}),
+    test_support::CaseName());
+
+TEST_F(ScrtoolTest, StandardInputHasTheFilesBound) {
+  test_support::RunOptions o;
+  o.input = std::string(70000, '\0');
+  const ToolRun r = test_support::run_program(SCRTOOL_PATH, {"info", "-"}, o);
+  EXPECT_EQ(r.status, 2) << "refused unread, as a file over its bound";
+  EXPECT_EQ(r.out,
+            "file: -, more than 65536 bytes\ninvalid: - is longer than 65536 bytes: too long "
+            "for any player\n");
+}
+
+// A score or a bank is said to be one, with how rolconv converts it; a
+// .rol whose voice sections do not hold is no score, and is judged as a
+// song.
+TEST_F(ScrtoolTest, InfoTellsScoresAndBanksAndHowToConvertThem) {
+  const std::string score = std::string(SCR_EXAMPLES_DIR) + "/canon.rol";
+  const std::string bank = std::string(SCR_EXAMPLES_DIR) + "/example.bnk";
+  const ToolRun s = run("info " + score);
+  EXPECT_EQ(s.status, 0) << s.err;
+  EXPECT_NE(s.out.find("\nformat: ROL score, not a song"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("\nconvert it: rolconv " + score + " canon.scr BANK.bnk\n"),
+            std::string::npos)
+      << s.out;
+  const ToolRun b = run("info " + bank);
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_NE(b.out.find("\nformat: instrument bank of "), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("\nconvert with it: rolconv SCORE.rol SONG.scr " + bank + "\n"),
+            std::string::npos)
+      << b.out;
+  const ToolRun json = run("info --json " + score);
+  EXPECT_NE(json.out.find("\"format\": \"rol_score\""), std::string::npos) << json.out;
+
+  const Bytes whole = test_support::read_bytes(score);
+  const ToolRun cut = run("info " + file("cut.rol", Bytes(whole.begin(), whole.begin() + 300)));
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.out.find("\ninvalid at offset "), std::string::npos) << cut.out;
+  const ToolRun no_bank = run("info " + file("cut.bnk", Bytes(10, 0)));
+  EXPECT_EQ(no_bank.status, 1);
+  EXPECT_NE(no_bank.out.find("\ninvalid at offset "), std::string::npos) << no_bank.out;
+}
+
+}  // namespace

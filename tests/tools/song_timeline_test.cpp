@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "opl2map/opl2_map.h"
 #include "songdata/song_reader.h"
 #include "songdata/song_writer.h"
 #include "tests/player/player_fixture.h"
@@ -21,14 +22,12 @@ namespace {
 constexpr uint64_t MOST_TICKS = 20000;
 
 // Register bases and bits the comparison looks at.
-enum : int {
-  REG_CHARACTER = 0x20,
-  REG_FNUM_LOW = 0xA0,
-  REG_KEY_BLOCK = 0xB0,
-  REG_RHYTHM = 0xBD,
-  KEY_ON = 0x20,
-  BASS_DRUM_KEY = 0x10,
-};
+using opl2map::REG_CHARACTER;
+using opl2map::REG_FNUM_LOW;
+using opl2map::REG_KEY_BLOCK;
+using opl2map::REG_RHYTHM;
+constexpr int KEY_ON = opl2map::weight(opl2map::KEY_ON);
+constexpr int BASS_DRUM_KEY = opl2map::KEY_BASS_DRUM;
 
 // What the timeline says happens at each tick, per voice.
 struct Expected {
@@ -87,7 +86,7 @@ class TimelineAgreement : public PlayerTest {
         }
         if (w.first == REG_RHYTHM) ++rhythm_writes;
         for (int v = 0; v < songtimeline::voices_of(t); ++v) {
-          if (w.first == REG_CHARACTER + op_offset[fm_state.voice_slot[v]])
+          if (w.first == REG_CHARACTER + opl2map::OFFSET_OF_SLOT[fm_state.voice_slot[v]])
             instrument_writes[v].push_back(w.second);
         }
       }

@@ -171,6 +171,43 @@ TEST(VgmInfo, SummarizesChipLengthLoopWritesAndTags) {
   EXPECT_EQ(jq.out, "true\n") << json.out;
 }
 
+// A GD3 tag of eleven texts (UTF-16LE, each ended by a 0), the title first.
+std::vector<uint8_t> gd3_tag(const std::u16string& title) {
+  std::vector<uint8_t> texts;
+  for (int field = 0; field < 11; ++field) {
+    for (char16_t c : field == 0 ? title + u'\0' : std::u16string(1, u'\0'))
+      texts.insert(texts.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)});
+  }
+  std::vector<uint8_t> tag = {'G', 'd', '3', ' ', 0, 1, 0, 0};
+  for (int i = 0; i < 4; ++i) tag.push_back(uint8_t(texts.size() >> (8 * i)));
+  tag.insert(tag.end(), texts.begin(), texts.end());
+  return tag;
+}
+
+// A tag's control characters (ESC, a C1 CSI, a newline that would forge a
+// line of info's own) reach the terminal escaped; the JSON keeps the text,
+// escaped as JSON escapes it.
+TEST(VgmInfo, ShowsControlCharactersOfTagsEscaped) {
+  test_support::TempDir dir;
+  const std::u16string title =
+      u"a\x1b[31mb\x9b"
+      u"2J\nrender: plays it";
+  test_support::write_bytes(dir.file("tagged.vgm"),
+                            vgm_file({0x66}, 3579545, 0, 0x151, gd3_tag(title)));
+  const RunResult text = scrtool(dir, {"info", "tagged.vgm"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("title: a\\x1b[31mb\\u009b2J\\nrender: plays it\n"), std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.out.find("\xc2\x9b"), std::string::npos);
+  const RunResult json = scrtool(dir, {"info", "--json", "tagged.vgm"});
+  test_support::RunOptions feed;
+  feed.input = json.out;
+  const RunResult jq = test_support::run_program(
+      "jq", {"-e", ".tags.title == \"a\\u001b[31mb\\u009b2J\\nrender: plays it\""}, feed);
+  EXPECT_EQ(jq.out, "true\n") << json.out;
+}
+
 // What render refuses, info says, with status 1, in text and JSON alike.
 TEST(VgmInfo, TellsWhatRenderWouldRefuse) {
   test_support::TempDir dir;

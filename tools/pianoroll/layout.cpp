@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fmdriver/fm_driver.h"
+#include "songtime/limits.h"
 #include "tools/pianoroll/piano_roll.h"
 #include "tools/songtimeline/song_timeline.h"
 
@@ -40,7 +41,7 @@ Colour voice_colour(int voice) {
 
 Layout lay_out(const songtimeline::Timeline& t, int width) {
   Layout l;
-  l.width = std::clamp(width, MIN_WIDTH, MAX_WIDTH);
+  l.width = std::clamp(width, songtime::MIN_DRAW_WIDTH, songtime::MAX_DRAW_WIDTH);
   l.plot_x = MARGIN_LEFT;
   l.plot_w = l.width - MARGIN_LEFT - MARGIN_RIGHT;
   l.ticks = std::max<uint64_t>(t.end, 1);

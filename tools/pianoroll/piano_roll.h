@@ -21,12 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "songtime/limits.h"
 #include "tools/songtimeline/song_timeline.h"
 
 namespace pianoroll {
 
-inline constexpr int MIN_WIDTH = 320;
-inline constexpr int MAX_WIDTH = 16000;
+inline constexpr int MIN_WIDTH = songtime::MIN_DRAW_WIDTH;
+inline constexpr int MAX_WIDTH = songtime::MAX_DRAW_WIDTH;
 inline constexpr int DEFAULT_WIDTH = 1200;
 
 struct Colour {

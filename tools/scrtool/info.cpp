@@ -1,23 +1,13 @@
-// scrtool info: a summary of a song file (mode, instruments, events by
-// kind, voices, note range, the length of one pass, whether it fits the
-// player), then the instrument table field by field and every event with
-// its tick, then whether the file keeps the rules a reader may rely on, or
-// the first rule broken, by what it says, and where. --json gives the same
+// scrtool info: what the song-input library says of a song file, a VGM
+// file, a score or a bank (songinput/input_info.h); --json gives the same
 // as one JSON object.
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "platform/platform_memory.h"
-#include "player/startup.h"
-#include "tools/scrtool/info_json.h"
-#include "tools/scrtool/song_bytes.h"
-#include "tools/scrtool/song_check.h"
+#include "songinput/input_file.h"
+#include "songinput/input_info.h"
 #include "tools/scrtool/song_command.h"
-#include "tools/scrtool/song_summary.h"
 #include "tools/scrtool/subcommand.h"
-#include "tools/scrtool/vgm_summary.h"
 
 namespace scrtool {
 
@@ -36,14 +26,15 @@ const Subcommand info_command = Command<InfoOptions>{
     .name = "info",
     .summary = "summarize a song file, list it in full and check it against the format's rules",
     .operands = "FILE",
-    .operand_files = {"scr vgm vgz"},
+    .operand_files = {"scr vgm vgz rol bnk"},
     .details =
         "Prints a summary of FILE, its instrument table and events with their ticks, and\n"
         "whether it keeps the song format's rules (status 0) or the first rule it breaks\n"
         "and where (status 1). Files longer than 65536 bytes are not read: no player\n"
         "loads them. A VGM file (or .vgz), told by its start whatever its name, is\n"
         "summarized instead: chip, clock, length, loop, writes, GD3 tags, and whether\n"
-        "render plays it (status 0) or why not (status 1).\n",
+        "render plays it (status 0) or why not (status 1). A ROL score or an instrument\n"
+        "bank (.rol, .bnk) is said to be one, with how rolconv converts it (status 0).\n",
     .options = {bind({.name = "json", .help = "print the same as one JSON object"},
                      &InfoOptions::json)},
     .min_operands = 1,
@@ -53,244 +44,11 @@ const Subcommand info_command = Command<InfoOptions>{
 
 namespace {
 
-// Instrument record fields by byte; null for the bytes that carry nothing.
-const char* const record_fields[INSTRUMENT_RECORD_SIZE] = {
-    "mod_ksl",      "mod_multiple", "mod_attack", "mod_sustain", "mod_eg_type", "mod_decay",
-    "mod_release",  "mod_level",    "mod_am",     "mod_vibrato", "mod_ksr",     "car_ksl",
-    "car_multiple", nullptr,        "car_attack", "car_sustain", "car_eg_type", "car_decay",
-    "car_release",  "car_level",    "car_am",     "car_vibrato", "car_ksr",     "connection",
-    "mod_wave",     "car_wave",     "feedback",   nullptr,
-};
-
-std::vector<int> voices_of(uint16_t voices) {
-  std::vector<int> list;
-  for (int v = 0; v < 16; ++v) {
-    if (voices >> v & 1) list.push_back(v);
-  }
-  return list;
-}
-
-std::string voice_list(uint16_t voices) {
-  std::string list;
-  for (int v : voices_of(voices)) list += (list.empty() ? "" : ", ") + std::to_string(v);
-  return list.empty() ? "none" : list;
-}
-
-const char* mode_text(const SongSummary& s) {
-  if (!s.has_flag) return "none (empty file)";
-  if (s.rhythm_flag == 0) return "melodic, voices 0-8";
-  if (s.rhythm_flag == 1) return "rhythm, voices 0-10";
-  return "rhythm (flag not 0 or 1), voices 0-10";
-}
-
-std::string fit_text(size_t size) {
-  const std::string buffer = std::to_string(PLATFORM_HEAP_SIZE) + "-byte song buffer";
-  if (size == 0) return "not loaded (empty)";
-  return size <= PLATFORM_HEAP_SIZE ? "fits the player's " + buffer
-                                    : "too large for the player's " + buffer;
-}
-
-void print_event(const ListedEvent& l, size_t size) {
-  const SongEvent& e = l.event;
-  std::printf("  tick %-6lu offset %-6zu ", static_cast<unsigned long>(l.tick), l.offset);
-  switch (e.kind) {
-    case SONG_EVENT_NOTE:
-      std::printf("EV_NOTE voice %u note %u duration %u\n", e.voice, e.value, e.word);
-      break;
-    case SONG_EVENT_INSTRUMENT:
-      std::printf("EV_INSTRUMENT voice %u index %u\n", e.voice, e.value);
-      break;
-    case SONG_EVENT_WAIT: std::printf("EV_WAIT %u\n", e.word); break;
-    case SONG_EVENT_END:
-      std::printf("EV_END\n");
-      if (size - l.offset > EV_END_SIZE)
-        std::printf("  %zu bytes follow EV_END\n", size - l.offset - EV_END_SIZE);
-      break;
-    case SONG_EVENT_CUT_SHORT:
-      std::printf("event code %u cut short by the end of the file\n", e.code);
-      break;
-    case SONG_EVENT_UNKNOWN: std::printf("unknown code %u: the stream stops here\n", e.code); break;
-    default: std::printf("the file ends without EV_END\n");
-  }
-}
-
-void print_text(const std::string& path, const std::vector<uint8_t>& f, const SongSummary& s) {
-  std::printf("file: %s, %zu bytes\n", path.c_str(), f.size());
-  std::printf("mode: %s\n", mode_text(s));
-  std::printf("instruments: %u\n", s.instrument_count);
-  std::printf(
-      "events: %u notes, %u instrument changes, %u waits, %s\n", s.notes, s.instrument_changes,
-      s.waits,
-      !s.events.empty() && s.events.back().event.kind == SONG_EVENT_END ? "EV_END" : "no EV_END");
-  std::printf("voices used: %s\n", voice_list(s.voices_used).c_str());
-  if (s.lowest_note >= 0) {
-    std::printf("notes: %d (%s) to %d (%s)\n", s.lowest_note, note_name(s.lowest_note).c_str(),
-                s.highest_note, note_name(s.highest_note).c_str());
-  } else {
-    std::printf("notes: none\n");
-  }
-  std::printf("one pass: %llu ticks, %.2f s (%s at tick %llu, then a loop gap of %d ticks)\n",
-              static_cast<unsigned long long>(s.pass_ticks), s.pass_seconds,
-              s.restarts ? "the end" : "the stream stops",
-              static_cast<unsigned long long>(s.end_tick), int(SCRPLAY_LOOP_GAP));
-  if (!s.restarts) std::printf("the stream never starts again\n");
-  std::printf("player: %s\n", fit_text(f.size()).c_str());
-
-  for (unsigned i = 0; i < s.instrument_count; ++i) {
-    const size_t base = SONG_INSTRUMENTS + size_t(INSTRUMENT_RECORD_SIZE) * i;
-    if (i >= s.whole_records) {
-      std::printf("instrument %u at offset %zu: cut short by the end of the file\n", i, base);
-      break;
-    }
-    std::printf("instrument %u at offset %zu:\n", i, base);
-    for (int b = 0; b < INSTRUMENT_RECORD_SIZE; ++b) {
-      if (record_fields[b]) std::printf("  %-13s %u\n", record_fields[b], f[base + b]);
-    }
-  }
-  if (!s.events.empty()) {
-    std::printf("events from offset %zu:\n", s.stream_offset);
-    for (const ListedEvent& l : s.events) print_event(l, f.size());
-  }
-}
-
-void print_verdict(const scrtool::song_check::Result& r) {
-  for (const scrtool::song_check::Finding& w : r.warnings) {
-    std::printf("warning: offset %zu: %s\n", w.offset, w.what.c_str());
-  }
-  if (r.valid) {
-    std::printf("valid: keeps every rule of the song format\n");
-  } else {
-    std::printf("invalid at offset %zu: %s: %s\n", r.broken.offset, r.broken.what.c_str(),
-                scrtool::song_check::rule_text(r.broken.rule));
-  }
-}
-
-const char* event_name(uint8_t kind) {
-  switch (kind) {
-    case SONG_EVENT_NOTE: return "note";
-    case SONG_EVENT_INSTRUMENT: return "instrument";
-    case SONG_EVENT_WAIT: return "wait";
-    case SONG_EVENT_END: return "end";
-    case SONG_EVENT_CUT_SHORT: return "cut_short";
-    case SONG_EVENT_UNKNOWN: return "unknown_code";
-    default: return "no_end";
-  }
-}
-
-// Seconds as the JSON gives them: to the microsecond.
-double microseconds_rounded(double seconds) { return std::round(seconds * 1e6) / 1e6; }
-
-void print_song_json(const std::string& path, const SongFile& file, const SongSummary& s,
-                     const scrtool::song_check::Result& r) {
-  const std::vector<uint8_t>& f = file.bytes;
-  Json j;
-  j["file"] = path;
-  if (file.too_long) {
-    j["too_long"] = true;
-    j["valid"] = false;
-    j["broken"] = {
-        {"offset", SONG_FILE_READ_LIMIT},
-        {"found", file.error},
-        {"rule", "files are at most " + std::to_string(SONG_FILE_READ_LIMIT) + " bytes"}};
-    print_json(j);
-    return;
-  }
-  j["bytes"] = f.size();
-  j["mode"] = s.has_flag ? Json(s.rhythm_flag == 0 ? "melodic" : "rhythm") : Json(nullptr);
-  j["rhythm_flag"] = s.has_flag ? Json(s.rhythm_flag) : Json(nullptr);
-  j["instrument_count"] = s.instrument_count;
-  Json instruments = Json::array();
-  for (unsigned i = 0; i < s.whole_records; ++i) {
-    const size_t base = SONG_INSTRUMENTS + size_t(INSTRUMENT_RECORD_SIZE) * i;
-    Json record = {{"offset", base}};
-    for (int b = 0; b < INSTRUMENT_RECORD_SIZE; ++b) {
-      if (record_fields[b]) record[record_fields[b]] = f[base + b];
-    }
-    instruments.push_back(record);
-  }
-  j["instruments"] = instruments;
-  const bool has_end = !s.events.empty() && s.events.back().event.kind == SONG_EVENT_END;
-  j["event_counts"] = {{"notes", s.notes},
-                       {"instrument_changes", s.instrument_changes},
-                       {"waits", s.waits},
-                       {"end", has_end ? 1u : 0u}};
-  j["voices_used"] = voices_of(s.voices_used);
-  if (s.lowest_note >= 0) {
-    j["notes"] = {{"lowest", s.lowest_note},
-                  {"lowest_name", note_name(s.lowest_note)},
-                  {"highest", s.highest_note},
-                  {"highest_name", note_name(s.highest_note)}};
-  } else {
-    j["notes"] = nullptr;
-  }
-  j["pass"] = {{"ticks", s.pass_ticks},
-               {"seconds", microseconds_rounded(s.pass_seconds)},
-               {"end_tick", s.end_tick},
-               {"loop_gap", int(SCRPLAY_LOOP_GAP)},
-               {"restarts", s.restarts}};
-  j["player_buffer"] = PLATFORM_HEAP_SIZE;
-  j["fits_player"] = !f.empty() && f.size() <= PLATFORM_HEAP_SIZE;
-  Json events = Json::array();
-  for (const ListedEvent& l : s.events) {
-    const SongEvent& e = l.event;
-    Json event = {{"tick", l.tick}, {"offset", l.offset}, {"event", event_name(e.kind)}};
-    if (e.kind == SONG_EVENT_NOTE) {
-      event["voice"] = e.voice;
-      event["note"] = e.value;
-      event["duration"] = e.word;
-    }
-    if (e.kind == SONG_EVENT_INSTRUMENT) {
-      event["voice"] = e.voice;
-      event["index"] = e.value;
-    }
-    if (e.kind == SONG_EVENT_WAIT) event["ticks"] = e.word;
-    if (e.kind == SONG_EVENT_UNKNOWN || e.kind == SONG_EVENT_CUT_SHORT) event["code"] = e.code;
-    events.push_back(event);
-  }
-  j["events"] = events;
-  Json warnings = Json::array();
-  for (const scrtool::song_check::Finding& w : r.warnings)
-    warnings.push_back({{"offset", w.offset}, {"found", w.what}});
-  j["warnings"] = warnings;
-  j["valid"] = r.valid;
-  if (r.valid) {
-    j["broken"] = nullptr;
-  } else {
-    j["broken"] = {{"offset", r.broken.offset},
-                   {"found", r.broken.what},
-                   {"rule", scrtool::song_check::rule_text(r.broken.rule)}};
-  }
-  print_json(j);
-}
-
-int info_song(const std::string& path, const SongFile& file, bool json) {
-  if (file.too_long) {
-    if (json) {
-      print_song_json(path, file, SongSummary{}, scrtool::song_check::Result{});
-    } else {
-      std::printf("file: %s, more than %zu bytes\ninvalid: %s\n", path.c_str(),
-                  SONG_FILE_READ_LIMIT, file.error.c_str());
-    }
-    return EXIT_INVALID;
-  }
-  const SongSummary s = summarize(file.bytes.data(), file.bytes.size());
-  const scrtool::song_check::Result r =
-      scrtool::song_check::check(file.bytes.data(), file.bytes.size());
-  if (json) {
-    print_song_json(path, file, s, r);
-  } else {
-    print_text(path, file.bytes, s);
-    print_verdict(r);
-  }
-  return r.valid ? EXIT_DONE : EXIT_INVALID;
-}
-
 int info_run(const InfoOptions& o, const std::vector<std::string>& operands) {
   const std::string& path = operands[0];
-  const SongFile file = read_input(path);
+  const songinput::InputFile file = songinput::read_any_input(path);
   if (!file.readable) return fail(info_command, EXIT_USAGE, file.error);
-  const bool json = o.json;
-  const int status = file.vgm ? info_vgm(path, file, json) : info_song(path, file, json);
+  const int status = songinput::print_input_info(path, file, o.json) ? EXIT_DONE : EXIT_INVALID;
   // A file over its bound was refused unread, as one that cannot be read.
   return file.too_long ? refusal_status(file) : status;
 }

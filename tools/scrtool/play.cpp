@@ -24,11 +24,10 @@
 #include "machine/song_machine.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
-#include "songdata/song_length.h"
+#include "songinput/input_file.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 #include "tools/scrtool/shared_options.h"
-#include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
 
@@ -93,14 +92,13 @@ int play_run(const PlayOptions& o, const std::vector<std::string>& operands) {
   const double seconds = o.seconds.value_or(0);
   const long long loops = o.loops.value_or(0);
   const std::string& path = operands[0];
-  const SongFile song = read_song_file(path);
+  const songinput::InputFile song = songinput::read_song_input(path);
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
   if (!song.loadable) return fail(c, refusal_status(song), song.error);
   static machine::SongMachine machine;
   if (!machine.start_song(song.bytes.data(), song.bytes.size()))
     return fail(c, EXIT_INVALID, "cannot load " + path);
-  const SongLength length = song_length(machine.song(), machine.song_size(), SCRPLAY_LOOP_GAP);
-  const uint64_t per_pass = pass_interrupts(length, SCRPLAY_TEMPO_DIVISOR);
+  const uint64_t per_pass = songtime::scrplay_pass(machine.song(), machine.song_size()).interrupts;
   const uint64_t pass_cycles = songtime::interrupt_cycles(per_pass);
   uint64_t end_cycles = UINT64_MAX;
   if (seconds > 0) end_cycles = songtime::cycles_of_seconds(seconds);

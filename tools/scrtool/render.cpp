@@ -20,15 +20,17 @@
 #include "rendering/chip_sound_output.h"
 #include "rendering/song_render.h"
 #include "rendering/vgm_render.h"
+#include "songinput/input_file.h"
+#include "songinput/song_check.h"
 #include "songtime/limits.h"
 #include "tools/scrtool/progress_bar.h"
 #include "tools/scrtool/shared_options.h"
-#include "tools/scrtool/song_bytes.h"
-#include "tools/scrtool/song_check.h"
 #include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
+
+namespace song_check = songinput::song_check;
 
 namespace {
 
@@ -244,15 +246,16 @@ int render_run(const RenderOptions& o, const std::vector<std::string>& operands)
     return usage_error(c, flag_message(checked, settings));
 
   // The input is read once, here; the renderings take its bytes.
-  SongFile input = read_input(settings.input_path);
+  songinput::InputFile input = songinput::read_song_or_vgm(settings.input_path);
   if (!input.readable) return fail(c, EXIT_USAGE, input.error);
   // Opening OUT truncates it: the input must not be lost that way.
   if (output_is_input(c, settings.input_path, settings.out_path, status)) return status;
   if (!input.loadable) return fail(c, refusal_status(input), input.error);
   settings.input.swap(input.bytes);
-  if (o.verbose) show_settings(settings, input.vgm);
-  return input.vgm ? rendered(settings, o.quiet, rendering::render_vgm)
-                   : render_song_input(settings, o.quiet);
+  const bool vgm = input.kind == songinput::InputKind::vgm;
+  if (o.verbose) show_settings(settings, vgm);
+  return vgm ? rendered(settings, o.quiet, rendering::render_vgm)
+             : render_song_input(settings, o.quiet);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "hostio/file_name.h"
 #include "player/startup.h"
-#include "tools/scrtool/song_bytes.h"
+#include "songinput/input_file.h"
 
 namespace scrtool {
 
@@ -36,7 +36,7 @@ bool write_output(const std::string& path, const std::vector<uint8_t>& bytes, st
 
 }  // namespace
 
-int refusal_status(const SongFile& file) {
+int refusal_status(const songinput::InputFile& file) {
   return !file.readable || file.too_long ? EXIT_USAGE : EXIT_INVALID;
 }
 
@@ -56,7 +56,7 @@ bool output_is_input(const Subcommand& command, const std::string& in, const std
 
 bool song_timeline(const Subcommand& command, const std::string& path, const std::string& out,
                    uint32_t passes, songtimeline::Timeline& t, int& status) {
-  const SongFile song = read_song_file(path);
+  const songinput::InputFile song = songinput::read_song_input(path);
   if (song.readable && output_is_input(command, path, out, status)) return false;
   if (!song.readable || !song.loadable) {
     status = fail(command, refusal_status(song), song.error);

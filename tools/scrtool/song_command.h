@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "songinput/input_file.h"
 #include "tools/scrtool/command_line.h"
 #include "tools/songtimeline/song_timeline.h"
 
 namespace scrtool {
 
-struct SongFile;
-
 // The status of an input that is read but refused: 2 when it was refused
 // unread (over its bound), as a file that cannot be read; 1 when it was
 // read and refused for what it holds.
-int refusal_status(const SongFile& file);
+int refusal_status(const songinput::InputFile& file);
 
 // Loads `path` as scrplay does and builds `passes` passes with scrplay's
 // loop gap; on a failure (`out` naming the song itself is one) says so as

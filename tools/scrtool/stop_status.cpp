@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hostio/visible_text.h"
 #include "hostplayer/player_control.h"
 #include "tools/scrtool/subcommand.h"
 
@@ -80,7 +81,7 @@ int status_run(const NoSettings&, const std::vector<std::string>&) {
   }
   if (player.sounding) {
     std::printf("scrplay is playing (process %ld), song folder %s\n", long(player.pid),
-                player.song_folder.c_str());
+                hostio::visible_text(player.song_folder).c_str());
   } else {
     std::printf("scrplay is starting (process %ld)\n", long(player.pid));
   }

@@ -15,16 +15,15 @@
 #include "platform/platform_memory.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
+#include "songinput/input_file.h"
+#include "songtime/limits.h"
 #include "tools/scrtool/shared_options.h"
-#include "tools/scrtool/song_bytes.h"
 #include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
 
 namespace scrtool {
 
 namespace {
-
-constexpr double MAX_CALLS = 1000000000;
 
 // What trace's options set.
 struct TraceOptions {
@@ -54,7 +53,7 @@ const Subcommand trace_command = Command<TraceOptions>{
                   .help = "timer calls to run",
                   .kind = ValueKind::whole,
                   .low = 0,
-                  .high = MAX_CALLS,
+                  .high = songtime::MAX_TRACE_CALLS,
                   .default_value = "300"},
                  &TraceOptions::calls),
             bind({.name = "divisor",
@@ -88,7 +87,7 @@ int trace_run(const TraceOptions& o, const std::vector<std::string>& operands) {
   const long long divisor = o.divisor;
   const long long gap = o.gap;
   const std::string& path = operands[0];
-  const SongFile file = read_song_file(path);
+  const songinput::InputFile file = songinput::read_song_input(path);
   if (!file.readable) return fail(c, EXIT_USAGE, file.error);
   if (!file.loadable) return fail(c, refusal_status(file), file.error);
   if (o.verbose)

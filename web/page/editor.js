@@ -93,16 +93,21 @@ const edit = (name, ...args) => editThen(null, name, ...args);
 
 // ---- Opening.
 
-// Files the page was given (as read, and as picked): a bank is kept for
-// new scores, a score with it can be edited, a MIDI file is imported.
-function filesOpened(files, picked) {
-  const midi = picked.find((f) => /\.midi?$/i.test(f.name));
-  if (midi) importMidi(midi);
-  const bank = files.find((f) => /\.bnk$/i.test(f.name));
-  const score = files.find((f) => /\.rol$/i.test(f.name));
-  if (bank) ed.bank = { name: bank.name, bytes: bank.bytes };
+// Files the page was given ({ name, bytes, file }, as page.js reads
+// them): a bank is kept for new scores, a score with it can be edited, a
+// MIDI file is imported.
+async function filesOpened(files) {
+  const named = (pattern) => files.find((f) => pattern.test(f.name));
+  const bank = named(/\.bnk$/i), score = named(/\.rol$/i), midi = named(/\.midi?$/i);
+  if (bank) {
+    // The bank model takes the bank whole, as far as info reads one.
+    const limit = page.M._page_read_bytes(page.KIND.bank) - 1;
+    ed.bank = { name: bank.name,
+      bytes: new Uint8Array(await bank.file.slice(0, limit).arrayBuffer()) };
+  }
   ed.score = score && bank ? { name: score.name, bytes: score.bytes } : null;
   $('editor-edit').hidden = !ed.score;
+  if (midi) importMidi(midi.file);
 }
 
 async function exampleBank() {
@@ -504,7 +509,8 @@ let instruments = null;
 
 // Sets the editor up in its section; `hooks` are the page's: M, call,
 // replaceSong(name, bytes) -> Promise, position(), seekToTick(tick),
-// play(), download(name, bytes, type), percussionName(rhythm, voice),
+// play(), download(name, bytes, type), KIND (the input kinds' numbers),
+// percussionName(rhythm, voice),
 // preview(bytes) -> Promise.
 export function initEditor(section, hooks) {
   page = hooks;

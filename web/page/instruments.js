@@ -40,7 +40,7 @@ const template = `
 export function initInstruments(box, page, editor) {
   box.innerHTML = template;
   let chosen = 0;
-  let fields = [];   // { index, name, largest, meaning }
+  let fields = [];   // { index, name, largest, where }
 
   const M = () => page.M;
   const count = () => M()._editor_instrument_count();
@@ -51,19 +51,19 @@ export function initInstruments(box, page, editor) {
     fields = [];
     for (let i = 0; i < M()._editor_field_count(); ++i) {
       fields.push({ index: i, name: M().UTF8ToString(M()._editor_field_name(i)),
-        meaning: M().UTF8ToString(M()._editor_field_meaning(i)),
+        where: M().UTF8ToString(M()._editor_field_register(i)),
         largest: M()._editor_field_largest(i) });
     }
   }
 
-  function input(f) {
+  function input(f, label) {
     const el = document.createElement('input');
     el.type = 'number';
     el.min = '0';
     el.max = String(f.largest);
     el.id = 'field-' + f.name;
-    el.title = f.meaning + ' (0-' + f.largest + ')';
-    el.setAttribute('aria-label', f.meaning + ', 0 to ' + f.largest);
+    el.title = label + ', 0-' + f.largest + ' (' + f.where + ')';
+    el.setAttribute('aria-label', label + ', 0 to ' + f.largest);
     // An emptied or unfinished box changes nothing: the field's value comes back.
     el.addEventListener('change', () => {
       if (/^\d+$/.test(el.value.trim())) setField(f, Number(el.value)); else show();
@@ -81,7 +81,8 @@ export function initInstruments(box, page, editor) {
       tr.append(th);
       for (const op of ['mod_', 'car_']) {
         const td = document.createElement('td');
-        td.append(input(fields.find((f) => f.name === op + key)));
+        td.append(input(fields.find((f) => f.name === op + key),
+          (op === 'mod_' ? 'Modulator ' : 'Carrier ') + label.toLowerCase()));
         tr.append(td);
       }
       return tr;
@@ -90,7 +91,7 @@ export function initInstruments(box, page, editor) {
     $('channel-fields').replaceChildren(...Object.entries(CHANNEL_FIELDS).map(([key, label]) => {
       const f = fields.find((x) => x.name === key);
       const l = document.createElement('label');
-      l.append(label + ' (0-' + f.largest + ') ', input(f), ' ');
+      l.append(label + ' (0-' + f.largest + ') ', input(f, label), ' ');
       return l;
     }));
   }

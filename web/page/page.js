@@ -216,89 +216,77 @@ function showPosition() {
 
 // ---- Opening files.
 
-function extension(name) {
-  const dot = name.lastIndexOf('.');
-  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
-}
 function stem(name) {
   const dot = name.lastIndexOf('.');
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
+// What the page does with each file is the module's to say (page_input_kind:
+// a VGM file by its start, a score or bank by its name, anything else a
+// song), and so is how much of it is read (page_read_bytes, one byte past
+// the host's bound, so that a longer file is too long as on the host; of a
+// bank, the parts the converter reads, later).
+const KIND = { song: 0, score: 1, bank: 2, vgm: 3 };
+async function readInput(f) {
+  const head = new Uint8Array(await f.slice(0, 4).arrayBuffer());
+  const kind = M.ccall('page_input_kind', 'number', ['string', 'array', 'number'],
+    [f.name, head, head.length]);
+  const bytes = kind === KIND.bank ? null
+    : new Uint8Array(await f.slice(0, M._page_read_bytes(kind)).arrayBuffer());
+  return { name: f.name, size: f.size, kind, bytes, file: f };
+}
+
+// The ranges of a bank file that the converter reads, each read as the
+// module asks for it (page_bank_next_at and _length) and handed over.
+async function readBank(bank) {
+  M._page_bank_start(bank.size);
+  for (let n = 0; M._page_bank_next_length() > 0; ++n) {
+    const at = M._page_bank_next_at();
+    const piece = bank.file.slice(at, at + M._page_bank_next_length());
+    const path = '/work/bank.' + n;
+    M.FS.writeFile(path, new Uint8Array(await piece.arrayBuffer()));
+    call('page_bank_add', path);
+    M.FS.unlink(path);
+  }
+}
+
 async function openFiles(files) {
   if (!M) return;
-  // No more of a file is read than the C++ looks at (page_read_limit).
-  const kinds = { scr: 0, rol: 1, bnk: 2, vgm: 3, vgz: 3 };
-  const read = await Promise.all([...files].map(async (f) => {
-    const limit = M._page_read_limit(kinds[extension(f.name)] ?? 0);
-    return { name: f.name, size: f.size,
-      bytes: new Uint8Array(await f.slice(0, limit).arrayBuffer()) };
-  }));
-  const of = (ext) => read.find((f) => extension(f.name) === ext);
-  const score = of('rol');
-  const song = of('scr');
-  if (editor) editor.filesOpened(read, [...files]);
+  const read = await Promise.all([...files].map(readInput));
+  // A MIDI file is the editor's to import.
+  const midi = (f) => /\.midi?$/i.test(f.name);
+  const of = (kind) => read.find((f) => f.kind === kind && !midi(f));
+  const score = of(KIND.score);
+  const song = of(KIND.song);
+  const vgm = of(KIND.vgm);
+  if (editor) editor.filesOpened(read);
   $('open-message').textContent = '';
   if (score) {
-    convert(score, of('bnk'));
+    await convert(score, of(KIND.bank));
   } else if (song) {
     $('conversion').hidden = true;
     openSong(song.name, song.bytes);
-  } else if (of('vgm') || of('vgz')) {
+  } else if (vgm) {
     $('conversion').hidden = true;
-    const vgm = of('vgm') || of('vgz');
-    openVgm(vgm.name, await inflated(vgm.bytes, M._page_read_limit(3)));
-  } else if (of('mid') || of('midi')) {
+    openVgm(vgm.name, vgm.bytes);
+  } else if (read.some(midi)) {
     $('open-message').textContent = 'A MIDI file: imported into a score below.';
   } else {
-    $('open-message').textContent = of('bnk')
+    $('open-message').textContent = of(KIND.bank)
       ? 'A bank alone is not a song: open a score (.rol) together with it.'
       : 'Open a song (.scr), or a score (.rol) with its bank (.bnk).';
   }
   window.scrPage.opened += 1;
 }
 
-// A gzipped file (.vgz) inflated by the browser, at most `limit` bytes
-// of it; any other file as it is.
-async function inflated(bytes, limit) {
-  if (bytes.length < 2 || bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
-  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))
-    .getReader();
-  const parts = [];
-  let size = 0;
-  try {
-    while (size < limit) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      size += value.length;
-    }
-  } catch (e) {
-    return new Uint8Array(0);  // not gzip after all: the reader refuses it
-  } finally {
-    reader.cancel().catch(() => {});
-  }
-  const out = new Uint8Array(Math.min(size, limit));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p.subarray(0, out.length - at), at);
-    at += Math.min(p.length, out.length - at);
-  }
-  return out;
-}
-
 // The converter's core on the score and bank, printing what rolconv
 // prints; a converted song opens at once.
-function convert(score, bank) {
+async function convert(score, bank) {
   M.FS.writeFile('/work/score.rol', score.bytes);
-  let bankPath = '';
-  if (bank) {
-    M.FS.writeFile('/work/bank.bnk', bank.bytes);
-    bankPath = '/work/bank.bnk';
-  }
+  if (bank) await readBank(bank);
   const out = '/work/' + stem(score.name) + '.scr';
   if (M.FS.analyzePath(out).exists) M.FS.unlink(out);
-  const { result, lines } = call('page_convert', '/work/score.rol', bankPath, out, score.size);
+  const { result, lines } = call('page_convert', '/work/score.rol', bank ? 1 : 0, out, score.size);
   $('conversion').hidden = false;
   $('conversion-name').textContent = score.name + (bank ? ' with ' + bank.name : ', no bank');
   $('converter-output').textContent = lines.join('\n');
@@ -454,12 +442,20 @@ function voiceTable(rhythm) {
   return voices;
 }
 
+// The names of the timeline's words, as the C++ writes them.
+let fieldNames = null;
+function timelineFields() {
+  const names = (r) => M.UTF8ToString(M._page_timeline_fields(r)).trim().split(' ');
+  fieldNames = fieldNames || { header: names(0), note: names(1), mark: names(2) };
+  return fieldNames;
+}
+
 function drawRoll() {
   const song = state.song;
   const width = Math.max(320, Math.floor($('roll-box').clientWidth || 1200));
   const words = call('page_timeline', song.path, width).result;
   const at = M._page_timeline_words() >> 2;
-  const t = readTimeline(M.HEAP32.subarray(at, at + words));
+  const t = readTimeline(M.HEAP32.subarray(at, at + words), timelineFields());
   song.timeline = t;
   const roll = $('roll');
   roll.setAttribute('aria-valuemax', String(Math.max(t.passTicks - 1, 0)));
@@ -633,7 +629,7 @@ let editor = null;
 wire();
 window.scrPage.ready = loadModule().then(() => {
   editor = initEditor($('editor'), { M, call, replaceSong, preview, position, seekToTick, play,
-    download, percussionName: (rhythm, v) => voiceTable(rhythm)[v].name });
+    download, KIND, percussionName: (rhythm, v) => voiceTable(rhythm)[v].name });
   window.scrPage.editor = editor;
   loadTimes.ready = performance.now();
   $('file-input').disabled = false;

@@ -3,28 +3,26 @@
 // colours from the same table, with the loop gap shaded and a playhead.
 // Only the painting is done here.
 
-// The header words of the laid-out timeline, in the order page_api.cpp
-// writes them, then NOTE_WORDS a note and MARK_WORDS an instrument mark.
-const HEADER = ['width', 'height', 'notes', 'marks', 'rhythm', 'loops', 'passTicks', 'endTicks',
-  'endRead', 'plotX', 'plotW', 'rollTop', 'rowHeight', 'lowNote', 'highNote', 'lanesTop',
-  'laneHeight', 'axisTop'];
-const NOTE_WORDS = 8;
-const MARK_WORDS = 4;
+// The laid-out timeline's words: its header, then a note's words per
+// note, then a mark's per instrument mark, each record's fields named as
+// `fields` ({ header, note, mark }: lists of names, page_timeline_fields
+// of the C++) names them.
+function record(words, at, names) {
+  const r = {};
+  names.forEach((name, i) => { r[name] = words[at + i]; });
+  return r;
+}
 
-export function readTimeline(words) {
-  const t = {};
-  HEADER.forEach((name, i) => { t[name] = words[i]; });
+export function readTimeline(words, fields) {
+  const t = record(words, 0, fields.header);
   t.noteList = [];
-  let at = HEADER.length;
-  for (let i = 0; i < t.notes; ++i, at += NOTE_WORDS) {
-    const w = words.subarray(at, at + NOTE_WORDS);
-    t.noteList.push({ x0: w[0], y0: w[1], x1: w[2], y1: w[3], voice: w[4], note: w[5],
-      on: w[6], off: w[7] });
+  let at = fields.header.length;
+  for (let i = 0; i < t.notes; ++i, at += fields.note.length) {
+    t.noteList.push(record(words, at, fields.note));
   }
   t.markList = [];
-  for (let i = 0; i < t.marks; ++i, at += MARK_WORDS) {
-    const w = words.subarray(at, at + MARK_WORDS);
-    t.markList.push({ x: w[0], y: w[1], voice: w[2], index: w[3] });
+  for (let i = 0; i < t.marks; ++i, at += fields.mark.length) {
+    t.markList.push(record(words, at, fields.mark));
   }
   return t;
 }

@@ -1,0 +1,61 @@
+// info's choice by kind, and what it says of a score or a bank.
+#include "songinput/input_info.h"
+
+#include <cstdio>
+
+#include "converter/bank_format.h"
+#include "hostio/file_name.h"
+#include "hostio/visible_text.h"
+#include "songinput/info_json.h"
+#include "songinput/song_info.h"
+#include "songinput/vgm_info.h"
+
+namespace songinput {
+
+namespace {
+
+bool print_score_or_bank(const std::string& path, const InputFile& file, bool json) {
+  const bool score = file.kind == InputKind::score;
+  const std::string song = hostio::stem(path) + ".scr";
+  const std::string how =
+      score ? "rolconv " + path + " " + song + " BANK.bnk" : "rolconv SCORE.rol SONG.scr " + path;
+  const unsigned names =
+      score ? 0 : unsigned(file.bytes[BANK_HEADER] | file.bytes[BANK_HEADER + 1] << 8);
+  if (json) {
+    Json j;
+    j["file"] = path;
+    j["bytes"] = file.size;
+    j["format"] = score ? "rol_score" : "instrument_bank";
+    if (!score) j["instrument_names"] = names;
+    j["convert"] = how;
+    print_json(j);
+    return true;
+  }
+  std::printf("file: %s, %llu bytes\n", hostio::visible_text(path).c_str(),
+              static_cast<unsigned long long>(file.size));
+  if (score) {
+    std::printf("format: ROL score, not a song: the player plays the song rolconv makes of it\n");
+    std::printf("convert it: %s\n", hostio::visible_text(how).c_str());
+  } else {
+    std::printf(
+        "format: instrument bank of %u instrument names, not a song: rolconv takes a "
+        "score's instruments from it\n",
+        names);
+    std::printf("convert with it: %s\n", hostio::visible_text(how).c_str());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool print_input_info(const std::string& path, const InputFile& file, bool json) {
+  switch (file.kind) {
+    case InputKind::vgm: return print_vgm_info(path, file, json);
+    case InputKind::score:
+    case InputKind::bank: return print_score_or_bank(path, file, json);
+    case InputKind::song: break;
+  }
+  return print_song_info(path, file, json);
+}
+
+}  // namespace songinput
