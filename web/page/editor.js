@@ -42,12 +42,13 @@ const template = `
     <button type="button" id="editor-new-rhythm">New score in rhythm mode</button>
     <button type="button" id="editor-edit" hidden>Edit the opened score</button>
     <span>A MIDI file opened is imported:
-      <label><input type="checkbox" id="editor-real-time"> in real time</label>
-      <label><input type="checkbox" id="editor-melodic"> melodic (drums dropped)</label></span>
+      <label class="check"><input type="checkbox" id="editor-real-time"> in real time</label>
+      <label class="check"><input type="checkbox" id="editor-melodic"> melodic (drums
+        dropped)</label></span>
   </div>
   <div id="editor-body" hidden>
     <div class="editor-tools" role="toolbar" aria-label="Writing">
-      <label><input type="checkbox" id="editor-rhythm"> Rhythm mode</label>
+      <label class="check"><input type="checkbox" id="editor-rhythm"> Rhythm mode</label>
       <label>Voice <select id="editor-voice"></select></label>
       <label>Instrument <select id="editor-instrument"></select></label>
       <label>Note length <select id="editor-length"></select></label>
