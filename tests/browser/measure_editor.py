@@ -29,7 +29,8 @@ try:
     page.wait_until(lambda: page.state()["song"] == "canon.scr")
     d.find_element(By.ID, "editor-edit").click()
     page.wait_until(lambda: page.script("return window.scrPage.editor.state().open"))
-    d.find_element(By.ID, "play").click()
+    if not page.state()["playing"]:  # an opened file plays at once
+        d.find_element(By.ID, "play").click()
     page.wait_until(lambda: page.state()["playing"])
     rate = page.state()["audio"]["sampleRate"]
     grid = d.find_element(By.ID, "editor-grid")
