@@ -87,6 +87,16 @@ constexpr const char* MARK_FIELDS = "x y voice index";
 
 std::vector<int32_t> laid_out;
 
+// The longest pass the page renders into a file: a WAV file of it is
+// 179 MB, held in the module's memory until it is handed over.
+constexpr double SAVE_MAX_SECONDS = 30 * 60;
+
+// How far a rendering is, to the page (a save runs in a worker of its
+// own, which shows it as a bar).
+EM_JS(void, report_render_progress, (double done, double total), {
+  if (Module.onRenderProgress) Module.onRenderProgress(done, total);
+});
+
 }  // namespace
 
 extern "C" {
@@ -244,11 +254,15 @@ EMSCRIPTEN_KEEPALIVE int page_render(const char* song, const char* out) {
   settings.input_path = song;
   settings.out_path = out;
   settings.rate = audio::NATIVE_RATE;
+  settings.progress = report_render_progress;
   const rendering::RenderOutcome outcome = rendering::render_song(settings);
   if (!outcome.ok) std::printf("%s\n", outcome.error.c_str());
   std::fflush(stdout);
   return outcome.ok ? 0 : 1;
 }
+
+// The longest pass, in seconds, that the page saves as a file.
+EMSCRIPTEN_KEEPALIVE double page_save_max_seconds() { return SAVE_MAX_SECONDS; }
 
 // The tick running after `samples` chip samples (fractional; negative
 // before the first), and the sample at which tick `tick` begins.

@@ -1,9 +1,10 @@
 // The audio worklet: the song machine, built from the same C++ as the
-// host's player, renders the song at the chip's own rate, one render
-// quantum at a time; the audio context runs at that rate and the browser
-// converts it to the device's. The page sends it the module's bytes (a
-// worklet cannot fetch), the song, and play, pause, seek and loop; it
-// sends back where the song stands, about twenty times a second.
+// host's player, renders the song one render quantum at a time, at the
+// chip's own rate when the context runs at it, else converted by the
+// module to the rate the context runs at. The page sends it the module's
+// bytes (a worklet cannot fetch), the song, and play, pause, seek and
+// loop; it sends back where the song stands, about twenty times a second,
+// with the number of the song that the page gave it.
 import createScrModule from './scrweb.js';
 
 // The module's loader names its .wasm file by URL, which a worklet's
@@ -29,8 +30,10 @@ class SongPlayer extends AudioWorkletProcessor {
     this.loop = true;
     this.passSamples = 0;   // where one pass ends: the end when not looping
     this.seek = null;       // { target, started } while a seek runs
-    this.vgm = null;        // a VGM file's samples, played instead of a song
+    this.vgm = null;        // a VGM file's samples (at the context's rate), played instead of a song
     this.vgmAt = 0;
+    this.song = 0;          // the page's number of the song open
+    this.rate = options.processorOptions.rate;
     this.quanta = 0;
     this.busy = 0;           // milliseconds spent rendering since the last report
     this.slowest = 0;
@@ -42,6 +45,9 @@ class SongPlayer extends AudioWorkletProcessor {
       printErr: () => {},
     }).then((module) => {
       this.module = module;
+      module._player_set_rate(this.rate);
+      // Chip samples per output sample.
+      this.step = module._page_native_rate() / this.rate;
       this.port.postMessage({ type: 'ready' });
     });
   }
@@ -51,7 +57,8 @@ class SongPlayer extends AudioWorkletProcessor {
     switch (m.type) {
       case 'open': {
         // A VGM file comes as its samples, which the page has rendered.
-        this.vgm = m.samples || null;
+        this.song = m.song;
+        this.vgm = m.samples ? this.converted(m.samples) : null;
         this.vgmAt = 0;
         let ok = true;
         if (!this.vgm) {
@@ -59,10 +66,11 @@ class SongPlayer extends AudioWorkletProcessor {
           ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
         }
         this.seek = null;
-        this.passSamples = this.vgm ? this.vgm.length : m.passSamples;
+        this.made = 0;          // output frames since the song opened
+        this.passSamples = this.vgm ? m.samples.length : m.passSamples;
         this.loop = m.loop;
         this.playing = ok && m.play;
-        this.port.postMessage({ type: 'opened', ok });
+        this.port.postMessage({ type: 'opened', song: this.song, ok });
         this.report();
         break;
       }
@@ -70,8 +78,8 @@ class SongPlayer extends AudioWorkletProcessor {
       case 'pause': this.playing = false; this.report(); break;
       case 'seek':
         if (this.vgm) {
-          this.vgmAt = Math.min(m.sample, this.vgm.length);
-          this.port.postMessage({ type: 'seeked', sample: m.sample, ms: 0 });
+          this.vgmAt = Math.min(Math.round(m.sample / this.step), this.vgm.length);
+          this.port.postMessage({ type: 'seeked', song: this.song, sample: m.sample, ms: 0 });
           this.report();
           break;
         }
@@ -87,18 +95,31 @@ class SongPlayer extends AudioWorkletProcessor {
     }
   }
 
+  // A VGM file's chip samples at the context's rate (the module converts
+  // them when it runs at another).
+  converted(samples) {
+    const M = this.module;
+    if (this.step === 1) return samples;
+    const at = M._malloc(samples.length * 2);
+    M.HEAP16.set(samples, at >> 1);
+    const n = M._player_convert_samples(at, samples.length);
+    M._free(at);
+    const from = M._player_converted_samples() >> 1;
+    return M.HEAP16.slice(from, from + n);
+  }
+
   position() {
-    if (this.vgm) return this.vgmAt;
+    if (this.vgm) return Math.min(Math.round(this.vgmAt * this.step), this.passSamples);
     if (this.seek) return this.seek.target;
     return this.module ? this.module._player_position() : 0;
   }
 
   // One stretch of a seek; true while the seek goes on.
   catchUp() {
-    const at = this.module._player_position();
+    const at = this.module._player_machine_position();
     this.module._player_seek(Math.min(this.seek.target, at + SEEK_STRETCH));
-    if (this.module._player_position() < this.seek.target) return true;
-    this.port.postMessage({ type: 'seeked', sample: this.seek.target,
+    if (this.module._player_machine_position() < this.seek.target) return true;
+    this.port.postMessage({ type: 'seeked', song: this.song, sample: this.seek.target,
       ms: this.clock() - this.seek.started });
     this.seek = null;
     this.report();
@@ -107,7 +128,7 @@ class SongPlayer extends AudioWorkletProcessor {
 
   report() {
     this.port.postMessage({
-      type: 'position', samples: this.position(), playing: this.playing,
+      type: 'position', song: this.song, samples: this.position(), playing: this.playing,
       busy: this.busy, quanta: this.quanta, slowest: this.slowest,
       timer: globalThis.performance ? 'performance.now' : 'Date.now',
     });
@@ -121,7 +142,7 @@ class SongPlayer extends AudioWorkletProcessor {
   // the audio thread itself.
   bench(quanta) {
     const start = this.clock();
-    for (let i = 0; i < quanta; ++i) this.module._player_render(128);
+    for (let i = 0; i < quanta; ++i) this.module._player_render(128, 0);
     const ms = this.clock() - start;
     return { quanta, ms, perQuantumMs: ms / quanta };
   }
@@ -138,13 +159,11 @@ class SongPlayer extends AudioWorkletProcessor {
     }
     if (this.vgm) return this.playVgm(out);
     const start = this.clock();
-    let n = out.length;
-    if (!this.loop) n = Math.max(0, Math.min(n, this.passSamples - this.position()));
-    if (n > 0) {
-      const at = this.module._player_render(n) >> 2;
-      out.set(this.module.HEAPF32.subarray(at, at + n));
-    }
+    const n = this.module._player_render(out.length, this.loop ? 0 : this.passSamples);
+    const at = this.module._player_output() >> 2;
+    out.set(this.module.HEAPF32.subarray(at, at + n));
     out.fill(0, n);
+    this.made += n;
     const spent = this.clock() - start;
     this.busy += spent;
     this.slowest = Math.max(this.slowest, spent);
@@ -156,7 +175,7 @@ class SongPlayer extends AudioWorkletProcessor {
   filled(n, length) {
     if (n < length) {
       this.playing = false;
-      this.port.postMessage({ type: 'ended' });
+      this.port.postMessage({ type: 'ended', song: this.song, frames: this.made });
       this.report();
     } else if (++this.quanta >= REPORT_EVERY) {
       this.report();
@@ -179,6 +198,7 @@ class SongPlayer extends AudioWorkletProcessor {
       this.vgmAt += n;
     }
     out.fill(0, i);
+    this.made += i;
     return this.filled(i, out.length);
   }
 }
