@@ -494,7 +494,8 @@ TEST_F(ScrtoolTest, StandardInputHasTheFilesBound) {
             "for any player\n");
 }
 
-// A score or a bank is said to be one, with how rolconv converts it; a
+// A score or a bank is said to be one, with how rolconv converts it and
+// the score model's summary of it; a
 // .rol whose voice sections do not hold is no score, and is judged as a
 // song.
 TEST_F(ScrtoolTest, InfoTellsScoresAndBanksAndHowToConvertThem) {
@@ -512,8 +513,15 @@ TEST_F(ScrtoolTest, InfoTellsScoresAndBanksAndHowToConvertThem) {
   EXPECT_NE(b.out.find("\nconvert with it: rolconv SCORE.rol SONG.scr " + bank + "\n"),
             std::string::npos)
       << b.out;
+  // The score model's summary follows.
+  EXPECT_NE(s.out.find("\nmode: melodic, voices 0-8\nnotes: 462\nlength: 272 ticks, 44.82 s"),
+            std::string::npos)
+      << s.out;
+  EXPECT_NE(b.out.find("\nPIANO: mod_ksl="), std::string::npos) << b.out;
   const ToolRun json = run("info --json " + score);
   EXPECT_NE(json.out.find("\"format\": \"rol_score\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"score\": {\n    \"mode\": \"melodic\""), std::string::npos)
+      << json.out;
 
   const Bytes whole = test_support::read_bytes(score);
   const ToolRun cut = run("info " + file("cut.rol", Bytes(whole.begin(), whole.begin() + 300)));

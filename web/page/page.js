@@ -8,6 +8,7 @@ import { VoiceControls } from './voices.js';
 import { entriesOf, Playlist } from './playlist.js';
 import { mediaSession } from './media_session.js';
 import { saveInWorker } from './save.js';
+import { initEditor } from './editor.js';
 
 const $ = (id) => document.getElementById(id);
 const VOICES = 11;
@@ -307,9 +308,14 @@ function kindOf(f) {
 // Files read (readInput) become the playlist, and its first entry opens
 // (playing at once when the visitor asked for it).
 async function openList(read, playNow) {
-  const entries = entriesOf(read, kindOf);
+  // The editor keeps a bank for new scores and imports a MIDI file.
+  if (editor) await editor.filesOpened(read);
+  const midi = (f) => /\.midi?$/i.test(f.name);
+  const entries = entriesOf(read.filter((f) => !midi(f)), kindOf);
   $('open-message').textContent = '';
-  if (!entries.length) {
+  if (!entries.length && read.some(midi)) {
+    $('open-message').textContent = 'A MIDI file: imported into a score below, under Write music.';
+  } else if (!entries.length) {
     // Every file is an entry but a bank (anything else is read as a song).
     $('open-message').textContent = 'A bank alone is not a song: open a score (.rol) ' +
       'together with it, or a song (.scr) or VGM file (.vgm, .vgz).';
@@ -385,7 +391,9 @@ function unplayable(name, why) {
   showPosition();
 }
 
-function openSong(name, bytes) {
+// `edited`: the editor's song of that number, shown at the position the
+// last one had.
+function openSong(name, bytes, edited = 0) {
   forgetVgmWav();
   $('save-scr').hidden = !state.conversion || state.conversion.name !== name;
   const path = name;
@@ -404,10 +412,10 @@ function openSong(name, bytes) {
   $('verdict').className = state.valid ? '' : 'invalid';
   $('listing').textContent = lines.join('\n');
 
-  const song = { id: ++state.opened, name, path, bytes,
+  const song = { id: edited || ++state.opened, name, path, bytes, edited: Boolean(edited),
     passSamples: call('page_pass_samples', path, 1).result };
   state.song = song;
-  state.samples = 0;
+  if (!edited) state.samples = 0;
   $('vgm-seek').hidden = true;
   $('song-position').hidden = false;
   $('save-midi').hidden = false;
@@ -571,6 +579,50 @@ const SHARING_VOICE = 7;
 const voiceControls = new VoiceControls(VOICES, (mask) => {
   if (audio && state.song?.inWorklet) audio.node.port.postMessage({ type: 'voices', muted: mask });
 });
+
+// ---- The editor's songs.
+
+// The editor's song after an edit: it replaces the one the worklet plays
+// at the same position, playing or not, sent before the page redraws.
+// Resolves with the performance.now() at which the worklet had it ready,
+// and whether its second instance caught up with the song playing.
+function replaceSong(name, bytes) {
+  const playable = audio && state.song && state.song.inWorklet && !state.song.vgm;
+  const id = ++state.opened;
+  let ready = null;
+  if (playable) {
+    M.FS.writeFile(name, bytes);
+    const passSamples = call('page_pass_samples', name, 1).result;
+    if (passSamples) {
+      const sent = performance.now();
+      ready = ask(audio.node, { type: 'reload', song: id, bytes, passSamples,
+        sent: Date.now() }, 'reloaded').then((m) => ({ at: sent + m.readyAfter,
+        caughtUp: Boolean(m.caughtUp) }));
+    }
+  }
+  openSong(name, bytes, id);
+  if (ready) state.song.inWorklet = true;
+  return ready || Promise.resolve({ at: performance.now(), caughtUp: false });
+}
+
+// A song played beside the one playing, once: the editor's instrument
+// heard on its keyboard.
+let previewNode = null;
+async function preview(bytes) {
+  const a = await ensureAudio();
+  await a.ctx.resume();
+  if (!previewNode) {
+    previewNode = await workletNode(a.ctx);
+    previewNode.connect(a.gain);
+    previewNode.port.onmessage = (e) => {
+      if (e.data.type === 'position') state.previewSamples = e.data.samples;
+    };
+  }
+  M.FS.writeFile('/work/preview.scr', bytes);
+  const passSamples = call('page_pass_samples', '/work/preview.scr', 1).result;
+  previewNode.port.postMessage({ type: 'open', song: 0, bytes, passSamples, loop: false,
+    play: true });
+}
 
 // ---- Saving.
 
@@ -775,7 +827,7 @@ window.scrPage = {
     reports: state.reports, playlist: playlist.entries.map((e) => e.file.name),
     at: playlist.at,
     conversion: state.conversion && { status: state.conversion.status, lines: state.conversion.lines },
-    saved: state.saved, worklet: state.worklet,
+    saved: state.saved, worklet: state.worklet, previewSamples: state.previewSamples || 0,
     audio: audio && { sampleRate: audio.ctx.sampleRate, state: audio.ctx.state,
       baseLatency: audio.ctx.baseLatency, outputLatency: audio.ctx.outputLatency,
       currentTime: audio.ctx.currentTime, playbackStats: playbackStats(audio.ctx) } }),
@@ -795,7 +847,11 @@ wire();
 if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('service_worker.js').catch(() => {});
 }
+let editor = null;
 window.scrPage.ready = loadModule().then(async () => {
+  editor = initEditor($('editor'), { M, call, replaceSong, preview, position, seekToTick, play,
+    download, KIND, percussionName: (rhythm, v) => voiceTable(rhythm)[v].name });
+  window.scrPage.editor = editor;
   loadTimes.ready = performance.now();
   $('file-input').disabled = false;
   $('open-message').textContent = '';

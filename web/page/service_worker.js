@@ -5,6 +5,7 @@
 const CACHE = 'fm-song-player';
 const FILES = ['./', 'index.html', 'page.css', 'page.js', 'roll.js', 'voices.js', 'playlist.js',
   'media_session.js', 'save.js', 'save_worker.js', 'worklet.js', 'scrweb.js', 'scrweb.wasm',
+  'editor.js', 'instruments.js', 'keyboard.js',
   'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png',
   'examples/canon2.scr', 'examples/rhythm.scr', 'examples/canon.rol', 'examples/rhythm.rol',
   'examples/example.bnk'];

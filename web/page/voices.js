@@ -20,10 +20,12 @@ export class VoiceControls {
     this.items = new Map();  // voice: { mute, solo, level }
   }
 
-  // A new song: every voice sounds again.
+  // A new song: every voice sounds again (an edit of the song keeps what
+  // is muted and soloed).
   start(song) {
     if (this.song === song) return;
     this.song = song;
+    if (song.edited) return;
     this.muted.clear();
     this.soloed.clear();
   }

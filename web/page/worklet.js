@@ -22,6 +22,14 @@ const REPORT_EVERY = 16;
 // Chip samples a seek runs the machine on in one quantum: about a third of
 // a second of song, well within the quantum's time.
 const SEEK_STRETCH = 16384;
+// An edited song (reload) is run to the playing position at once when
+// that is near the start (2.6 s of song, about 3 ms of work here, a
+// quantum's time). Further in, a second instance of the module runs it
+// there a stretch a quantum (1.3 s of song, under 2 ms) while the old
+// song plays on, and takes over at the same sample, so that the sound
+// never stops.
+const RELOAD_AT_ONCE = 131072;
+const RELOAD_STRETCH = 65536;
 
 class SongPlayer extends AudioWorkletProcessor {
   constructor(options) {
@@ -39,17 +47,26 @@ class SongPlayer extends AudioWorkletProcessor {
     this.busy = 0;           // milliseconds spent rendering since the last report
     this.slowest = 0;
     this.clock = globalThis.performance ? () => globalThis.performance.now() : () => Date.now();
+    this.standby = null;    // the second instance, for edited songs
+    this.reloading = null;  // { module, sent, started } while it catches up
     this.port.onmessage = (e) => this.receive(e.data);
-    createScrModule({
+    const instance = () => createScrModule({
       wasmBinary: options.processorOptions.wasm,
       print: () => {},
       printErr: () => {},
     }).then((module) => {
-      this.module = module;
       module._player_set_rate(this.rate);
+      return module;
+    });
+    instance().then((module) => {
+      this.module = module;
       // Chip samples per output sample.
       this.step = module._page_native_rate() / this.rate;
       this.port.postMessage({ type: 'ready' });
+      return instance();
+    }).then((module) => {
+      this.standby = module;
+      module._player_set_muted_voices(this.module._player_muted_voices());
     });
   }
 
@@ -57,6 +74,7 @@ class SongPlayer extends AudioWorkletProcessor {
     const M = this.module;
     switch (m.type) {
       case 'open': {
+        this.reloading = null;
         // A VGM file comes as its samples, which the page has rendered.
         this.song = m.song;
         this.vgm = m.samples ? this.converted(m.samples) : null;
@@ -65,7 +83,7 @@ class SongPlayer extends AudioWorkletProcessor {
         if (!this.vgm) {
           M.FS.writeFile('/playing.scr', m.bytes);
           ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
-          M._player_set_muted_voices(m.muted || 0);
+          this.mute(m.muted || 0);
           M._player_voice_peaks();  // the meters start from this song
         }
         this.seek = null;
@@ -75,6 +93,26 @@ class SongPlayer extends AudioWorkletProcessor {
         this.playing = ok && m.play;
         this.port.postMessage({ type: 'opened', song: this.song, ok });
         this.report();
+        break;
+      }
+      case 'reload': {
+        // The editor's song after an edit, in place of the one playing, at
+        // the worklet's own position and playing on.
+        const at = this.position();
+        const far = at > RELOAD_AT_ONCE && this.standby && !this.seek && !this.vgm;
+        const into = far ? this.standby : M;
+        this.song = m.song;
+        into.FS.writeFile('/playing.scr', m.bytes);
+        const ok = into.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        this.reloading = { module: into, sent: m.sent, started: this.clock(),
+          passSamples: m.passSamples };
+        if (!ok || !far) {
+          // A seek under way goes on, on the new song.
+          if (ok && at && !this.seek) M._player_seek(at);
+          this.vgm = null;
+          this.playing = ok && this.playing;
+          this.reloaded(ok);
+        }
         break;
       }
       case 'play': this.playing = true; this.report(); break;
@@ -94,9 +132,15 @@ class SongPlayer extends AudioWorkletProcessor {
         this.catchUp();
         break;
       case 'loop': this.loop = m.on; break;
-      case 'voices': M._player_set_muted_voices(m.muted); break;
+      case 'voices': this.mute(m.muted); break;
       case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
     }
+  }
+
+  // The voices left out, in both instances of the module: an edited song
+  // that the second one takes over plays with them left out too.
+  mute(mask) {
+    for (const M of [this.module, this.standby]) if (M) M._player_set_muted_voices(mask);
   }
 
   // A VGM file's chip samples at the context's rate (the module converts
@@ -110,6 +154,30 @@ class SongPlayer extends AudioWorkletProcessor {
     M._free(at);
     const from = M._player_converted_samples() >> 1;
     return M.HEAP16.slice(from, from + n);
+  }
+
+  // The edited song is playing (or could not be loaded): the page learns
+  // when, by Date.now(), the clock it shares.
+  reloaded(ok) {
+    if (ok) this.passSamples = this.reloading.passSamples;
+    this.port.postMessage({ type: 'reloaded', song: this.song, ok,
+      ms: this.clock() - this.reloading.started, readyAfter: Date.now() - this.reloading.sent,
+      caughtUp: Boolean(this.reloading.caughtUp) });
+    this.reloading = null;
+    this.report();
+  }
+
+  // One stretch of the second instance's run to where the song is heard;
+  // when it is there, it plays from this quantum on and the first waits.
+  catchUpReload() {
+    const next = this.reloading.module;
+    const target = this.module._player_position();
+    next._player_seek(Math.min(target, next._player_machine_position() + RELOAD_STRETCH));
+    if (next._player_machine_position() < target) return;
+    this.reloading.caughtUp = true;
+    this.standby = this.module;
+    this.module = next;
+    this.reloaded(true);
   }
 
   position() {
@@ -162,6 +230,7 @@ class SongPlayer extends AudioWorkletProcessor {
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (this.reloading) this.catchUpReload();
     if (this.seek && this.catchUp()) {
       out.fill(0);
       return true;
