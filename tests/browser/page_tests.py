@@ -182,8 +182,18 @@ class VoicesTest(PageTest):
         classes = self.page.script(
             "return [...document.querySelectorAll('#legend li')].map((li) => li.className)")
         self.assertEqual(sum(c == "voice-silent" for c in classes), len(classes) - 1)
-        self.legend_button(6, "solo").click()
-        self.page.wait_until(lambda: self.page.state()["worklet"]["muted"] == 0)
+        self.legend_button(6, "mute").click()
+        self.page.wait_until(lambda: self.page.state()["worklet"]["muted"] == 0x7FF)
+        # Another song starts with every voice.
+        self.page.script("document.getElementById('play').click()")
+        self.open_files(EXAMPLES / "canon2.scr")
+        self.assertEqual(self.page.script("return window.scrPage.voicesMuted()"), 0)
+        self.assertEqual(self.page.script(
+            "return document.querySelectorAll('#legend [aria-pressed=true]').length"), 0)
+        self.page.script("document.getElementById('play').click()")
+        self.page.wait_until(lambda: self.page.state()["song"] == "canon2.scr"
+                             and self.page.state()["playing"]
+                             and self.page.state()["worklet"]["muted"] == 0)
         self.page.script("document.getElementById('play').click()")
 
 

@@ -576,8 +576,10 @@ function drawRoll() {
 const SHARING_VOICE = 7;
 
 // Mute and solo: what plays changes at once, the meters show each voice.
+// The worklet takes the mask whatever it plays (an edited song may reach
+// it before the page counts it as there).
 const voiceControls = new VoiceControls(VOICES, (mask) => {
-  if (audio && state.song?.inWorklet) audio.node.port.postMessage({ type: 'voices', muted: mask });
+  if (audio) audio.node.port.postMessage({ type: 'voices', muted: mask });
 });
 
 // ---- The editor's songs.

@@ -20,14 +20,17 @@ export class VoiceControls {
     this.items = new Map();  // voice: { mute, solo, level }
   }
 
-  // A new song: every voice sounds again (an edit of the song keeps what
-  // is muted and soloed).
+  // A new song: every voice sounds again; the editor's edit of the song
+  // open (the same name) keeps what is muted and soloed.
   start(song) {
     if (this.song === song) return;
+    const edit = song.edited && this.song && this.song.name === song.name;
     this.song = song;
-    if (song.edited) return;
+    if (edit) return;
+    const before = this.mask();
     this.muted.clear();
     this.soloed.clear();
+    if (before !== 0) this.changed(0);
   }
 
   // The voices left out: those muted, and while any is soloed, those not.
