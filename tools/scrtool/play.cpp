@@ -8,7 +8,8 @@
 //
 // elapsed song time, the length of one pass, the pass playing and the
 // voices holding a note (0-9, a for 10); -q shows none of it, and -v
-// first shows the settings in use.
+// first shows the settings in use. --mute and --solo leave voices out of
+// the chip's sum, as for render.
 #include <unistd.h>
 
 #include <atomic>

@@ -3,7 +3,9 @@
 // chosen rate, or the chip's register stream as VGM, by OUT's extension or
 // --type (WAV for standard output, -, unless --type names another). A
 // progress bar goes to standard error when that is a terminal (not with
-// -q); -v first shows the settings in use.
+// -q); -v first shows the settings in use. --mute and --solo leave voices
+// out of the chip's sum, --stems writes each voice alone to a file of its
+// own (rendering/voices.h), for sound output only.
 //
 // What is rendered is chosen by what the input holds, whatever its name:
 // a VGM file ("Vgm ", or gzip for .vgz) is played through the chip core
