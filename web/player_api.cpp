@@ -1,7 +1,8 @@
 // What the page's audio worklet asks of the C++: a song machine playing
 // one song, a render quantum at a time, from any point of the song, at
 // the chip's own rate or converted to the rate the audio context runs at
-// (audio/resampler.h). Seeking back starts a machine afresh on the song's
+// (audio/resampler.h), with the voices the page mutes left out of the
+// chip's sum and each voice's level metered. Seeking back starts a machine afresh on the song's
 // image and runs it to the point, so every position sounds exactly as
 // playing up to it would.
 #include <emscripten/emscripten.h>
@@ -14,6 +15,7 @@
 #include "audio/resampler.h"
 #include "chip/chip_rate.h"
 #include "machine/song_machine.h"
+#include "rendering/voices.h"
 #include "songinput/input_file.h"
 
 namespace {
@@ -48,9 +50,16 @@ uint64_t heard_position() {
   return converted_from + uint64_t(double(handed_out) * chip::SAMPLE_RATE / context_rate);
 }
 
+// The voices left out of the sum (a bit per voice), and the meters: kept
+// across the machines a seek starts.
+uint16_t muted_voices = 0;
+uint16_t peaks[chip::Chip::VOICES] = {};
+
 bool start() {
   machine_now.reset();  // one machine at a time: the host platform is one PC
   machine_now = std::make_unique<machine::SongMachine>(true);
+  machine_now->port().set_muted_voices(muted_voices);
+  machine_now->port().set_voice_meters(true);
   if (machine_now->start_song(song.data(), song.size())) return true;
   machine_now.reset();
   return false;
@@ -130,6 +139,34 @@ EMSCRIPTEN_KEEPALIVE int player_convert_samples(int16_t* at, int n) {
 
 // Where the samples player_convert_samples() made are.
 EMSCRIPTEN_KEEPALIVE const int16_t* player_converted_samples() { return samples.data(); }
+
+// Leaves the voices of `mask` (a bit per voice, the song's voice numbers)
+// out of the chip's sum from the next sample on; 0 if the mask names a
+// voice past the last.
+EMSCRIPTEN_KEEPALIVE int player_set_muted_voices(int mask) {
+  if (mask < 0 || mask > rendering::ALL_VOICES) return 0;
+  muted_voices = uint16_t(mask);
+  if (machine_now) machine_now->port().set_muted_voices(muted_voices);
+  return 1;
+}
+
+// The voices left out of the sum now.
+EMSCRIPTEN_KEEPALIVE int player_muted_voices() { return muted_voices; }
+
+// The voices player_voice_peaks() meters.
+EMSCRIPTEN_KEEPALIVE int player_voice_count() { return int(chip::Chip::VOICES); }
+
+// Each voice's loudest output since the last call, 0 to 32767 at the
+// weight it adds to the sum (muted voices too), voice 0 first: the
+// address of chip::Chip::VOICES 16-bit levels.
+EMSCRIPTEN_KEEPALIVE const uint16_t* player_voice_peaks() {
+  if (machine_now) {
+    machine_now->port().take_voice_peaks(peaks);
+  } else {
+    std::fill(std::begin(peaks), std::end(peaks), uint16_t{0});
+  }
+  return peaks;
+}
 
 // Moves the song to chip sample `sample`; 0 if the song cannot be loaded.
 EMSCRIPTEN_KEEPALIVE int player_seek(double sample) {

@@ -198,6 +198,10 @@ class EditorTest(PageTest):
         self.d.find_element(By.ID, "play").click()
         rate = self.page.wait_until(lambda: (self.page.state()["audio"] or {}).get("sampleRate"))
         self.page.wait_script("window.scrPage.timeSeek(args[0]).then(() => done())", 10 * rate)
+        # A voice muted in the legend stays muted in the edited song that
+        # the second instance takes over.
+        self.d.find_element(By.CSS_SELECTOR, "#legend li[data-voice='1'] .voice-mute").click()
+        self.page.wait_until(lambda: self.page.state()["worklet"]["muted"] == 1 << 1)
         before = self.page.state()
         edits = self.edits()
         self.page.script("document.getElementById('editor-grid').focus()")
@@ -206,6 +210,10 @@ class EditorTest(PageTest):
         s = self.page.wait_until(lambda: (lambda s: s if s["samples"] > before["samples"] else None)(
             self.page.state()))
         self.assertTrue(s["playing"])
+        self.assertEqual(s["worklet"]["muted"], 1 << 1)
+        self.assertEqual(self.d.find_element(
+            By.CSS_SELECTOR, "#legend li[data-voice='1'] .voice-mute").get_attribute("aria-pressed"),
+            "true")
         self.assertLess(s["samples"], before["samples"] + 2 * rate)  # not started again
         self.assertGreater(s["passTicks"], before["passTicks"])
         self.d.find_element(By.ID, "play").click()

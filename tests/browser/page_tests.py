@@ -63,6 +63,28 @@ class PageTest(unittest.TestCase):
             "\n".join(str(p) for p in paths))
         self.page.wait_until(lambda: self.page.script("return window.scrPage.opened"))
 
+    def offline_against(self, name, host, frames):
+        """The worklet's offline render of `frames` samples of the song
+        open against the host's WAV `host` (served as reference/NAME): the
+        length, the first sample that differs (-1 for none) and the
+        loudest."""
+        (self.page.reference / name).write_bytes(host)
+        # The offline render compares itself against the host's samples in
+        # the page and tells where the first one differs.
+        return self.page.wait_script("""
+            const host = new Int16Array(await (await fetch('reference/' + args[0]))
+                .arrayBuffer().then((b) => b.slice(args[1])));
+            const page = await window.scrPage.renderOffline(args[2]);
+            let first = -1;
+            for (let i = 0; i < page.length; ++i) {
+              if (page[i] !== host[i]) { first = i; break; }
+            }
+            let loud = 0;
+            for (const s of page) loud = Math.max(loud, Math.abs(s));
+            done({ length: page.length, first, loud,
+                   page: first < 0 ? 0 : page[first], host: first < 0 ? 0 : host[first] });
+        """, name, host.index(b"data") + 8, frames)
+
     def song_file(self, name, data):
         path = self.tmp / name
         path.write_bytes(data)
@@ -80,25 +102,10 @@ class RenderTest(PageTest):
                 r = run(BIN / "scrtool", "render", "--rate", "native", EXAMPLES / song, wav)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 host = wav.read_bytes()
-                (self.page.reference / wav.name).write_bytes(host)
                 self.open_files(EXAMPLES / song)
                 frames = self.page.state()["passSamples"]
                 self.assertEqual(frames * 2, len(host) - host.index(b"data") - 8)
-                # The offline render compares itself against the host's
-                # samples in the page and tells where the first one differs.
-                result = self.page.wait_script("""
-                    const host = new Int16Array(await (await fetch('reference/' + args[0]))
-                        .arrayBuffer().then((b) => b.slice(args[1])));
-                    const page = await window.scrPage.renderOffline(args[2]);
-                    let first = -1;
-                    for (let i = 0; i < page.length; ++i) {
-                      if (page[i] !== host[i]) { first = i; break; }
-                    }
-                    let loud = 0;
-                    for (const s of page) loud = Math.max(loud, Math.abs(s));
-                    done({ length: page.length, first, loud,
-                           page: first < 0 ? 0 : page[first], host: first < 0 ? 0 : host[first] });
-                """, wav.name, host.index(b"data") + 8, frames)
+                result = self.offline_against(wav.name, host, frames)
                 self.assertNotIn("error", result)
                 self.assertEqual(result["length"], frames)
                 self.assertEqual(result["first"], -1,
@@ -114,6 +121,80 @@ class RenderTest(PageTest):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.page.driver.find_element(By.ID, "save-vgm").click()
                 self.assertEqual(self.page.downloaded(vgm.name), vgm.read_bytes())
+
+
+class VoicesTest(PageTest):
+    """Mute and solo from the legend, as scrtool render --mute and --solo
+    leave voices out: sample for sample through the worklet, byte for
+    byte in the saved WAV, at once while playing; a level meter per voice
+    from the module; what the rhythm voices share, said."""
+
+    def legend_button(self, voice, what):
+        return self.page.driver.find_element(
+            By.CSS_SELECTOR, f"#legend li[data-voice='{voice}'] .voice-{what}")
+
+    def host_wav(self, name, *options):
+        wav = self.tmp / name
+        r = run(BIN / "scrtool", "render", "--rate", "native", *options,
+                EXAMPLES / "rhythm.scr", wav)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return wav.read_bytes()
+
+    def test_mute_and_solo_leave_voices_out_as_scrtool_does(self):
+        self.open_files(EXAMPLES / "rhythm.scr")
+        voices = self.page.script(
+            "return [...document.querySelectorAll('#legend li')].map((li) => li.dataset.voice)")
+        self.assertIn("8", voices)
+        note = self.page.driver.find_element(By.ID, "voice-note").text
+        self.assertIn("the tom-tom (8) and the cymbal (9) those of channel 8", note)
+        frames = self.page.state()["passSamples"]
+        # (options of scrtool render, the buttons pressed to get there)
+        for options, presses in [(["--solo", "8"], [(8, "solo")]),
+                                 (["--mute", "8"], [(8, "solo"), (8, "mute")]),
+                                 (["--solo", "0,8", "--mute", "8"], [(0, "solo"), (8, "solo")])]:
+            with self.subTest(options=options):
+                for voice, what in presses:
+                    self.legend_button(voice, what).click()
+                name = "rhythm" + "".join(options).replace("-", "_").replace(",", "_") + ".wav"
+                host = self.host_wav(name, *options)
+                result = self.offline_against(name, host, frames)
+                self.assertEqual(result["length"], frames)
+                self.assertEqual(result["first"], -1,
+                                 f"sample {result['first']}: page {result['page']}, "
+                                 f"host {result['host']}")
+                self.assertGreater(result["loud"], 100)
+        # The saved WAV leaves out what is muted now (voice 8), as heard.
+        self.page.driver.find_element(By.ID, "save-wav").click()
+        self.assertEqual(self.page.downloaded("rhythm.wav"),
+                         self.host_wav("muted.wav", "--solo", "0"))
+
+    def test_while_playing_the_worklet_takes_them_and_meters_each_voice(self):
+        self.open_files(EXAMPLES / "rhythm.scr")
+        self.page.script("document.getElementById('play').click()")
+        self.page.wait_until(lambda: self.page.state()["seconds"] > 1)
+        self.page.wait_until(lambda: any(self.page.script(
+            "return [...document.querySelectorAll('#legend meter')].map((m) => m.value)")))
+        self.legend_button(6, "solo").click()
+        muted = 0x7FF & ~(1 << 6)
+        self.page.wait_until(lambda: self.page.state()["worklet"]["muted"] == muted)
+        # A muted voice's meter still moves: it shows what the voice plays.
+        self.page.wait_until(lambda: max(self.page.state()["worklet"]["peaks"][:6]) > 0)
+        classes = self.page.script(
+            "return [...document.querySelectorAll('#legend li')].map((li) => li.className)")
+        self.assertEqual(sum(c == "voice-silent" for c in classes), len(classes) - 1)
+        self.legend_button(6, "mute").click()
+        self.page.wait_until(lambda: self.page.state()["worklet"]["muted"] == 0x7FF)
+        # Another song starts with every voice.
+        self.page.script("document.getElementById('play').click()")
+        self.open_files(EXAMPLES / "canon2.scr")
+        self.assertEqual(self.page.script("return window.scrPage.voicesMuted()"), 0)
+        self.assertEqual(self.page.script(
+            "return document.querySelectorAll('#legend [aria-pressed=true]').length"), 0)
+        self.page.script("document.getElementById('play').click()")
+        self.page.wait_until(lambda: self.page.state()["song"] == "canon2.scr"
+                             and self.page.state()["playing"]
+                             and self.page.state()["worklet"]["muted"] == 0)
+        self.page.script("document.getElementById('play').click()")
 
 
 class VgmTest(PageTest):

@@ -4,6 +4,7 @@
 // module's; this file only moves bytes and paints.
 import createScrModule from './scrweb.js';
 import { readTimeline, paintRoll, paintPlayhead, tickOfX, voicesPlaying } from './roll.js';
+import { VoiceControls } from './voices.js';
 import { entriesOf, Playlist } from './playlist.js';
 import { mediaSession } from './media_session.js';
 import { saveInWorker } from './save.js';
@@ -118,6 +119,7 @@ function fromWorklet(m) {
     state.playing = m.playing;
     state.reports += 1;
     state.worklet = m;
+    if (m.peaks) voiceControls.showLevels(m.peaks);
     showPosition();
   } else if (m.type === 'ended') {
     state.playing = false;
@@ -140,7 +142,7 @@ function openMessage(song, loop, play) {
       transfer: [samples.buffer] };
   }
   return { message: { type: 'open', song: song.id, bytes: song.bytes,
-    passSamples: song.passSamples, loop, play } };
+    passSamples: song.passSamples, loop, play, muted: voiceControls.mask() } };
 }
 
 // Plays the open song. A second click while the first still sets up the
@@ -410,7 +412,7 @@ function openSong(name, bytes, edited = 0) {
   $('verdict').className = state.valid ? '' : 'invalid';
   $('listing').textContent = lines.join('\n');
 
-  const song = { id: edited || ++state.opened, name, path, bytes,
+  const song = { id: edited || ++state.opened, name, path, bytes, edited: Boolean(edited),
     passSamples: call('page_pass_samples', path, 1).result };
   state.song = song;
   if (!edited) state.samples = 0;
@@ -559,16 +561,26 @@ function drawRoll() {
   painted.height = roll.height;
   painted.getContext('2d').drawImage(roll, 0, 0);
   song.painted = painted;
-  $('legend').replaceChildren(...voicesPlaying(t).map((v) => {
-    const li = document.createElement('li');
-    const swatch = document.createElement('span');
-    swatch.className = 'swatch';
-    swatch.style.background = '#' + voices[v].colour.toString(16).padStart(6, '0');
-    swatch.setAttribute('aria-hidden', 'true');
-    li.append(swatch, 'voice ' + v + (voices[v].name ? ' ' + voices[v].name : ''));
-    return li;
-  }));
+  voiceControls.start(song);
+  voiceControls.clear();
+  const shares = t.rhythm ? M.UTF8ToString(M._page_shared_operators()) : '';
+  $('legend').replaceChildren(...voicesPlaying(t).map((v) => voiceControls.item(v,
+    'voice ' + v + (voices[v].name ? ' ' + voices[v].name : ''), voices[v].colour,
+    t.rhythm && v >= SHARING_VOICE ? shares : '')));
+  $('voice-note').hidden = !shares;
+  $('voice-note').textContent = shares ? 'Mute (M) and solo (S) leave voices out of the sum; ' +
+    shares + '.' : '';
 }
+
+// The rhythm voices that share a channel's operators: 7 to 10.
+const SHARING_VOICE = 7;
+
+// Mute and solo: what plays changes at once, the meters show each voice.
+// The worklet takes the mask whatever it plays (an edited song may reach
+// it before the page counts it as there).
+const voiceControls = new VoiceControls(VOICES, (mask) => {
+  if (audio) audio.node.port.postMessage({ type: 'voices', muted: mask });
+});
 
 // ---- The editor's songs.
 
@@ -648,7 +660,10 @@ async function saveOutput(entry, ext, type) {
   $('save-progress').hidden = false;
   $('save-bar').value = 0;
   $('save-message').textContent = 'Saving ' + name + '...';
-  saving = saveInWorker(wasmBytes, { entry, name: song.name, bytes: song.bytes, ext },
+  // A sound file leaves out the voices muted, as heard; the register
+  // stream and the MIDI file hold every voice.
+  const muted = ext === 'wav' ? voiceControls.mask() : 0;
+  saving = saveInWorker(wasmBytes, { entry, name: song.name, bytes: song.bytes, ext, muted },
     (done, total) => { $('save-bar').value = total ? done / total : 0; });
   const result = await saving.done;
   saving = null;
@@ -822,6 +837,7 @@ window.scrPage = {
   renderOffline,
   nativeRate: () => M._page_native_rate(),
   audioNode: () => audio.node,
+  voicesMuted: () => voiceControls.mask(),
   // Seeks the playing worklet to `sample` and says how long it took.
   timeSeek: (sample) => ask(audio.node, { type: 'seek', sample }, 'seeked'),
   benchWorklet: (quanta) => ask(audio.node, { type: 'bench', quanta }, 'bench'),

@@ -70,7 +70,7 @@ function streamedFile(M, path) {
 }
 
 onmessage = async (e) => {
-  const { wasm, entry, name, bytes, ext } = e.data;
+  const { wasm, entry, name, bytes, ext, muted } = e.data;
   const printed = [];
   let last = 0;
   const M = await createScrModule({
@@ -91,7 +91,10 @@ onmessage = async (e) => {
   const dot = name.lastIndexOf('.');
   const out = '/out/' + (dot > 0 ? name.slice(0, dot) : name) + '.' + ext;
   const file = streamedFile(M, out);
-  const status = M.ccall(entry, 'number', ['string', 'string'], [name, out]);
+  // A rendering takes the voices to leave out too.
+  const status = entry === 'page_render'
+    ? M.ccall(entry, 'number', ['string', 'string', 'number'], [name, out, muted || 0])
+    : M.ccall(entry, 'number', ['string', 'string'], [name, out]);
   const head = file.finish();
   if (status !== 0 || !head) {
     postMessage({ type: 'done', lines: status !== 0 ? printed : ['Could not save: ' + out] });

@@ -3,7 +3,7 @@
 // not answer. Online it takes the network's file first, so a new build is
 // seen at once, and keeps that copy.
 const CACHE = 'fm-song-player';
-const FILES = ['./', 'index.html', 'page.css', 'page.js', 'roll.js', 'playlist.js',
+const FILES = ['./', 'index.html', 'page.css', 'page.js', 'roll.js', 'voices.js', 'playlist.js',
   'media_session.js', 'save.js', 'save_worker.js', 'worklet.js', 'scrweb.js', 'scrweb.wasm',
   'editor.js', 'instruments.js', 'keyboard.js',
   'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png',

@@ -3,8 +3,9 @@
 // chip's own rate when the context runs at it, else converted by the
 // module to the rate the context runs at. The page sends it the module's
 // bytes (a worklet cannot fetch), the song, and play, pause, seek and
-// loop; it sends back where the song stands, about twenty times a second,
-// with the number of the song that the page gave it.
+// loop, and the voices to leave out; it sends back where the song stands
+// and each voice's level, about twenty times a second, with the number of
+// the song that the page gave it.
 import createScrModule from './scrweb.js';
 
 // The module's loader names its .wasm file by URL, which a worklet's
@@ -63,7 +64,10 @@ class SongPlayer extends AudioWorkletProcessor {
       this.step = module._page_native_rate() / this.rate;
       this.port.postMessage({ type: 'ready' });
       return instance();
-    }).then((module) => { this.standby = module; });
+    }).then((module) => {
+      this.standby = module;
+      module._player_set_muted_voices(this.module._player_muted_voices());
+    });
   }
 
   receive(m) {
@@ -79,6 +83,8 @@ class SongPlayer extends AudioWorkletProcessor {
         if (!this.vgm) {
           M.FS.writeFile('/playing.scr', m.bytes);
           ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+          this.mute(m.muted || 0);
+          M._player_voice_peaks();  // the meters start from this song
         }
         this.seek = null;
         this.made = 0;          // output frames since the song opened
@@ -126,8 +132,15 @@ class SongPlayer extends AudioWorkletProcessor {
         this.catchUp();
         break;
       case 'loop': this.loop = m.on; break;
+      case 'voices': this.mute(m.muted); break;
       case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
     }
+  }
+
+  // The voices left out, in both instances of the module: an edited song
+  // that the second one takes over plays with them left out too.
+  mute(mask) {
+    for (const M of [this.module, this.standby]) if (M) M._player_set_muted_voices(mask);
   }
 
   // A VGM file's chip samples at the context's rate (the module converts
@@ -185,11 +198,20 @@ class SongPlayer extends AudioWorkletProcessor {
     return false;
   }
 
+  // Each voice's loudest output since the last report, from the module's
+  // meters (none for a VGM file, which plays as its samples).
+  peaks() {
+    if (this.vgm || !this.module) return null;
+    const at = this.module._player_voice_peaks() >> 1;
+    return Array.from(this.module.HEAP16.subarray(at, at + this.module._player_voice_count()));
+  }
+
   report() {
     this.port.postMessage({
       type: 'position', song: this.song, samples: this.position(), playing: this.playing,
       busy: this.busy, quanta: this.quanta, slowest: this.slowest,
-      timer: globalThis.performance ? 'performance.now' : 'Date.now',
+      timer: globalThis.performance ? 'performance.now' : 'Date.now', peaks: this.peaks(),
+      muted: this.module ? this.module._player_muted_voices() : 0,
     });
     this.busy = 0;
     this.quanta = 0;
