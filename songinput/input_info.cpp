@@ -18,13 +18,14 @@ namespace {
 
 // The score model's summary of the score or bank, as text or JSON; none
 // when the model does not read it.
-bool summary_of(const InputFile& file, bool score, std::string* text, Json* j) {
+bool summary_of(const InputFile& file, bool score, const scoremodel::Bank* bank, std::string* text,
+                Json* j) {
   std::string why;
   if (score) {
     scoremodel::Score s;
     if (!scoremodel::read_score(file.bytes.data(), file.bytes.size(), &s, &why)) return false;
-    *text = scoremodel::score_summary_text(s, nullptr);
-    *j = scoremodel::score_summary_json(s, nullptr);
+    *text = scoremodel::score_summary_text(s, bank);
+    *j = scoremodel::score_summary_json(s, bank);
   } else {
     scoremodel::Bank b;
     if (!b.read(file.bytes.data(), file.bytes.size(), &why)) return false;
@@ -34,11 +35,12 @@ bool summary_of(const InputFile& file, bool score, std::string* text, Json* j) {
   return true;
 }
 
-bool print_score_or_bank(const std::string& path, const InputFile& file, bool json) {
+bool print_score_or_bank(const std::string& path, const InputFile& file, bool json,
+                         const scoremodel::Bank* bank) {
   const bool score = file.kind == InputKind::score;
   std::string summary_text;
   Json summary;
-  const bool summarized = summary_of(file, score, &summary_text, &summary);
+  const bool summarized = summary_of(file, score, bank, &summary_text, &summary);
   const std::string song = hostio::stem(path) + ".scr";
   const std::string how =
       score ? "rolconv " + path + " " + song + " BANK.bnk" : "rolconv SCORE.rol SONG.scr " + path;
@@ -78,11 +80,12 @@ bool print_score_or_bank(const std::string& path, const InputFile& file, bool js
 
 }  // namespace
 
-bool print_input_info(const std::string& path, const InputFile& file, bool json) {
+bool print_input_info(const std::string& path, const InputFile& file, bool json,
+                      const scoremodel::Bank* bank) {
   switch (file.kind) {
     case InputKind::vgm: return print_vgm_info(path, file, json);
     case InputKind::score:
-    case InputKind::bank: return print_score_or_bank(path, file, json);
+    case InputKind::bank: return print_score_or_bank(path, file, json, bank);
     case InputKind::song: break;
   }
   return print_song_info(path, file, json);
