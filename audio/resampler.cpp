@@ -10,6 +10,10 @@ namespace {
 constexpr size_t CHUNK = 4096;
 }  // namespace
 
+struct Resampler::State {
+  soxr_t soxr;
+};
+
 Resampler::Resampler(double in_rate, double out_rate) {
   // No dither on the 16-bit output: the same input always gives the same
   // samples, and silence stays exactly zero.
@@ -22,15 +26,17 @@ Resampler::Resampler(double in_rate, double out_rate) {
     if (s) soxr_delete(s);
     return;
   }
-  soxr_ = s;
+  state_ = new State{s};
 }
 
 Resampler::~Resampler() {
-  if (soxr_) soxr_delete(soxr_);
+  if (!state_) return;
+  soxr_delete(state_->soxr);
+  delete state_;
 }
 
 void Resampler::process(const int16_t* in, size_t n, std::vector<int16_t>& out) {
-  if (!soxr_) return;
+  if (!state_) return;
   // soxr may take only part of the input when its output is full, so go
   // round until all of it is in.
   while (n > 0) {
@@ -38,7 +44,7 @@ void Resampler::process(const int16_t* in, size_t n, std::vector<int16_t>& out) 
     out.resize(at + CHUNK);
     size_t used = 0;
     size_t made = 0;
-    if (soxr_process(soxr_, in, n, &used, out.data() + at, CHUNK, &made)) {
+    if (soxr_process(state_->soxr, in, n, &used, out.data() + at, CHUNK, &made)) {
       out.resize(at);
       return;
     }
@@ -50,12 +56,12 @@ void Resampler::process(const int16_t* in, size_t n, std::vector<int16_t>& out) 
 }
 
 void Resampler::flush(std::vector<int16_t>& out) {
-  if (!soxr_) return;
+  if (!state_) return;
   for (;;) {
     const size_t at = out.size();
     out.resize(at + CHUNK);
     size_t made = 0;
-    soxr_process(soxr_, nullptr, 0, nullptr, out.data() + at, CHUNK, &made);
+    soxr_process(state_->soxr, nullptr, 0, nullptr, out.data() + at, CHUNK, &made);
     out.resize(at + made);
     if (made == 0) return;
   }

@@ -3,19 +3,16 @@
 // Input goes in as it is made and output comes out as the filter has it
 // ready; flush() drains the tail at the end of a rendering.
 //
-// The converter is libsoxr's at its high-quality setting, without dither
-// (resampler.cpp). A build without libsoxr (the web page's, which plays
-// and saves the chip's own rate) links resampler_none.cpp instead, where
-// no converter can be set up: ok() is false and nothing comes out, so the
-// one sound output refuses any rate but the chip's.
+// The host's converter is libsoxr's at its high-quality setting, without
+// dither (resampler.cpp). The web build, which has no libsoxr, links our
+// own windowed-sinc converter instead (resampler_sinc.cpp); the tests hold
+// both to the same pitch, length, timing and purity.
 #ifndef AUDIO_RESAMPLER_H
 #define AUDIO_RESAMPLER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-struct soxr;
 
 namespace audio {
 
@@ -27,7 +24,7 @@ class Resampler {
   Resampler& operator=(const Resampler&) = delete;
 
   // False if the converter could not be set up (then nothing comes out).
-  bool ok() const { return soxr_ != nullptr; }
+  bool ok() const { return state_ != nullptr; }
 
   // Feeds `n` input samples and appends whatever output is ready to `out`.
   void process(const int16_t* in, size_t n, std::vector<int16_t>& out);
@@ -35,7 +32,8 @@ class Resampler {
   void flush(std::vector<int16_t>& out);
 
  private:
-  soxr* soxr_ = nullptr;
+  struct State;  // the converter's own, in its source file
+  State* state_ = nullptr;
 };
 
 }  // namespace audio

@@ -8,8 +8,6 @@
 // truncated.
 static_assert(PLATFORM_HEAP_SIZE <= 0xFFFF, "a loaded song's size is 16 bits");
 
-bool song_size_loads(uint32_t size) { return size >= 1 && size <= PLATFORM_HEAP_SIZE; }
-
 uint8_t* song_load(const char* path, uint16_t* size) {
   const int16_t file = platform_file_open(path);
   if (file < 0) {

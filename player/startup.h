@@ -15,6 +15,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform_memory.h"
+
 // The fixed values of scrplay.
 #define SCRPLAY_SONG_FILE "canon2.scr"
 #define SCRPLAY_LOAD_FAILED_TEXT "Couldn't load song.\n"
@@ -30,8 +32,9 @@ enum : uint8_t {
 };
 // The player's load rule: a song of `size` bytes loads when it is not
 // empty and fits the one heap buffer (1 to PLATFORM_HEAP_SIZE bytes).
-// Every program that says whether the player would load a file asks this.
-bool song_size_loads(uint32_t size);
+// Every program that says whether the player would load a file asks this;
+// it is inline so that asking it links none of the loading itself.
+inline bool song_size_loads(uint32_t size) { return size >= 1 && size <= PLATFORM_HEAP_SIZE; }
 
 // Reads the file at `path` whole into one new heap buffer and returns it,
 // with its length in *size (path, size, in this order); null, *size

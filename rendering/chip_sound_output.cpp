@@ -2,11 +2,57 @@
 #include "rendering/chip_sound_output.h"
 
 #include "hostio/file_name.h"
+#include "rendering/voices.h"
 
 namespace rendering {
 
 std::string title_for(const std::string& given, const std::string& input_path) {
   return given.empty() ? hostio::stem(input_path) : given;
+}
+
+namespace {
+
+// `pass` into the file at `path`.
+RenderOutcome sound_file(const std::string& path, uint16_t muted, const SoundPass& pass,
+                         const std::function<void(double)>& progress) {
+  soundfiles::OutputFile out;
+  if (!out.open(path)) return render_failure(RenderFailure::output, out.error());
+  RenderOutcome outcome = pass(out, muted, progress);
+  if (!out.close() && outcome.ok) outcome = render_failure(RenderFailure::output, out.error());
+  return outcome;
+}
+
+}  // namespace
+
+RenderOutcome render_sound_files(const RenderSettings& settings, uint16_t voices, double seconds,
+                                 const SoundPass& pass) {
+  const auto report = [&settings](double before, double total) {
+    return [&settings, before, total](double done) {
+      if (settings.progress) settings.progress(before + done, total);
+    };
+  };
+  if (!settings.stems)
+    return sound_file(settings.out_path, settings.muted_voices, pass, report(0, seconds));
+  const uint16_t stems = voices & ALL_VOICES & uint16_t(~settings.muted_voices);
+  if (stems == 0)
+    return settings_failure(SettingsFault::no_stems,
+                            "every voice of the input is muted: there is no stem to write");
+  unsigned count = 0;
+  for (uint16_t rest = stems; rest; rest &= uint16_t(rest - 1)) ++count;
+  RenderOutcome outcome;
+  std::vector<std::string> written;
+  unsigned done = 0;
+  for (unsigned v = 0; v < 16; ++v) {
+    if (!((stems >> v) & 1)) continue;
+    const std::string path = stem_path(settings.out_path, v);
+    outcome = sound_file(path, uint16_t(ALL_VOICES & ~(1u << v)), pass,
+                         report(done * seconds, count * seconds));
+    if (!outcome.ok) return outcome;
+    written.push_back(path);
+    ++done;
+  }
+  outcome.stems = std::move(written);
+  return outcome;
 }
 
 bool ChipSoundOutput::failed(const std::string& why) {

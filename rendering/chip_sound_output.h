@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,20 @@ namespace rendering {
 // A rendering's title: `given`, or else the input file's name without its
 // folder and extension.
 std::string title_for(const std::string& given, const std::string& input_path);
+
+// A sound rendering into `out` with the voices `muted` left out of the
+// chip's sum (a bit per voice), telling `progress` the seconds it has
+// rendered.
+using SoundPass = std::function<RenderOutcome(soundfiles::OutputFile& out, uint16_t muted,
+                                              const std::function<void(double)>& progress)>;
+
+// The sound files a rendering asks for, each made by `pass` in a file it
+// opens and closes: out_path with the settings' muted voices, or with
+// stems one file per voice of `voices` (a bit per voice) not muted, with
+// every other voice muted. `seconds` is what one pass covers, for the
+// settings' progress display.
+RenderOutcome render_sound_files(const RenderSettings& settings, uint16_t voices, double seconds,
+                                 const SoundPass& pass);
 
 class ChipSoundOutput {
  public:

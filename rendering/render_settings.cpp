@@ -1,6 +1,7 @@
 // The one check of a rendering's settings.
 #include "rendering/render_settings.h"
 
+#include "rendering/voices.h"
 #include "songtime/limits.h"
 
 namespace rendering {
@@ -38,7 +39,17 @@ RenderOutcome check_settings(const RenderSettings& settings, soundfiles::OutputK
     if (settings.dac)
       return settings_failure(F::dac_on_vgm,
                               "the DAC's rounding applies to sound output, not to VGM");
+    if (settings.muted_voices != 0 || settings.stems)
+      return settings_failure(F::voices_on_vgm,
+                              "muted voices and stems apply to sound output, not to VGM, "
+                              "which holds the register writes of every voice");
   }
+  if (settings.muted_voices & ~ALL_VOICES)
+    return settings_failure(F::voice_range, "a muted voice is past voice 10: voices are 0-10");
+  if (settings.stems && settings.out_path == "-")
+    return settings_failure(F::stems_to_stream,
+                            "stems are files of their own, named after the output file: "
+                            "not standard output");
   if (settings.seconds > 0 && settings.loops > 0)
     return settings_failure(F::length_twice, "a length is set both in seconds and in loops");
   if (kind != soundfiles::OutputKind::vgm) {

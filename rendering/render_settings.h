@@ -32,6 +32,13 @@ struct RenderSettings {
   int rate = DEFAULT_RATE;              // WAV/FLAC; NATIVE_RATE: the chip's own rate
   std::string title;  // empty: the input file's name, without folder and extension
   bool dac = false;   // WAV/FLAC: the output through the chip's DAC rounding
+  // WAV/FLAC: the voices left out of the chip's sum, a bit per voice
+  // (voices.h); the others sound exactly as in the mix.
+  uint16_t muted_voices = 0;
+  // WAV/FLAC: instead of out_path, one file per voice of the input (a
+  // song's mode, or every voice of a VGM file) that is not muted, at
+  // stem_path(out_path, voice), each with every other voice muted.
+  bool stems = false;
   // Called now and then with the seconds rendered so far and the
   // seconds the rendering will cover, for a progress display.
   std::function<void(double done, double total)> progress;
@@ -60,19 +67,24 @@ enum class SettingsFault {
   passes_too_long,  // the passes asked for (one by default) last more than a day
   fade_too_long,    // a fade longer than the rendering
   no_samples,       // a length that rounds to no samples
+  voices_on_vgm,    // muted voices or stems for VGM output, which holds every voice's writes
+  voice_range,      // a muted voice past the last (10)
+  stems_to_stream,  // stems with out_path "-": they are files of their own
+  no_stems,         // stems with every voice of the input muted
 };
 
 struct RenderOutcome {
   bool ok = false;
   RenderFailure failure = RenderFailure::none;
   SettingsFault fault = SettingsFault::none;
-  std::string error;         // why not, when !ok
-  uint64_t end_cycles = 0;   // bus time at which the rendering ends
-  uint64_t frames = 0;       // frames written (WAV/FLAC) or VGM samples
-  int rate = 0;              // WAV/FLAC: the rate in the file's header
-  bool native = false;       // WAV/FLAC: the chip's samples as they are
-  bool looped = false;       // VGM: loop point set
-  uint64_t loop_cycles = 0;  // VGM: bus time of the loop point
+  std::string error;               // why not, when !ok
+  uint64_t end_cycles = 0;         // bus time at which the rendering ends
+  uint64_t frames = 0;             // frames written (WAV/FLAC) or VGM samples
+  int rate = 0;                    // WAV/FLAC: the rate in the file's header
+  bool native = false;             // WAV/FLAC: the chip's samples as they are
+  bool looped = false;             // VGM: loop point set
+  uint64_t loop_cycles = 0;        // VGM: bus time of the loop point
+  std::vector<std::string> stems;  // the stems' files, when asked for, in voice order
 };
 
 RenderOutcome render_failure(RenderFailure why, std::string error);

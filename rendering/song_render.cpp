@@ -9,6 +9,7 @@
 #include "platform/platform_memory.h"
 #include "player/startup.h"
 #include "rendering/chip_sound_output.h"
+#include "rendering/voices.h"
 #include "songdata/song_length.h"
 #include "songinput/input_file.h"
 #include "songtime/limits.h"
@@ -50,8 +51,11 @@ std::string cannot_load(const std::string& path) {
 }
 
 RenderOutcome render_sound(const RenderSettings& settings, const std::vector<uint8_t>& song,
-                           OutputKind kind, uint64_t end, OutputFile& out, const Progress& bar) {
+                           OutputKind kind, uint64_t end, uint16_t muted, OutputFile& out,
+                           const std::function<void(double)>& progress) {
   SongMachine machine(true);
+  // From the first sample: the chip keeps them across the start's reset.
+  machine.port().set_muted_voices(muted);
   if (!machine.start_song(song.data(), song.size()))
     return render_failure(RenderFailure::song, cannot_load(settings.input_path));
   machine.port().set_dac_rounding(settings.dac);
@@ -66,7 +70,7 @@ RenderOutcome render_sound(const RenderSettings& settings, const std::vector<uin
     const size_t n = size_t(std::min<uint64_t>(BLOCK, chip_samples - machine.samples()));
     machine.render(chip.data(), n);
     if (!sound.put(chip.data(), n)) return sound.failure();
-    bar.update(seconds_of(songtime::cycles_of_chip_samples(machine.samples())));
+    progress(seconds_of(songtime::cycles_of_chip_samples(machine.samples())));
   }
   if (!sound.close()) return sound.failure();
   return sound.outcome(end);
@@ -179,11 +183,18 @@ RenderOutcome render_song(const RenderSettings& settings) {
                             "the length rounds to no samples at " + std::to_string(rate) + " Hz");
   }
 
+  if (!vgm) {
+    const bool rhythm = song[SONG_RHYTHM_FLAG] != 0;
+    return render_sound_files(
+        settings, voices_of_mode(rhythm), seconds_of(end),
+        [&](OutputFile& out, uint16_t muted, const std::function<void(double)>& progress) {
+          return render_sound(settings, song, kind, end, muted, out, progress);
+        });
+  }
   OutputFile out;
   if (!out.open(settings.out_path)) return render_failure(RenderFailure::output, out.error());
-  const Progress bar{settings, seconds_of(end)};
-  RenderOutcome outcome = vgm ? render_vgm_output(settings, song, end, loop, out, bar)
-                              : render_sound(settings, song, kind, end, out, bar);
+  RenderOutcome outcome =
+      render_vgm_output(settings, song, end, loop, out, Progress{settings, seconds_of(end)});
   if (!out.close() && outcome.ok) outcome = render_failure(RenderFailure::output, out.error());
   return outcome;
 }

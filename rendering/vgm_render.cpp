@@ -2,6 +2,7 @@
 #include "rendering/vgm_render.h"
 
 #include "rendering/chip_sound_output.h"
+#include "rendering/voices.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 #include "vgmplay/vgm_input.h"
@@ -50,27 +51,29 @@ RenderOutcome render_vgm(const RenderSettings& settings) {
 
   const uint64_t chip_samples = vgmplay::played_length(stream, loops);
   const uint64_t end = songtime::cycles_of_chip_samples(chip_samples);
-  soundfiles::OutputFile out;
-  if (!out.open(settings.out_path)) return render_failure(RenderFailure::output, out.error());
-  ChipSoundOutput sound;
-  if (!sound.open(out, kind, settings.rate, end, 0, title_for(settings.title, settings.input_path)))
-    return sound.failure();
   const double total = songtime::seconds_of(end);
-  uint64_t done = 0;
-  bool ok = true;
-  vgmplay::play_vgm(
-      stream, loops,
-      [&](const int16_t* samples, size_t n) {
-        ok = sound.put(samples, n);
-        done += n;
-        if (settings.progress)
-          settings.progress(songtime::seconds_of(songtime::cycles_of_chip_samples(done)), total);
-        return ok && !sound.full();
-      },
-      settings.dac);
-  if (!ok || !sound.close()) return sound.failure();
-  if (!out.close()) return render_failure(RenderFailure::output, out.error());
-  return sound.outcome(end);
+  return render_sound_files(
+      settings, ALL_VOICES, total,
+      [&](soundfiles::OutputFile& out, uint16_t muted,
+          const std::function<void(double)>& progress) {
+        ChipSoundOutput sound;
+        if (!sound.open(out, kind, settings.rate, end, 0,
+                        title_for(settings.title, settings.input_path)))
+          return sound.failure();
+        uint64_t done = 0;
+        bool ok = true;
+        vgmplay::play_vgm(
+            stream, loops,
+            [&](const int16_t* samples, size_t n) {
+              ok = sound.put(samples, n);
+              done += n;
+              progress(songtime::seconds_of(songtime::cycles_of_chip_samples(done)));
+              return ok && !sound.full();
+            },
+            settings.dac, muted);
+        if (!ok || !sound.close()) return sound.failure();
+        return sound.outcome(end);
+      });
 }
 
 }  // namespace rendering

@@ -1,4 +1,5 @@
-// info's choice by kind, and what it says of a score or a bank.
+// info's choice by kind, and what it says of a score or a bank: that it
+// is one, how rolconv converts it, and the score model's summary of it.
 #include "songinput/input_info.h"
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include "converter/bank_format.h"
 #include "hostio/file_name.h"
 #include "hostio/visible_text.h"
+#include "scoremodel/summary.h"
 #include "songinput/info_json.h"
 #include "songinput/song_info.h"
 #include "songinput/vgm_info.h"
@@ -14,8 +16,31 @@ namespace songinput {
 
 namespace {
 
-bool print_score_or_bank(const std::string& path, const InputFile& file, bool json) {
+// The score model's summary of the score or bank, as text or JSON; none
+// when the model does not read it.
+bool summary_of(const InputFile& file, bool score, const scoremodel::Bank* bank, std::string* text,
+                Json* j) {
+  std::string why;
+  if (score) {
+    scoremodel::Score s;
+    if (!scoremodel::read_score(file.bytes.data(), file.bytes.size(), &s, &why)) return false;
+    *text = scoremodel::score_summary_text(s, bank);
+    *j = scoremodel::score_summary_json(s, bank);
+  } else {
+    scoremodel::Bank b;
+    if (!b.read(file.bytes.data(), file.bytes.size(), &why)) return false;
+    *text = scoremodel::bank_summary_text(b);
+    *j = scoremodel::bank_summary_json(b);
+  }
+  return true;
+}
+
+bool print_score_or_bank(const std::string& path, const InputFile& file, bool json,
+                         const scoremodel::Bank* bank) {
   const bool score = file.kind == InputKind::score;
+  std::string summary_text;
+  Json summary;
+  const bool summarized = summary_of(file, score, bank, &summary_text, &summary);
   const std::string song = hostio::stem(path) + ".scr";
   const std::string how =
       score ? "rolconv " + path + " " + song + " BANK.bnk" : "rolconv SCORE.rol SONG.scr " + path;
@@ -28,6 +53,7 @@ bool print_score_or_bank(const std::string& path, const InputFile& file, bool js
     j["format"] = score ? "rol_score" : "instrument_bank";
     if (!score) j["instrument_names"] = names;
     j["convert"] = how;
+    if (summarized) j[score ? "score" : "bank"] = summary;
     print_json(j);
     return true;
   }
@@ -43,16 +69,23 @@ bool print_score_or_bank(const std::string& path, const InputFile& file, bool js
         names);
     std::printf("convert with it: %s\n", hostio::visible_text(how).c_str());
   }
+  // Names in a score or bank may hold control bytes: each line escaped.
+  for (size_t at = 0; at < summary_text.size();) {
+    const size_t end = summary_text.find('\n', at);
+    std::printf("%s\n", hostio::visible_text(summary_text.substr(at, end - at)).c_str());
+    at = end + 1;
+  }
   return true;
 }
 
 }  // namespace
 
-bool print_input_info(const std::string& path, const InputFile& file, bool json) {
+bool print_input_info(const std::string& path, const InputFile& file, bool json,
+                      const scoremodel::Bank* bank) {
   switch (file.kind) {
     case InputKind::vgm: return print_vgm_info(path, file, json);
     case InputKind::score:
-    case InputKind::bank: return print_score_or_bank(path, file, json);
+    case InputKind::bank: return print_score_or_bank(path, file, json, bank);
     case InputKind::song: break;
   }
   return print_song_info(path, file, json);

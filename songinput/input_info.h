@@ -6,13 +6,16 @@
 
 #include <string>
 
+#include "scoremodel/bank_model.h"
 #include "songinput/input_file.h"
 
 namespace songinput {
 
 // Prints what info says of `file` read from `path`; true for a valid song,
-// a VGM file that render plays, and a score or bank.
-bool print_input_info(const std::string& path, const InputFile& file, bool json);
+// a VGM file that render plays, and a score or bank. Given `bank`, a
+// score's instruments are each said to be in it or not.
+bool print_input_info(const std::string& path, const InputFile& file, bool json,
+                      const scoremodel::Bank* bank = nullptr);
 
 }  // namespace songinput
 

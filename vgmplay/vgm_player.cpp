@@ -69,9 +69,11 @@ std::string playing_refusal(const VgmStream& stream, unsigned loops) {
 }
 
 void play_vgm(const VgmStream& stream, unsigned loops,
-              const std::function<bool(const int16_t*, size_t)>& sink, bool dac_rounding) {
+              const std::function<bool(const int16_t*, size_t)>& sink, bool dac_rounding,
+              uint16_t muted_voices) {
   chip::Chip chip;
   chip.set_dac_rounding(dac_rounding);
+  chip.set_muted_voices(muted_voices);
   Output out(chip, sink);
   const uint64_t passes = 1 + extra_passes(stream, loops);
   uint64_t offset = 0;  // VGM time added to the writes of this pass

@@ -28,9 +28,12 @@ std::string playing_refusal(const VgmStream& stream, unsigned loops);
 
 // Hands the chip's samples to `sink` in blocks, in order, until the end;
 // stops early when the sink returns false.
-// `dac_rounding` passes the output through the chip's DAC rounding.
+// `dac_rounding` passes the output through the chip's DAC rounding;
+// `muted_voices` leaves those voices out of the chip's sum (a bit per
+// voice, chip/opl2.h).
 void play_vgm(const VgmStream& stream, unsigned loops,
-              const std::function<bool(const int16_t*, size_t)>& sink, bool dac_rounding = false);
+              const std::function<bool(const int16_t*, size_t)>& sink, bool dac_rounding = false,
+              uint16_t muted_voices = 0);
 
 }  // namespace vgmplay
 

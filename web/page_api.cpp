@@ -23,6 +23,7 @@
 #include "hostio/file_name.h"
 #include "player/startup.h"
 #include "rendering/song_render.h"
+#include "rendering/voices.h"
 #include "songinput/input_file.h"
 #include "songinput/input_info.h"
 #include "songtime/song_time.h"
@@ -86,6 +87,16 @@ constexpr const char* NOTE_FIELDS = "x0 y0 x1 y1 voice note on off";
 constexpr const char* MARK_FIELDS = "x y voice index";
 
 std::vector<int32_t> laid_out;
+
+// The longest pass the page renders into a file: a WAV file of it is
+// 179 MB, held in the module's memory until it is handed over.
+constexpr double SAVE_MAX_SECONDS = 30 * 60;
+
+// How far a rendering is, to the page (a save runs in a worker of its
+// own, which shows it as a bar).
+EM_JS(void, report_render_progress, (double done, double total), {
+  if (Module.onRenderProgress) Module.onRenderProgress(done, total);
+});
 
 }  // namespace
 
@@ -237,18 +248,28 @@ EMSCRIPTEN_KEEPALIVE double page_pass_samples(const char* song, int passes) {
 
 // The song rendered to `out` as `scrtool render SONG OUT` renders it, a
 // sound at the chip's own rate (`--rate native`): to a WAV file one pass,
-// to a VGM file its register writes, two passes and the loop when the
-// stream provably repeats. Returns 0, or 1 with the reason printed.
-EMSCRIPTEN_KEEPALIVE int page_render(const char* song, const char* out) {
+// the voices of `muted` (a bit per voice) left out as `--mute` leaves
+// them, to a VGM file its register writes, two passes and the loop when
+// the stream provably repeats. Returns 0, or 1 with the reason printed.
+EMSCRIPTEN_KEEPALIVE int page_render(const char* song, const char* out, int muted) {
   rendering::RenderSettings settings;
   settings.input_path = song;
   settings.out_path = out;
   settings.rate = audio::NATIVE_RATE;
+  // Past 16 bits: a mask the settings' check refuses, not one cut short.
+  settings.muted_voices = muted < 0 || muted > 0xFFFF ? 0xFFFF : uint16_t(muted);
+  settings.progress = report_render_progress;
   const rendering::RenderOutcome outcome = rendering::render_song(settings);
   if (!outcome.ok) std::printf("%s\n", outcome.error.c_str());
   std::fflush(stdout);
   return outcome.ok ? 0 : 1;
 }
+
+// What the rhythm voices on one channel's operators share, for the legend.
+EMSCRIPTEN_KEEPALIVE const char* page_shared_operators() { return rendering::SHARED_OPERATORS; }
+
+// The longest pass, in seconds, that the page saves as a file.
+EMSCRIPTEN_KEEPALIVE double page_save_max_seconds() { return SAVE_MAX_SECONDS; }
 
 // The tick running after `samples` chip samples (fractional; negative
 // before the first), and the sample at which tick `tick` begins.

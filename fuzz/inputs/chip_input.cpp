@@ -76,7 +76,13 @@ constexpr unsigned SLOTS = chip::SLOTS;
 // bound takes the larger of the last two states' figures, each at the
 // slot's weight in the sample's mix.
 FUZZ_CHECK_FUNCTION void operator_bounds(const chip::Chip& chip, int32_t* bound) {
+  // Test bit 0 holds every operator at attenuation 0, whatever its envelope.
+  const bool held = chip.register_value(opl2map::REG_TEST) & opl2map::TEST_ZERO_ATTENUATION;
   for (unsigned s = 0; s < SLOTS; ++s) {
+    if (held) {
+      bound[s] = OPERATOR_PEAK;
+      continue;
+    }
     const unsigned attenuation = chip.op(s).attenuation;
     // A new tremolo position may take up to its depth off first.
     bound[s] = attenuation < SILENT_STEPS + TREMOLO_DEPTH ? OPERATOR_PEAK : 1;

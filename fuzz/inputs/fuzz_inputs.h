@@ -18,6 +18,8 @@
 //   converter  bytes 0-1 the score's length L (16-bit), then L bytes of
 //              score and the rest as the bank file
 //   vgm        a VGM file, or its gzip form
+//   score      a ROL score
+//   midi       a standard MIDI file
 //   control_files  the state of the background player's runtime folder,
 //              lock and PID file (control_files_input.h)
 #ifndef FUZZ_INPUTS_FUZZ_INPUTS_H
@@ -34,6 +36,8 @@ const char* run_chip(const uint8_t* data, size_t size);
 const char* run_converter(const uint8_t* data, size_t size);
 const char* run_vgm(const uint8_t* data, size_t size);
 const char* run_control_files(const uint8_t* data, size_t size);
+const char* run_score(const uint8_t* data, size_t size);
+const char* run_midi(const uint8_t* data, size_t size);
 
 }  // namespace fuzz
 

@@ -3,7 +3,8 @@
 // converter's test fixtures and of the examples, further scores written
 // with the same writer, the songs the converter makes of the examples, and
 // the register streams the player writes for all those songs, also as VGM
-// files, plain and gzip. Run by the build:
+// files, plain and gzip; the scores again for the score model, and those
+// songs as MIDI files. Run by the build:
 //   fuzz_seeds <corpus folder>
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "tests/converter/fixtures.h"
 #include "tests/player/song_image.h"
 #include "tests/vgmplay/vgm_fixture.h"
+#include "tools/midiexport/midi_export.h"
 #include "tools/rolwriter/rolwriter.h"
 
 namespace fs = std::filesystem;
@@ -329,6 +331,30 @@ void converter_seeds() {
 
 }  // namespace
 
+// The score model's seeds: the score part of every converter seed.
+void score_seeds() {
+  for (const auto& entry : fs::directory_iterator(corpus_root / "converter")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes input((std::istreambuf_iterator<char>(in)), {});
+    if (input.size() < 2) continue;
+    const size_t length = std::min<size_t>(size_t(input[0] | (input[1] << 8)), input.size() - 2);
+    write_seed("score", entry.path().filename().string(),
+               Bytes(input.begin() + 2, input.begin() + 2 + std::ptrdiff_t(length)));
+  }
+}
+
+// The MIDI import's seeds: every song seed as scrtool export writes it,
+// and the same files as format 0.
+void midi_seeds() {
+  for (const SongSeed& s : songs()) {
+    const songtimeline::Timeline t = songtimeline::build(s.image.data(), s.image.size(), 30, 1);
+    Bytes midi = midiexport::export_midi(t, s.name);
+    write_seed("midi", std::string(s.name) + ".mid", midi);
+    midi[9] = 0;
+    write_seed("midi", std::string(s.name) + "_format0.mid", midi);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
@@ -339,6 +365,8 @@ int main(int argc, char** argv) {
   chip_seeds();
   converter_seeds();
   vgm_seeds();
+  score_seeds();
+  midi_seeds();
   for (const auto& [target, count] : written) std::printf("%s: %d seeds\n", target.c_str(), count);
   return 0;
 }

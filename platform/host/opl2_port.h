@@ -61,6 +61,12 @@ class Opl2Port final : public PortDevice {
   const chip::Chip& chip() const { return chip_; }
   // The chip's output through its DAC's rounding instead of the linear sum.
   void set_dac_rounding(bool on) { chip_.set_dac_rounding(on); }
+  // The chip's voices left out of its sum, a bit per voice (chip/opl2.h).
+  void set_muted_voices(uint16_t mask) { chip_.set_muted_voices(mask); }
+  // Each voice's loudest output since the last take, while the meters
+  // are on (chip/opl2.h).
+  void set_voice_meters(bool on) { chip_.set_voice_meters(on); }
+  void take_voice_peaks(uint16_t peaks[chip::Chip::VOICES]) { chip_.take_voice_peaks(peaks); }
   bool sounding() const { return sounding_; }
 
   // Registers 0x00-0xFF as last written (0 before any write).

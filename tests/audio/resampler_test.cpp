@@ -1,4 +1,6 @@
-// Rate conversion from the chip's rate: pitch, length and timing survive.
+// Rate conversion from the chip's rate: pitch, length and timing survive,
+// and a pure tone stays pure. The same cases hold libsoxr's converter
+// (audio_tests) and our own windowed sinc (audio_sinc_tests).
 #include "audio/resampler.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,55 @@ TEST_P(ResamplerTest, KeepsPitchLengthAndTiming) {
     if (std::abs(out[i]) > std::abs(out[loudest])) loudest = i;
   EXPECT_NEAR(double(loudest), double(click) * ratio, 1.0);
 }
+
+// A 1 kHz tone near full scale: its pitch within 0.1 cent, and what is
+// left once the tone is taken out (aliases, images, the filter's errors
+// and the 16-bit rounding together) at least 90 dB below it.
+class PurityTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PurityTest, KeepsAToneWithin90Decibels) {
+  const int rate = GetParam();
+  const double hz = 1000;
+  const size_t total = size_t(3 * chip::SAMPLE_RATE);
+  std::vector<int16_t> in(total);
+  for (size_t i = 0; i < total; ++i)
+    in[i] = int16_t(std::lround(30000 * std::sin(2 * M_PI * hz * double(i) / chip::SAMPLE_RATE)));
+  audio::Resampler resampler(chip::SAMPLE_RATE, rate);
+  ASSERT_TRUE(resampler.ok());
+  std::vector<int16_t> out;
+  resampler.process(in.data(), in.size(), out);
+  resampler.flush(out);
+
+  // Away from the ends, where the tone starts and stops.
+  const size_t from = size_t(rate) / 4, to = out.size() - size_t(rate) / 4;
+  EXPECT_NEAR(test_spectrum::cents(test_spectrum::peak_frequency(out.data() + from, to - from, rate,
+                                                                 500, 2000, 8 * (to - from)),
+                                   hz),
+              0.0, 0.1);
+  // The tone's least-squares fit at its own frequency, and the rest.
+  double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double w = 2 * M_PI * hz * double(i) / rate;
+    const double sn = std::sin(w), cs = std::cos(w);
+    ss += sn * sn;
+    sc += sn * cs;
+    cc += cs * cs;
+    ys += out[i] * sn;
+    yc += out[i] * cs;
+  }
+  const double det = ss * cc - sc * sc;
+  const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+  double tone = 0, rest = 0;
+  for (size_t i = from; i < to; ++i) {
+    const double w = 2 * M_PI * hz * double(i) / rate;
+    const double fit = a * std::sin(w) + b * std::cos(w);
+    tone += fit * fit;
+    rest += (out[i] - fit) * (out[i] - fit);
+  }
+  EXPECT_LT(10 * std::log10(rest / tone), -90.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PurityTest, ::testing::Values(44100, 48000));
 
 INSTANTIATE_TEST_SUITE_P(Rates, ResamplerTest,
                          ::testing::Values(RateCase{"44100Hz", 44100, 440.0},

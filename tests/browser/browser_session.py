@@ -75,9 +75,23 @@ class PageSession:
         self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                     {"behavior": "allow", "downloadPath": str(self.downloads)})
 
-    def open_page(self):
+    def before_each_page(self, code):
+        """Runs `code` in every page this session opens, before its own scripts."""
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": code})
+
+    def emulate(self, width, height, touch=False, dark=False):
+        """A screen of `width` x `height` CSS pixels, a phone's (touch) or
+        not, in the system's dark mode or not."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": touch})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": touch, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [
+            {"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
+
+    def open_page(self, where="index.html"):
         started = time.monotonic()
-        self.driver.get(self.url + "index.html")
+        self.driver.get(self.url + where)
         self.wait_script("window.scrPage.ready.then(() => done())")
         return time.monotonic() - started
 

@@ -14,13 +14,18 @@ docs/web.md (a measurement, not a test: nothing here passes or fails):
 - how long a seek to the end of the pass takes (the worklet runs the
   song machine there a stretch a quantum, silent meanwhile);
 - how long saving the song as WAV and as VGM takes (scrtool render's code
-  on the page's main thread), and the files' sizes.
+  in a worker of its own, the module loaded there included), and the
+  files' sizes.
 
 With --pulse the browser plays to a PulseAudio server of its own with a
 null sink (which takes the sound in real time, as a device does) instead
 of whatever output the machine has; the server ends with the measurement.
 
-usage: measure_page.py [--pulse] WEB_DIR SONG [BACKGROUND_SECONDS (default 60)]
+With --rate R the audio context is made at R Hz instead of the chip's,
+so that the worklet's module converts the song to it (its cost shows in
+the time per quantum).
+
+usage: measure_page.py [--pulse] [--rate R] WEB_DIR SONG [BACKGROUND_SECONDS (default 60)]
 """
 import json
 import os
@@ -40,6 +45,9 @@ from browser_session import PageSession
 args = sys.argv[1:]
 pulse = args[:1] == ["--pulse"]
 args = args[1:] if pulse else args
+rate = None
+if args[:1] == ["--rate"]:
+    rate, args = int(args[1]), args[2:]
 web, song = Path(args[0]).resolve(), Path(args[1]).resolve()
 background = float(args[2]) if len(args) > 2 else 60
 QUANTUM_BUDGET_MS = 128 / 49716 * 1000
@@ -78,13 +86,17 @@ try:
             performance.getEntriesByType('resource')).map((e) => ({
           name: e.name.replace(location.origin + '/', ''), bytes: e.encodedBodySize }));""")
     ready = page.script("return window.scrPage.loadTimes")
+    page.script("window.scrPage.playOnOpen = false; window.scrPage.contextRate = arguments[0]",
+                rate)
     page.driver.find_element(By.ID, "file-input").send_keys(str(song))
     page.wait_until(lambda: page.script("return window.scrPage.opened"))
-    # A button's click handler renders and hands the file over at once.
-    saves = {kind: page.script("""
+    # From the click until the file is handed over.
+    saves = {kind: page.wait_script("""
         const started = performance.now();
-        document.getElementById(arguments[0]).click();
-        return { ms: performance.now() - started, bytes: window.scrPage.state().saved.size };""",
+        const before = window.scrPage.state().saved;
+        document.getElementById(args[0]).click();
+        while (window.scrPage.state().saved === before) await new Promise((r) => setTimeout(r, 5));
+        done({ ms: performance.now() - started, bytes: window.scrPage.state().saved.size });""",
         "save-" + kind) for kind in ["wav", "vgm"]}
     page.driver.find_element(By.ID, "play").click()
     page.wait_until(lambda: page.state()["reports"] > 10)
@@ -132,6 +144,7 @@ try:
 
     print(json.dumps({
         "output": "PulseAudio null sink" if pulse else "the machine's default",
+        "context_rate": page.state()["audio"]["sampleRate"],
         "load_seconds_each": [round(t, 3) for t in loads],
         "module_ready_ms": round(ready["ready"], 1),
         "module_fetch_and_start_ms": round(ready["module"], 1),

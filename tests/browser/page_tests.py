@@ -11,6 +11,7 @@ canon there as PNG (the README's picture, remade by the build's
 """
 import gzip
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -34,11 +35,21 @@ def run(*args, cwd=None):
 
 
 class PageTest(unittest.TestCase):
+    # Whether a file opened plays at once, as it does for a visitor; the
+    # tests of positions open files still.
+    PLAY_ON_OPEN = False
+
     @classmethod
     def setUpClass(cls):
         cls.page = PageSession(WEB)
+        cls.prepare(cls.page)
         cls.page.open_page()
+        cls.page.script("window.scrPage.playOnOpen = arguments[0]", cls.PLAY_ON_OPEN)
         cls.tmp = Path(tempfile.mkdtemp(prefix="scr-page-test-"))
+
+    @classmethod
+    def prepare(cls, page):
+        """What a class sets up in the browser before the page opens."""
 
     @classmethod
     def tearDownClass(cls):
@@ -51,6 +62,28 @@ class PageTest(unittest.TestCase):
         self.page.driver.find_element(By.ID, "file-input").send_keys(
             "\n".join(str(p) for p in paths))
         self.page.wait_until(lambda: self.page.script("return window.scrPage.opened"))
+
+    def offline_against(self, name, host, frames):
+        """The worklet's offline render of `frames` samples of the song
+        open against the host's WAV `host` (served as reference/NAME): the
+        length, the first sample that differs (-1 for none) and the
+        loudest."""
+        (self.page.reference / name).write_bytes(host)
+        # The offline render compares itself against the host's samples in
+        # the page and tells where the first one differs.
+        return self.page.wait_script("""
+            const host = new Int16Array(await (await fetch('reference/' + args[0]))
+                .arrayBuffer().then((b) => b.slice(args[1])));
+            const page = await window.scrPage.renderOffline(args[2]);
+            let first = -1;
+            for (let i = 0; i < page.length; ++i) {
+              if (page[i] !== host[i]) { first = i; break; }
+            }
+            let loud = 0;
+            for (const s of page) loud = Math.max(loud, Math.abs(s));
+            done({ length: page.length, first, loud,
+                   page: first < 0 ? 0 : page[first], host: first < 0 ? 0 : host[first] });
+        """, name, host.index(b"data") + 8, frames)
 
     def song_file(self, name, data):
         path = self.tmp / name
@@ -69,25 +102,10 @@ class RenderTest(PageTest):
                 r = run(BIN / "scrtool", "render", "--rate", "native", EXAMPLES / song, wav)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 host = wav.read_bytes()
-                (self.page.reference / wav.name).write_bytes(host)
                 self.open_files(EXAMPLES / song)
                 frames = self.page.state()["passSamples"]
                 self.assertEqual(frames * 2, len(host) - host.index(b"data") - 8)
-                # The offline render compares itself against the host's
-                # samples in the page and tells where the first one differs.
-                result = self.page.wait_script("""
-                    const host = new Int16Array(await (await fetch('reference/' + args[0]))
-                        .arrayBuffer().then((b) => b.slice(args[1])));
-                    const page = await window.scrPage.renderOffline(args[2]);
-                    let first = -1;
-                    for (let i = 0; i < page.length; ++i) {
-                      if (page[i] !== host[i]) { first = i; break; }
-                    }
-                    let loud = 0;
-                    for (const s of page) loud = Math.max(loud, Math.abs(s));
-                    done({ length: page.length, first, loud,
-                           page: first < 0 ? 0 : page[first], host: first < 0 ? 0 : host[first] });
-                """, wav.name, host.index(b"data") + 8, frames)
+                result = self.offline_against(wav.name, host, frames)
                 self.assertNotIn("error", result)
                 self.assertEqual(result["length"], frames)
                 self.assertEqual(result["first"], -1,
@@ -103,6 +121,80 @@ class RenderTest(PageTest):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.page.driver.find_element(By.ID, "save-vgm").click()
                 self.assertEqual(self.page.downloaded(vgm.name), vgm.read_bytes())
+
+
+class VoicesTest(PageTest):
+    """Mute and solo from the legend, as scrtool render --mute and --solo
+    leave voices out: sample for sample through the worklet, byte for
+    byte in the saved WAV, at once while playing; a level meter per voice
+    from the module; what the rhythm voices share, said."""
+
+    def legend_button(self, voice, what):
+        return self.page.driver.find_element(
+            By.CSS_SELECTOR, f"#legend li[data-voice='{voice}'] .voice-{what}")
+
+    def host_wav(self, name, *options):
+        wav = self.tmp / name
+        r = run(BIN / "scrtool", "render", "--rate", "native", *options,
+                EXAMPLES / "rhythm.scr", wav)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return wav.read_bytes()
+
+    def test_mute_and_solo_leave_voices_out_as_scrtool_does(self):
+        self.open_files(EXAMPLES / "rhythm.scr")
+        voices = self.page.script(
+            "return [...document.querySelectorAll('#legend li')].map((li) => li.dataset.voice)")
+        self.assertIn("8", voices)
+        note = self.page.driver.find_element(By.ID, "voice-note").text
+        self.assertIn("the tom-tom (8) and the cymbal (9) those of channel 8", note)
+        frames = self.page.state()["passSamples"]
+        # (options of scrtool render, the buttons pressed to get there)
+        for options, presses in [(["--solo", "8"], [(8, "solo")]),
+                                 (["--mute", "8"], [(8, "solo"), (8, "mute")]),
+                                 (["--solo", "0,8", "--mute", "8"], [(0, "solo"), (8, "solo")])]:
+            with self.subTest(options=options):
+                for voice, what in presses:
+                    self.legend_button(voice, what).click()
+                name = "rhythm" + "".join(options).replace("-", "_").replace(",", "_") + ".wav"
+                host = self.host_wav(name, *options)
+                result = self.offline_against(name, host, frames)
+                self.assertEqual(result["length"], frames)
+                self.assertEqual(result["first"], -1,
+                                 f"sample {result['first']}: page {result['page']}, "
+                                 f"host {result['host']}")
+                self.assertGreater(result["loud"], 100)
+        # The saved WAV leaves out what is muted now (voice 8), as heard.
+        self.page.driver.find_element(By.ID, "save-wav").click()
+        self.assertEqual(self.page.downloaded("rhythm.wav"),
+                         self.host_wav("muted.wav", "--solo", "0"))
+
+    def test_while_playing_the_worklet_takes_them_and_meters_each_voice(self):
+        self.open_files(EXAMPLES / "rhythm.scr")
+        self.page.script("document.getElementById('play').click()")
+        self.page.wait_until(lambda: self.page.state()["seconds"] > 1)
+        self.page.wait_until(lambda: any(self.page.script(
+            "return [...document.querySelectorAll('#legend meter')].map((m) => m.value)")))
+        self.legend_button(6, "solo").click()
+        muted = 0x7FF & ~(1 << 6)
+        self.page.wait_until(lambda: self.page.state()["worklet"]["muted"] == muted)
+        # A muted voice's meter still moves: it shows what the voice plays.
+        self.page.wait_until(lambda: max(self.page.state()["worklet"]["peaks"][:6]) > 0)
+        classes = self.page.script(
+            "return [...document.querySelectorAll('#legend li')].map((li) => li.className)")
+        self.assertEqual(sum(c == "voice-silent" for c in classes), len(classes) - 1)
+        self.legend_button(6, "mute").click()
+        self.page.wait_until(lambda: self.page.state()["worklet"]["muted"] == 0x7FF)
+        # Another song starts with every voice.
+        self.page.script("document.getElementById('play').click()")
+        self.open_files(EXAMPLES / "canon2.scr")
+        self.assertEqual(self.page.script("return window.scrPage.voicesMuted()"), 0)
+        self.assertEqual(self.page.script(
+            "return document.querySelectorAll('#legend [aria-pressed=true]').length"), 0)
+        self.page.script("document.getElementById('play').click()")
+        self.page.wait_until(lambda: self.page.state()["song"] == "canon2.scr"
+                             and self.page.state()["playing"]
+                             and self.page.state()["worklet"]["muted"] == 0)
+        self.page.script("document.getElementById('play').click()")
 
 
 class VgmTest(PageTest):
@@ -263,8 +355,8 @@ class ConvertTest(PageTest):
                 if status != 0:
                     self.assertFalse(save.is_enabled())
                     continue
-                self.assertEqual(self.page.driver.find_element(By.ID, "converter-output").text,
-                                 "\n".join(lines))
+                self.assertEqual(self.page.driver.find_element(By.ID, "converter-output")
+                                 .get_attribute("textContent"), "\n".join(lines))
                 save.click()
                 self.assertEqual(self.page.downloaded(score.stem + ".scr"), song)
                 self.assertEqual(self.page.state()["song"], score.stem + ".scr")
@@ -328,8 +420,10 @@ class VerdictTest(PageTest):
                 s = self.page.state()
                 self.assertFalse(s["valid"])
                 self.assertEqual(s["verdict"].splitlines(), verdict)
-                shown = self.page.driver.find_element(By.ID, "verdict").text
+                # The verdict's deciding line, on one line above the transport.
+                shown = self.page.driver.find_element(By.ID, "verdict-line").text
                 self.assertIn(verdict[-1], shown)
+                self.assertNotIn("\n", shown)
                 play = self.page.driver.find_element(By.ID, "play")
                 self.assertEqual(play.is_enabled(), loads)
 
@@ -399,6 +493,485 @@ class ControlsTest(PageTest):
         self.assertEqual(s["pass"], 1)
         d.find_element(By.ID, "loop").click()
 
+
+
+def long_canon(ticks):
+    """The canon with a last wait of `ticks` before its end: one pass that
+    lasts as long as asked, within the song format's rules."""
+    canon = (EXAMPLES / "canon2.scr").read_bytes()
+    return canon[:-1] + bytes([3, ticks & 0xFF, ticks >> 8, 4])
+
+
+class OpenTest(PageTest):
+    """Each new file starts at 0, paused or playing, whatever came before;
+    quick clicks make one audio context; a roll that goes away takes its
+    playhead with it."""
+
+    @classmethod
+    def prepare(cls, page):
+        page.before_each_page("""
+            window.pageErrors = [];
+            addEventListener('error', (e) => window.pageErrors.push(String(e.message)));
+            window.contextsMade = 0;
+            const Made = window.AudioContext;
+            window.AudioContext = class extends Made {
+              constructor(...a) { super(...a); window.contextsMade += 1; } };""")
+
+    def wait_state(self, test, timeout=10):
+        return self.page.wait_until(lambda: (lambda s: s if test(s) else None)(self.page.state()),
+                                    timeout)
+
+    def test_quick_clicks_make_one_context_that_stops(self):
+        self.open_files(EXAMPLES / "canon2.scr")
+        # Three clicks before the audio is ready: play, pause, play.
+        self.page.script("for (let i = 0; i < 3; ++i) document.getElementById('play').click();")
+        self.wait_state(lambda s: s["playing"] and s["samples"] > 0)
+        self.assertEqual(self.page.script("return window.contextsMade"), 1)
+        self.page.driver.find_element(By.ID, "stop").click()
+        s = self.wait_state(lambda s: not s["playing"] and s["samples"] == 0)
+        time.sleep(0.5)
+        self.assertEqual(self.page.state()["samples"], 0)
+        self.assertEqual(self.page.driver.find_element(By.ID, "play").text, "Play")
+
+    def test_each_file_starts_at_zero(self):
+        vgm = self.tmp / "canon.vgm"
+        self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "canon2.scr", vgm).returncode, 0)
+        empty = self.song_file("empty.scr", b"")
+        sequences = [  # what plays first, then what opens
+            (EXAMPLES / "canon2.scr", EXAMPLES / "rhythm.scr"),
+            (EXAMPLES / "canon2.scr", EXAMPLES / "canon2.scr"),
+            (EXAMPLES / "rhythm.scr", vgm),
+            (vgm, EXAMPLES / "canon2.scr"),
+            (EXAMPLES / "canon2.scr", empty),
+        ]
+        for playing in [False, True]:
+            for first, then in sequences:
+                with self.subTest(first=first.name, then=then.name, playing=playing):
+                    self.page.script("window.scrPage.playOnOpen = false")
+                    self.open_files(first)
+                    self.page.driver.find_element(By.ID, "play").click()
+                    self.wait_state(lambda s: s["playing"] and s["seconds"] > 1.0)
+                    if not playing:
+                        self.page.driver.find_element(By.ID, "play").click()
+                        self.wait_state(lambda s: not s["playing"])
+                    self.page.script("window.scrPage.playOnOpen = arguments[0]", playing)
+                    opened = time.monotonic()
+                    self.open_files(then)
+                    time.sleep(0.6)  # the old song's last reports have come by now
+                    s = self.page.state()
+                    since = time.monotonic() - opened
+                    self.assertEqual(s["song"], then.name)
+                    # Playing, no further than the time since it opened; the
+                    # old position (over a second) would show more.
+                    self.assertLess(s["seconds"], since + 0.25 if playing and s["passSamples"]
+                                    else 0.01)
+                    shown = self.page.driver.find_element(By.ID, "time").text
+                    self.assertTrue(shown.startswith("0:00"), shown)
+                    if not playing and s["passSamples"]:
+                        self.page.driver.find_element(By.ID, "play").click()
+                        started = time.monotonic()
+                        s = self.wait_state(lambda s: s["playing"] and s["samples"] > 0)
+                        self.assertLess(s["seconds"], time.monotonic() - started + 0.25)
+                    self.page.script("window.scrPage.playOnOpen = false")
+                    if s["playing"]:
+                        self.page.driver.find_element(By.ID, "play").click()
+        self.assertEqual(self.page.script("return window.pageErrors"), [])
+
+
+class TextsTest(PageTest):
+    """What the page says stays true of what is open."""
+
+    def text(self, id):
+        return self.page.driver.find_element(By.ID, id).text
+
+    def test_texts_follow_the_file_open(self):
+        d = self.page.driver
+        # A save's message goes with its file.
+        self.open_files(EXAMPLES / "canon2.scr")
+        d.find_element(By.ID, "save-midi").click()
+        self.page.wait_until(lambda: self.text("save-message").startswith("Saved"))
+        self.open_files(EXAMPLES / "rhythm.scr")
+        self.assertEqual(self.text("save-message"), "")
+        # While looping the time stays within the pass; the pass counts on.
+        roll = d.find_element(By.ID, "roll")
+        roll.send_keys(Keys.END)
+        self.page.wait_until(lambda: self.page.state()["tick"] > 0)
+        d.find_element(By.ID, "play").click()
+        self.page.wait_until(lambda: self.page.state()["pass"] == 2, 15)
+        d.find_element(By.ID, "play").click()
+        self.assertLessEqual(self.text("time"), self.text("length"))
+        # A VGM file longer than the page plays: one line, no contradiction.
+        vgm = self.tmp / "long.vgm"
+        r = run(BIN / "scrtool", "render", "--seconds", "660", EXAMPLES / "canon2.scr", vgm)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.open_files(vgm)
+        line = self.text("verdict-line")
+        self.assertIn("up to 600 s", line)
+        self.assertNotIn("render: plays it", line)
+        self.assertFalse(d.find_element(By.ID, "play").is_enabled())
+        # A gzipped file's size as it came, beside its size unpacked.
+        vgz = self.song_file("canon.vgz", gzip.compress(vgm.read_bytes()))
+        self.open_files(vgz)
+        self.assertIn(f"{vgz.stat().st_size} bytes (gzip, {vgm.stat().st_size} bytes unpacked)",
+                      d.find_element(By.ID, "summary").get_attribute("textContent"))
+        # A bank alone: the message names every kind there is to open.
+        self.open_files(EXAMPLES / "example.bnk")
+        message = self.text("open-message")
+        for kind in [".scr", ".rol", ".vgm", ".vgz"]:
+            self.assertIn(kind, message)
+
+class LayoutTest(unittest.TestCase):
+    """Music first at a desktop's and a phone's width: the transport and
+    the roll above the fold, nothing wider than the screen, controls a
+    finger can hit, hints for the screen and the file, the system's dark
+    mode; and the screenshots."""
+
+    SCREENS = [  # name, width, height, touch
+        ("1280", 1280, 800, False),
+        ("390", 390, 844, True),
+        ("360", 360, 740, True),
+    ]
+
+    def setUp(self):
+        self.page = PageSession(WEB)
+
+    def tearDown(self):
+        self.page.close()
+
+    def test_music_first_at_every_width(self):
+        for name, width, height, touch in self.SCREENS:
+            for dark in [False, True]:
+                with self.subTest(screen=name, dark=dark):
+                    self.page.emulate(width, height, touch, dark)
+                    self.page.driver.get("about:blank")
+                    self.page.open_page("index.html#canon")
+                    self.page.script("document.getElementById('play').click()")
+                    self.page.wait_until(lambda: self.page.state()["seconds"] > 1.5)
+                    box = self.page.script("""
+                        const r = (id) => document.getElementById(id).getBoundingClientRect();
+                        const small = [...document.querySelectorAll(
+                            'button, summary, input, label.check, #examples a')]
+                          .filter((e) => e.offsetParent && !e.closest('details:not([open]) > :not(summary)'))
+                          .filter((e) => (e.closest('label') || e).getBoundingClientRect().height < 44)
+                          .map((e) => e.id || e.textContent.trim() || e.type);
+                        return { transport: r('transport').bottom, roll: r('roll').top,
+                          wide: document.documentElement.scrollWidth, inner: innerWidth,
+                          small, hint: document.getElementById('hint').textContent,
+                          back: getComputedStyle(document.body).backgroundColor };""")
+                    self.assertLess(box["transport"], height)
+                    self.assertLess(box["roll"], height - 60)  # the roll shows, not its edge
+                    self.assertLessEqual(box["wide"], box["inner"])
+                    if touch:
+                        self.assertEqual(box["small"], [])
+                        self.assertNotIn("arrow", box["hint"])
+                        self.assertNotIn("Shift", box["hint"])
+                    else:
+                        self.assertIn("arrow keys", box["hint"])
+                    self.assertEqual(box["back"] == "rgb(255, 255, 255)", not dark)
+                    if not dark and name != "360":
+                        self.page.driver.save_screenshot(str(WEB / f"screenshot-{name}.png"))
+
+    def test_hints_follow_the_kind_of_file(self):
+        vgm = Path(tempfile.mkdtemp(prefix="scr-page-test-")) / "canon.vgm"
+        try:
+            self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "canon2.scr", vgm).returncode, 0)
+            self.page.open_page()
+            self.page.driver.find_element(By.ID, "file-input").send_keys(str(vgm))
+            self.page.wait_until(lambda: self.page.state()["song"] == "canon.vgm")
+            hint = self.page.driver.find_element(By.ID, "hint").text
+            self.assertNotIn("roll", hint)
+            self.assertIn("position", hint)
+        finally:
+            subprocess.run(["rm", "-rf", str(vgm.parent)], check=False)
+
+
+class ExamplesTest(PageTest):
+    """The bundled examples are the host build's, each opens by its link,
+    and one click plays it."""
+
+    PLAY_ON_OPEN = True
+
+    def test_links_open_and_show_each_example(self):
+        host = {name: (EXAMPLES / name).read_bytes()
+                for name in ["canon2.scr", "rhythm.scr", "canon.rol", "rhythm.rol", "example.bnk"]}
+        for name, data in host.items():
+            with self.subTest(file=name):
+                served = self.page.wait_script(
+                    "done(Array.from(new Uint8Array(await (await fetch('examples/' + args[0]))"
+                    ".arrayBuffer())))", name)
+                self.assertEqual(bytes(served), data)
+        cases = [  # link, the song it shows, the conversion's status
+            ("canon", "canon2.scr", None),
+            ("rhythm", "rhythm.scr", None),
+            ("canon-score", "canon.scr", 0),
+            ("rhythm-score", "rhythm.scr", 0),
+        ]
+        for link, song, status in cases:
+            with self.subTest(link=link):
+                # Opened by its address it shows, and waits for Play.
+                self.page.driver.get(self.page.url + "index.html#" + link)
+                self.page.wait_script("window.scrPage.ready.then(() => done())")
+                s = self.page.state()
+                self.assertEqual(s["song"], song)
+                self.assertTrue(s["valid"])
+                self.assertFalse(s["playing"])
+                if status is not None:
+                    self.assertEqual(s["conversion"]["status"], status)
+                # A click on its link plays it.
+                self.page.driver.find_element(By.ID, "play").click()
+                self.page.wait_until(lambda: self.page.state()["samples"] > 0)
+                self.page.driver.find_element(By.ID, "play").click()
+        # An address that names no example opens nothing.
+        for other in ["nothing", "constructor"]:
+            self.page.driver.get("about:blank")
+            self.page.driver.get(self.page.url + "index.html#" + other)
+            self.page.wait_script("window.scrPage.ready.then(() => done())")
+            self.assertIsNone(self.page.state()["song"])
+        self.page.driver.find_element(By.CSS_SELECTOR, "a[href='#rhythm']").click()
+        self.page.wait_until(lambda: (lambda s: s["song"] == "rhythm.scr" and s["playing"]
+                                      and s["samples"] > 0)(self.page.state()))
+
+
+class PlaylistTest(PageTest):
+    """Several files make a playlist: scores with the bank of their name or
+    the one bank given, next and previous, playing on to the next without
+    the loop, each with its own verdict."""
+
+    def open_many(self, *paths):
+        self.open_files(*paths)
+        return self.page.state()["playlist"]
+
+    def test_scores_pair_with_banks(self):
+        bank = EXAMPLES / "example.bnk"
+        named = self.song_file("canon.bnk", bank.read_bytes())
+        cases = [  # files, what the list shows
+            ([EXAMPLES / "canon.rol", EXAMPLES / "rhythm.rol", bank],
+             ["canon.rol with example.bnk", "rhythm.rol with example.bnk"]),
+            ([EXAMPLES / "canon.rol", EXAMPLES / "rhythm.rol", bank, named],
+             ["canon.rol with canon.bnk", "rhythm.rol, no bank"]),
+            ([EXAMPLES / "canon2.scr", EXAMPLES / "rhythm.rol"],
+             ["canon2.scr", "rhythm.rol, no bank"]),
+        ]
+        for files, shown in cases:
+            with self.subTest(files=[f.name for f in files]):
+                self.open_many(*files)
+                items = [e.find_element(By.TAG_NAME, "button").text for e in
+                         self.page.driver.find_elements(By.CSS_SELECTOR, "#playlist li")]
+                self.assertEqual(items, shown)
+
+    def test_next_previous_play_on_and_verdicts(self):
+        d = self.page.driver
+        vgm = self.tmp / "canon.vgm"
+        self.assertEqual(run(BIN / "scrtool", "render", EXAMPLES / "canon2.scr", vgm).returncode, 0)
+        broken = self.song_file("broken.scr", b"\x02" + (EXAMPLES / "canon2.scr").read_bytes()[1:])
+        files = [EXAMPLES / "rhythm.scr", broken, vgm, EXAMPLES / "canon2.scr"]
+        self.assertEqual(self.open_many(*files), [f.name for f in files])
+        verdicts = {}
+        for i, f in enumerate(files):
+            s = self.page.state()
+            self.assertEqual((s["at"], s["song"]), (i, f.name))
+            verdicts[f.name] = s["verdictLine"]
+            if i + 1 < len(files):
+                d.find_element(By.ID, "next").click()
+                self.page.wait_until(lambda i=i: self.page.state()["at"] == i + 1)
+        self.assertFalse(d.find_element(By.ID, "next").is_enabled())
+        d.find_element(By.ID, "previous").click()
+        self.page.wait_until(lambda: self.page.state()["at"] == 2)
+        # Each entry shows its own verdict, as it was when it opened.
+        shown = [e.text for e in d.find_elements(By.CSS_SELECTOR, "#playlist .verdict")]
+        self.assertEqual(shown, [verdicts[f.name] for f in files])
+        self.assertIn("invalid", verdicts["broken.scr"])
+        self.assertTrue(verdicts["rhythm.scr"].startswith("valid"))
+        self.assertNotEqual(verdicts["canon.vgm"], verdicts["rhythm.scr"])
+        # Without the loop, the end of one plays on into the next.
+        d.find_element(By.ID, "previous").click()
+        self.page.wait_until(lambda: self.page.state()["at"] == 1)
+        d.find_element(By.ID, "previous").click()
+        self.page.wait_until(lambda: self.page.state()["at"] == 0)
+        d.find_element(By.ID, "loop").click()
+        roll = d.find_element(By.ID, "roll")
+        roll.send_keys(Keys.END)
+        self.page.wait_until(lambda: self.page.state()["tick"] > 0)
+        d.find_element(By.ID, "play").click()
+        s = self.page.wait_until(lambda: (lambda s: s if s["at"] == 1 else None)(self.page.state()))
+        self.assertEqual(s["song"], "broken.scr")
+        d.find_element(By.ID, "loop").click()
+
+
+class RateTest(PageTest):
+    """A context that does not run at the chip's rate: the module converts
+    the song to the context's rate, which keeps its length and its pitch."""
+
+    def test_song_keeps_length_and_pitch_at_other_rates(self):
+        import numpy
+        native_wav = self.tmp / "canon.wav"
+        r = run(BIN / "scrtool", "render", "--rate", "native", EXAMPLES / "canon2.scr", native_wav)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        native = numpy.frombuffer(native_wav.read_bytes()[native_wav.read_bytes().index(b"data") + 8:],
+                                  dtype="<i2").astype(float)
+        self.open_files(EXAMPLES / "canon2.scr")
+        pass_samples = self.page.state()["passSamples"]
+        chip_rate = self.page.script("return window.scrPage.nativeRate()")
+
+        def peak(x, rate):
+            spectrum = numpy.abs(numpy.fft.rfft(x * numpy.hanning(len(x)), 16 * len(x)))
+            return numpy.argmax(spectrum) * rate / (16 * len(x))
+
+        for rate in [44100, 48000]:
+            with self.subTest(rate=rate):
+                frames = int(pass_samples * rate / chip_rate) + 4 * 128
+                result = self.page.wait_script("""
+                    const out = await window.scrPage.renderOffline(args[0], args[1], false);
+                    done({ ended: out.ended, head: Array.from(out.subarray(0, args[1] * 3)) });""",
+                    frames, rate)
+                self.assertNotIn("error", result)
+                # The song's length: one pass, to within a render quantum.
+                self.assertLessEqual(abs(result["ended"] - pass_samples * rate / chip_rate), 128)
+                # Its pitch: the strongest line of its first 3 s as at the chip's rate.
+                page = numpy.array(result["head"], dtype=float)
+                want = peak(native[: int(3 * chip_rate)], chip_rate)
+                got = peak(page, rate)
+                self.assertLess(abs(1200 * numpy.log2(got / want)), 1.0)
+        # Played live in a context forced to another rate, the page says so.
+        self.page.script("window.scrPage.contextRate = 44100")
+        self.page.driver.find_element(By.ID, "play").click()
+        s = self.page.wait_until(lambda: (lambda s: s if s["playing"] and s["samples"] > 0
+                                          else None)(self.page.state()))
+        self.assertEqual(s["audio"]["sampleRate"], 44100)
+        self.assertIn("44100 Hz", self.page.driver.find_element(By.ID, "rate-note").text)
+        self.page.driver.find_element(By.ID, "play").click()
+
+
+class SiteTest(unittest.TestCase):
+    """`cmake --install` writes the site alone; it works offline once
+    loaded, can be installed, and from file:// says it must be served."""
+
+    def setUp(self):
+        self.site = Path(tempfile.mkdtemp(prefix="scr-site-"))
+        r = run("cmake", "--install", WEB, "--prefix", self.site)
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", str(self.site)], check=False)
+
+    def test_site_offline_installable_and_served_only(self):
+        import json
+        import struct
+        files = sorted(str(p.relative_to(self.site)) for p in self.site.rglob("*") if p.is_file())
+        for built in ["CMakeCache.txt", "build.ninja", "compile_commands.json"]:
+            self.assertNotIn(built, files)
+        self.assertTrue(all(not f.endswith((".a", ".o", ".cmake", ".log")) for f in files), files)
+        manifest = json.loads((self.site / "manifest.webmanifest").read_text())
+        for key in ["name", "short_name", "start_url", "display", "icons"]:
+            self.assertIn(key, manifest)
+        sizes = set()
+        for icon in manifest["icons"]:
+            data = (self.site / icon["src"]).read_bytes()
+            if icon["type"] == "image/png":
+                width, height = struct.unpack(">II", data[16:24])
+                self.assertEqual(f"{width}x{height}", icon["sizes"])
+                sizes.add(width)
+        self.assertTrue({192, 512} <= sizes)
+        # Every file the service worker keeps is in the site.
+        worker = (self.site / "service_worker.js").read_text()
+        kept = re.findall(r"'([^']+)'", worker[worker.index("FILES"):worker.index("];")])
+        for name in kept:
+            self.assertTrue(name == "./" or (self.site / name).is_file(), name)
+
+        page = PageSession(self.site)
+        try:
+            page.open_page()
+            page.wait_script("""
+                await navigator.serviceWorker.ready;
+                while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 50));
+                done();""")
+            page.script("return 1")
+            # The network cut: the server is gone, and the page still loads
+            # and plays an example.
+            page.server.shutdown()
+            page.server.server_close()
+            page.driver.get(page.url + "index.html#canon")
+            page.wait_script("window.scrPage.ready.then(() => done())")
+            s = page.state()
+            self.assertEqual(s["song"], "canon2.scr")
+            self.assertTrue(s["valid"])
+            self.assertEqual(page.script("return document.querySelector('link[rel=manifest]')"
+                                         ".getAttribute('href')"), "manifest.webmanifest")
+            # Opened as a file, it says in one line how to serve it.
+            page.driver.get((self.site / "index.html").as_uri())
+            served = page.driver.find_element(By.ID, "served")
+            self.assertTrue(served.is_displayed())
+            self.assertIn("python3 -m http.server", served.text)
+        finally:
+            page.driver.quit()
+            subprocess.run(["rm", "-rf", str(page.work)], check=False)
+
+
+class MediaSessionTest(PageTest):
+    """The system's media controls: the page gives the browser play,
+    pause, next and previous, and the title of what is open."""
+
+    PLAY_ON_OPEN = True
+
+    @classmethod
+    def prepare(cls, page):
+        page.before_each_page("""
+            window.mediaHandlers = {};
+            if (navigator.mediaSession) {
+              const set = navigator.mediaSession.setActionHandler.bind(navigator.mediaSession);
+              navigator.mediaSession.setActionHandler = (action, handler) => {
+                window.mediaHandlers[action] = handler; set(action, handler); };
+            }""")
+
+    def media(self):
+        return self.page.script("""return { actions: Object.keys(window.mediaHandlers).sort(),
+            title: navigator.mediaSession.metadata && navigator.mediaSession.metadata.title,
+            state: navigator.mediaSession.playbackState }""")
+
+    def test_handlers_and_title(self):
+        self.open_files(EXAMPLES / "canon2.scr", EXAMPLES / "rhythm.scr")
+        m = self.media()
+        for action in ["play", "pause", "nexttrack", "previoustrack"]:
+            self.assertIn(action, m["actions"])
+        self.assertEqual(m["title"], "canon2.scr")
+        self.page.script("window.mediaHandlers.play()")
+        self.page.wait_until(lambda: self.media()["state"] == "playing")
+        self.page.script("window.mediaHandlers.nexttrack()")
+        self.page.wait_until(lambda: self.media()["title"] == "rhythm.scr")
+        self.page.wait_until(lambda: self.page.state()["playing"])
+        self.page.script("window.mediaHandlers.pause()")
+        self.page.wait_until(lambda: self.media()["state"] == "paused")
+        self.page.script("window.mediaHandlers.previoustrack()")
+        self.page.wait_until(lambda: self.media()["title"] == "canon2.scr")
+        self.page.script("window.mediaHandlers.pause()")
+
+
+class SaveTest(PageTest):
+    """Saving runs beside the page, with a bar and a cancel, within the
+    page's bound on length."""
+
+    def test_long_saves_are_bounded_and_cancellable(self):
+        d = self.page.driver
+        # 90 minutes a pass: over the bound, refused at once.
+        self.open_files(self.song_file("long.scr", long_canon(32767)))
+        started = time.monotonic()
+        d.find_element(By.ID, "save-wav").click()
+        message = self.page.wait_until(
+            lambda: d.find_element(By.ID, "save-message").text or None)
+        self.assertLess(time.monotonic() - started, 2)
+        self.assertIn("at most 30 minutes", message)
+        # 22 minutes: the bar moves, the page answers meanwhile, Cancel ends it.
+        self.open_files(self.song_file("longish.scr", long_canon(8000)))
+        d.find_element(By.ID, "save-wav").click()
+        self.page.wait_until(lambda: float(d.find_element(By.ID, "save-bar")
+                                           .get_attribute("value")) > 0, 30)
+        answered = time.monotonic()
+        self.page.script("return 1")
+        self.assertLess(time.monotonic() - answered, 0.5)
+        d.find_element(By.ID, "save-cancel").click()
+        self.page.wait_until(lambda: "cancelled" in d.find_element(By.ID, "save-message").text)
+        self.assertFalse(d.find_element(By.ID, "save-progress").is_displayed())
+        self.assertEqual(list(self.page.downloads.iterdir()), [])
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)

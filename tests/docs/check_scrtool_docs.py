@@ -56,7 +56,7 @@ COMPLETION_CASES = [
     (("scrtool", "render", "--rate", "n"),      ["native"]),
     (("scrtool", "render", "--seconds", ""),    []),
     (("scrtool", "draw", "-f", "s"),            ["svg"]),
-    (("scrtool", "info", "--"),                 ["--help", "--json"]),
+    (("scrtool", "info", "--"),                 ["--bank", "--help", "--json"]),
     (("scrtool", "nosuch", "--"),               []),
 ]
 # clang-format on

@@ -5,7 +5,9 @@
 // DOS session: ROLCONV.COM converts the canon, SCRPLAY.COM plays what it
 // made, and the sound has the notes of the host-converted song; while it
 // plays, ROLCONV converts the rhythm example and SCRPLAY hands that song
-// to the resident copy.
+// to the resident copy. Last, the tune the page's editor writes (the
+// browser tests hold the page to these bytes): ROLCONV.COM makes the
+// host's song of it and SCRPLAY.COM plays it with the host's notes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "tests/dos/capture_analysis.h"
 #include "tests/dos/dos_programs.h"
 #include "tests/dos/dosbox_suite.h"
+#include "tests/support/editor_tune.h"
 #include "tests/support/run_program.h"
 
 #if defined(SCR_ROLCONV) && defined(SCR_EXAMPLES_DIR) && defined(SCR_SCRTOOL)
@@ -107,7 +110,8 @@ struct HostConversion {
   std::string song;
 };
 
-HostConversion convert_on_host(const char* score, const std::filesystem::path& song) {
+HostConversion convert_on_host(const std::filesystem::path& score,
+                               const std::filesystem::path& song) {
   std::filesystem::path examples = SCR_EXAMPLES_DIR;
   HostConversion c;
   c.run = test_support::run_program(SCR_ROLCONV, {(examples / score).string(), song.string(),
@@ -117,6 +121,32 @@ HostConversion convert_on_host(const char* score, const std::filesystem::path& s
   return c;
 }
 
+// ROLCONV.COM's lines, errorlevel and CANON2.SCR in `folder` are the host's.
+void expect_host_conversion(const std::filesystem::path& folder, const HostConversion& host) {
+  ASSERT_EQ(host.run.status, 0) << host.run.error;
+  EXPECT_EQ(read_text(folder / "CONV.TXT"), host.dos_lines);
+  EXPECT_EQ(trimmed(read_text(folder / "CONVEL.TXT")), "0");
+  ASSERT_FALSE(host.song.empty());
+  EXPECT_EQ(read_text(folder / "CANON2.SCR"), host.song);
+}
+
+// SCRPLAY in the session's drive C: started silently with errorlevel 0, and
+// the capture has the notes of the host's rendering.
+void expect_host_notes(const SessionRun& run, const Capture& host) {
+  ASSERT_FALSE(lost_blocks(run.capture, host)) << "DOSBox fell behind: the capture has gaps";
+  EXPECT_EQ(read_text(run.drive_c / "OUT.TXT"), "");
+  EXPECT_EQ(trimmed(read_text(run.drive_c / "EL.TXT")), "0");
+  EXPECT_GT(note_correlation(host, run.capture, compared_seconds), similar_notes);
+}
+
+// scrtool's rendering of the first 8 seconds of canon2.scr in `staging`.
+Capture host_render(const std::filesystem::path& staging) {
+  std::filesystem::path wav = staging / "host.wav";
+  run(quoted(SCR_SCRTOOL) + " render " + quoted(staging / "canon2.scr") + " " + quoted(wav) +
+      " --seconds 8");
+  return load_sound_file(wav);
+}
+
 class DosWorkflow : public DosboxSuite<DosWorkflow> {
  protected:
   static void SetUpTestSuite() {
@@ -124,10 +154,7 @@ class DosWorkflow : public DosboxSuite<DosWorkflow> {
     std::filesystem::path staging = fresh_folder("workflow_host");
     canon_ = convert_on_host("canon.rol", staging / "canon2.scr");
     rhythm_ = convert_on_host("rhythm.rol", staging / "rhythm.scr");
-    std::filesystem::path wav = staging / "host.wav";
-    run(quoted(SCR_SCRTOOL) + " render " + quoted(staging / "canon2.scr") + " " + quoted(wav) +
-        " --seconds 8");
-    host_ = load_sound_file(wav);
+    host_ = host_render(staging);
     run_ = run_session(
         "workflow", 60,
         [&](const std::filesystem::path& drive_c) {
@@ -159,27 +186,16 @@ class DosWorkflow : public DosboxSuite<DosWorkflow> {
 };
 
 TEST_F(DosWorkflow, RolconvMakesTheHostsSongAndSaysSo) {
-  ASSERT_EQ(canon_.run.status, 0) << canon_.run.error;
-  EXPECT_EQ(text("CONV.TXT"), canon_.dos_lines);
-  EXPECT_EQ(trimmed(text("CONVEL.TXT")), "0");
-  ASSERT_FALSE(canon_.song.empty());
-  EXPECT_EQ(text("CANON2.SCR"), canon_.song);
+  expect_host_conversion(run_.drive_c, canon_);
 }
 
 TEST_F(DosWorkflow, ScrplayPlaysWhatRolconvMadeWithTheHostsNotes) {
-  ASSERT_FALSE(lost_blocks(run_.capture, host_)) << "DOSBox fell behind: the capture has gaps";
-  EXPECT_EQ(text("OUT.TXT"), "");
-  EXPECT_EQ(trimmed(text("EL.TXT")), "0");
-  ASSERT_EQ(report_numbers(text("TICKS.TXT"), "ticks").size(), 2u);
-  EXPECT_GT(note_correlation(host_, run_.capture, compared_seconds), similar_notes);
+  expect_host_notes(run_, host_);
+  EXPECT_EQ(report_numbers(text("TICKS.TXT"), "ticks").size(), 2u);
 }
 
 TEST_F(DosWorkflow, AnotherScoreConvertedWhileTheSongPlaysReplacesIt) {
-  ASSERT_EQ(rhythm_.run.status, 0) << rhythm_.run.error;
-  EXPECT_EQ(text("RHYTHM/CONV.TXT"), rhythm_.dos_lines);
-  EXPECT_EQ(trimmed(text("RHYTHM/CONVEL.TXT")), "0");
-  ASSERT_FALSE(rhythm_.song.empty());
-  EXPECT_EQ(text("RHYTHM/CANON2.SCR"), rhythm_.song);
+  expect_host_conversion(run_.drive_c / "RHYTHM", rhythm_);
   EXPECT_EQ(text("RHYTHM/OUT.TXT"), "");
   EXPECT_EQ(trimmed(text("RHYTHM/EL.TXT")), "0");
   // Handed to the resident copy: still one copy in memory.
@@ -189,6 +205,48 @@ TEST_F(DosWorkflow, AnotherScoreConvertedWhileTheSongPlaysReplacesIt) {
   }
   EXPECT_EQ(resident, 1);
 }
+
+class DosEditorTune : public DosboxSuite<DosEditorTune> {
+ protected:
+  static void SetUpTestSuite() {
+    std::filesystem::path examples = SCR_EXAMPLES_DIR;
+    std::filesystem::path staging = fresh_folder("editor_tune_host");
+    scoremodel::Bank bank;
+    const std::string bank_bytes = read_text(examples / "example.bnk");
+    std::string why;
+    ASSERT_TRUE(
+        bank.read(reinterpret_cast<const uint8_t*>(bank_bytes.data()), bank_bytes.size(), &why))
+        << why;
+    const std::vector<uint8_t> tune = testsupport::editor_tune(bank);
+    ASSERT_FALSE(tune.empty());
+    const std::filesystem::path score = staging / "tune.rol";
+    ASSERT_TRUE(write_bytes(score, tune));
+    host_song_ = convert_on_host(score, staging / "canon2.scr");
+    host_ = host_render(staging);
+    run_ = run_session(
+        "editor_tune", 60,
+        [&](const std::filesystem::path& drive_c) {
+          install_programs(drive_c, {"TICKWAIT"});
+          std::filesystem::copy_file(score, drive_c / "tune.rol");
+          std::filesystem::copy_file(examples / "example.bnk", drive_c / "example.bnk");
+          std::vector<std::string> commands = {
+              "ROLCONV tune.rol CANON2.SCR example.bnk > CONV.TXT"};
+          for (const std::string& line : record_errorlevel("CONVEL.TXT")) commands.push_back(line);
+          for (const std::string& line : play_commands()) commands.push_back(line);
+          return commands;
+        },
+        [](const SessionRun& run) { return !lost_blocks(run.capture, host_); });
+  }
+
+  static inline HostConversion host_song_;
+  static inline Capture host_;
+};
+
+TEST_F(DosEditorTune, RolconvMakesTheHostsSongOfTheEditorsTune) {
+  expect_host_conversion(run_.drive_c, host_song_);
+}
+
+TEST_F(DosEditorTune, ScrplayPlaysItWithTheHostsNotes) { expect_host_notes(run_, host_); }
 
 }  // namespace
 #endif

@@ -29,6 +29,9 @@ const Target targets[] = {
 #ifdef FUZZ_HAVE_CONVERTER
     {"converter", fuzz::run_converter},
 #endif
+#ifdef FUZZ_HAVE_SCORE
+    {"score", fuzz::run_score},         {"midi", fuzz::run_midi},
+#endif
 };
 
 struct KeptInput {

@@ -56,7 +56,7 @@ CASES = [
     (("scrtool", "draw", "a.scr", ""),            sorted(DIRS + ["g.svg", "h.png"])),
     (("scrtool", "export", "a.scr", ""),          sorted(DIRS + ["f.mid"])),
     (("scrtool", "export", "a.scr", "b.mid", ""), []),
-    (("scrtool", "info", "-"),                    ["--help", "--json", "-h"]),
+    (("scrtool", "info", "-"),                    ["--bank", "--help", "--json", "-h"]),
     (("scrtool", "info", "--", "-"),              ["-dash.scr"]),
     (("scrtool", "stop", ""),                     []),
     (("rolconv", ""),                             sorted(DIRS + ["score.rol"])),

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -107,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"seconds_over_a_day", {"song.scr", "--seconds", "86401"}, 2, "--seconds takes"},
         Refusal{"loops_zero", {"song.scr", "--loops", "0"}, 2, "--loops takes"},
         Refusal{"loops_fraction", {"song.scr", "--loops", "1.5"}, 2, "--loops takes"},
+        Refusal{"mute_not_a_list", {"song.scr", "--mute", "1,,2"}, 2, "--mute takes a list"},
+        Refusal{"solo_past_voice_10", {"song.scr", "--solo=11"}, 2, "--solo takes a list"},
         Refusal{"missing_file", {"none.scr"}, 2, "cannot open none.scr"},
         Refusal{"a_folder", {"folder.scr"}, 2, "cannot open folder.scr: Is a directory"},
         // A verdict is its own sentence: the file, then what is wrong with it.
@@ -229,6 +232,23 @@ TEST_F(PlayTest, QuietShowsNoLineAndVerboseTheSettings) {
                              "scrtool play: length: 0.5 s or 2 passes, whichever ends first\n"),
             std::string::npos)
       << verbose.err;
+}
+
+// The song's one voice muted: the device gets silence, and -v says so.
+TEST_F(PlayTest, MutedVoicesAreLeftOutOfTheSound) {
+  write_bytes(dir_.file("song.scr"), short_song());
+  const auto silent = [this] {
+    const Bytes bytes = read_bytes(sound_);
+    return std::count(bytes.begin(), bytes.end(), 0) == std::ptrdiff_t(bytes.size());
+  };
+  ASSERT_EQ(play({"song.scr", "--seconds=1"}).status, 0);
+  EXPECT_FALSE(silent()) << "the voice sounds";
+  const RunResult muted = play({"song.scr", "--seconds=1", "--solo=1-8", "-v"});
+  EXPECT_EQ(muted.status, 0) << muted.err;
+  EXPECT_NE(muted.err.find("scrtool play: voices: 1-8 sound, 0 muted\n"), std::string::npos)
+      << muted.err;
+  EXPECT_GE(seconds_written(), 1.0);
+  EXPECT_TRUE(silent()) << "nothing of the muted voice";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sound_reader.h"
 #include "tests/support/test_songs.h"
 
 namespace {
@@ -103,6 +104,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "--fade does not apply to VGM output"},
         ArgumentCase{
             "dac_for_vgm", {SONG, "out.vgm", "--dac"}, 2, "--dac does not apply to VGM output"},
+        ArgumentCase{"mute_for_vgm",
+                     {SONG, "out.vgm", "--mute", "1"},
+                     2,
+                     "--mute and --solo do not apply to VGM output"},
+        ArgumentCase{"solo_for_vgm",
+                     {SONG, "out.vgm", "--solo=0"},
+                     2,
+                     "--mute and --solo do not apply to VGM output"},
+        ArgumentCase{
+            "stems_for_vgm", {SONG, "out.vgm", "--stems"}, 2, "--stems do not apply to VGM output"},
+        ArgumentCase{"stems_to_standard_output",
+                     {SONG, "-", "--stems"},
+                     2,
+                     "--stems writes files named after OUT: not -"},
+        ArgumentCase{"stems_of_voices_past_the_mode",
+                     {SONG, "out.wav", "--stems", "--solo=9,10"},
+                     2,
+                     "every voice FILE has is muted (a melodic song has voices 0-8)"},
         ArgumentCase{
             "wrong_extension", {SONG, "out.mp3"}, 2, ".wav, .flac or .vgm, or give --type"},
         ArgumentCase{
@@ -142,6 +161,72 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "cannot write /dev/full: No space left on device"}),
     test_support::CaseName());
+
+struct VoiceListCase {
+  const char* name;
+  const char* list;
+};
+
+class VoiceListErrorTest : public ::testing::TestWithParam<VoiceListCase> {};
+
+// Every list that is not numbers and rising ranges from 0 to 10, apart by
+// commas, is refused with the one message, for --mute and --solo alike.
+TEST_P(VoiceListErrorTest, IsRefusedByTheOption) {
+  TempDir dir;
+  write_bytes(dir.file("song.scr"), short_song());
+  for (const std::string option : {"--mute", "--solo"}) {
+    const RunResult r = run_render(dir, {SONG, "out.wav", option + "=" + GetParam().list});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("scrtool render: " + option +
+                              " takes a list of voices from 0 to 10: numbers and ranges apart "
+                              "by commas, e.g. 1,3-5\n",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.wav")));
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Lists, VoiceListErrorTest, ::testing::Values(
+    VoiceListCase{"empty",            ""},
+    VoiceListCase{"past_voice_10",    "11"},
+    VoiceListCase{"range_past_10",    "3-12"},
+    VoiceListCase{"negative",         "-1"},
+    VoiceListCase{"falling_range",    "5-3"},
+    VoiceListCase{"empty_item",       "1,,2"},
+    VoiceListCase{"trailing_comma",   "1,"},
+    VoiceListCase{"open_range",       "3-"},
+    VoiceListCase{"two_dashes",       "1-2-3"},
+    VoiceListCase{"blank",            "1, 2"},
+    VoiceListCase{"word",             "bass"}),
+    test_support::CaseName());
+// clang-format on
+
+// --stems writes a file per voice that sounds, named after OUT, and not
+// OUT; -v names them and says what the shared operators share.
+TEST(RenderCommand, StemsAreNamedAfterOut) {
+  TempDir dir;
+  write_bytes(dir.file("drums.scr"),
+              song_image(1, {sine_instrument()},
+                         {ev_instrument(0, 0), ev_note(0, 69, 3), ev_wait(4), ev_end()}));
+  const RunResult r =
+      run_render(dir, {"-v", "--stems", "--solo=0-2,7", "--mute=1", "drums.scr", "out.flac"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* name : {"out-voice0.flac", "out-voice2.flac", "out-voice7.flac"})
+    EXPECT_EQ(read_sound(dir.file(name)).rate, 44100) << name;
+  for (const char* name : {"out.flac", "out-voice1.flac", "out-voice3.flac"})
+    EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+  EXPECT_NE(r.err.find("scrtool render: voices: 0,2,7 sound, 1,3-6,8-10 muted\n"
+                       "scrtool render: shared operators: in rhythm mode the snare drum (7) "
+                       "and the hi-hat (10) are the two operators of channel 7"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("scrtool render: stems: out-voice0.flac, out-voice2.flac, "
+                       "out-voice7.flac\n"),
+            std::string::npos)
+      << r.err;
+}
 
 TEST(RenderCommand, WritesEachKindQuietly) {
   TempDir dir;
@@ -224,6 +309,7 @@ TEST(RenderCommand, QuietShowsNoBarAndVerboseTheSettings) {
             "scrtool render: length: 2 passes, loop gap included\n"
             "scrtool render: fade: 1 s\n"
             "scrtool render: DAC rounding: off\n"
+            "scrtool render: voices: all sound\n"
             "scrtool render: title: song\n");
   const RunResult vgm = run_render(dir, {"song.scr", "-", "--type=vgm", "--verbose"});
   EXPECT_EQ(vgm.status, 0) << vgm.err;
@@ -241,6 +327,7 @@ TEST(RenderCommand, QuietShowsNoBarAndVerboseTheSettings) {
             "scrtool render: length: the looped part 3 times\n"
             "scrtool render: fade: none\n"
             "scrtool render: DAC rounding: off\n"
+            "scrtool render: voices: all sound\n"
             "scrtool render: title: made\n");
 }
 

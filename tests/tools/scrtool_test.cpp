@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scoremodel/bank_model.h"
 #include "tests/player/song_image.h"
 #include "tests/support/case_name.h"
 #include "tests/support/files.h"
@@ -494,7 +495,8 @@ TEST_F(ScrtoolTest, StandardInputHasTheFilesBound) {
             "for any player\n");
 }
 
-// A score or a bank is said to be one, with how rolconv converts it; a
+// A score or a bank is said to be one, with how rolconv converts it and
+// the score model's summary of it; a
 // .rol whose voice sections do not hold is no score, and is judged as a
 // song.
 TEST_F(ScrtoolTest, InfoTellsScoresAndBanksAndHowToConvertThem) {
@@ -512,8 +514,15 @@ TEST_F(ScrtoolTest, InfoTellsScoresAndBanksAndHowToConvertThem) {
   EXPECT_NE(b.out.find("\nconvert with it: rolconv SCORE.rol SONG.scr " + bank + "\n"),
             std::string::npos)
       << b.out;
+  // The score model's summary follows.
+  EXPECT_NE(s.out.find("\nmode: melodic, voices 0-8\nnotes: 462\nlength: 272 ticks, 44.82 s"),
+            std::string::npos)
+      << s.out;
+  EXPECT_NE(b.out.find("\nPIANO: mod_ksl="), std::string::npos) << b.out;
   const ToolRun json = run("info --json " + score);
   EXPECT_NE(json.out.find("\"format\": \"rol_score\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"score\": {\n    \"mode\": \"melodic\""), std::string::npos)
+      << json.out;
 
   const Bytes whole = test_support::read_bytes(score);
   const ToolRun cut = run("info " + file("cut.rol", Bytes(whole.begin(), whole.begin() + 300)));
@@ -522,6 +531,45 @@ TEST_F(ScrtoolTest, InfoTellsScoresAndBanksAndHowToConvertThem) {
   const ToolRun no_bank = run("info " + file("cut.bnk", Bytes(10, 0)));
   EXPECT_EQ(no_bank.status, 1);
   EXPECT_NE(no_bank.out.find("\ninvalid at offset "), std::string::npos) << no_bank.out;
+}
+
+// With --bank, info says which of a score's instruments the bank lacks;
+// --bank on anything but a score, or a bank that is none, is refused.
+TEST_F(ScrtoolTest, InfoWithABankSaysWhichInstrumentsItLacks) {
+  const std::string score = std::string(SCR_EXAMPLES_DIR) + "/canon.rol";
+  const std::string bank = std::string(SCR_EXAMPLES_DIR) + "/example.bnk";
+  scoremodel::Bank renamed;
+  const Bytes bytes = test_support::read_bytes(bank);
+  std::string why;
+  ASSERT_TRUE(renamed.read(bytes.data(), bytes.size(), &why)) << why;
+  ASSERT_EQ(renamed.rename(renamed.find("FLUTE"), "OBOE"), "");
+  const std::string lacking = file("lacking.bnk", renamed.bytes());
+
+  const ToolRun whole = run("info --bank " + bank + " " + score);
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.out.find("not in the bank"), std::string::npos) << whole.out;
+  const ToolRun lacks = run("info --bank " + lacking + " " + score);
+  EXPECT_EQ(lacks.status, 0) << lacks.err;
+  EXPECT_NE(lacks.out.find("FLUTE (not in the bank)"), std::string::npos) << lacks.out;
+  EXPECT_EQ(lacks.out.find("STRINGS (not in the bank)"), std::string::npos) << lacks.out;
+  const ToolRun json = run("info --json --bank " + lacking + " " + score);
+  EXPECT_NE(json.out.find("\"in_bank\": false"), std::string::npos) << json.out;
+
+  struct Refusal {
+    std::string args;
+    int status;
+    std::string message;
+  };
+  const Refusal refusals[] = {
+      {"info --bank " + bank + " " + bank, 2, "--bank applies to a ROL score"},
+      {"info --bank " + score + " " + score, 1, " is not an instrument bank"},
+      {"info --bank /nonexistent.bnk " + score, 2, "/nonexistent.bnk"},
+  };
+  for (const Refusal& r : refusals) {
+    const ToolRun got = run(r.args);
+    EXPECT_EQ(got.status, r.status) << r.args;
+    EXPECT_NE(got.err.find(r.message), std::string::npos) << r.args << ": " << got.err;
+  }
 }
 
 }  // namespace

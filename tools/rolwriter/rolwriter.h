@@ -1,6 +1,8 @@
 // Writes ROL scores and instrument bank files from readable tables in
 // code. Used by the converter's tests and benchmark and by the example
-// generator; the layouts are the ones rolconv reads.
+// generator. The bytes come from the score and bank models' writers
+// (scoremodel/); this adds the tables' defaults and the counts a test may set
+// apart from what the tables hold.
 #ifndef TOOLS_ROLWRITER_ROLWRITER_H
 #define TOOLS_ROLWRITER_ROLWRITER_H
 
@@ -11,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/bank_format.h"
-#include "songdata/song_format.h"
+#include "scoremodel/bank_model.h"
+#include "scoremodel/rol_score.h"
 
 namespace rolwriter {
 
@@ -42,33 +44,21 @@ struct Score {
   std::array<Voice, 11> voices;
 };
 
-// The score file's bytes.
+// The score as the score model holds it: tempo, volume and pitch events
+// at ticks 0, 1, ... with a factor of 1.0 (a negative count gives none).
+scoremodel::Score score_model(const Score& score);
+
+// The score file's bytes: the model's, with the counts the table sets.
 std::vector<uint8_t> write_score(const Score& score);
 
 // Sum of a voice's durations, as the note-ticks word it gets by default.
 int16_t total_ticks(const Voice& voice);
 
-struct BankEntry {
-  std::string name;
-  std::array<uint8_t, BANK_DATA_RECORD_SIZE> data{};  // the bank's 30-byte data record
-  uint8_t in_use = 1;
-  std::optional<uint16_t> data_index;  // default: the entry's position
-};
-
-struct Bank {
-  std::vector<BankEntry> entries;
-  std::optional<int16_t> name_count;  // default: entries.size()
-};
-
-// Layout written: 8-byte header start, the counts and offsets at 8-19, the
-// name list from BANK_NAME_LIST, the data records after it.
-enum : uint32_t { BANK_NAME_LIST = BANK_HEADER + BANK_HEADER_SIZE };
-
-std::vector<uint8_t> write_bank(const Bank& bank);
-
-// The bank data record that carries an instrument record's fields (bank
-// bytes 0, 1, 17 and 27 left 0).
-std::array<uint8_t, BANK_DATA_RECORD_SIZE> bank_data(const InstrumentRecord& record);
+using scoremodel::bank_data;
+using scoremodel::BANK_NAME_LIST;
+using scoremodel::BankEntry;
+using scoremodel::write_bank;
+using Bank = scoremodel::BankLayout;
 
 // Writes bytes to a file; false on failure.
 bool save_file(const std::string& path, const std::vector<uint8_t>& bytes);

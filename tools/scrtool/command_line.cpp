@@ -60,6 +60,11 @@ bool take_value(const Option& o, const std::string& text, OptionValue& value) {
       if (v) value.number = *v;
       return v.has_value();
     }
+    case ValueKind::voices: {
+      const auto v = parse_voice_list(text, unsigned(o.high));
+      if (v) value.number = double(*v);
+      return v.has_value();
+    }
   }
   return false;
 }
@@ -82,6 +87,9 @@ std::string option_help(const Option& o) {
       break;
     case ValueKind::seconds: text += ", above 0 and at most " + number(o.high); break;
     case ValueKind::choice: text += ", " + word_list(o.words); break;
+    case ValueKind::voices:
+      text += ", " + number(o.low) + " to " + number(o.high) + ", e.g. 1,3-5";
+      break;
     default: break;
   }
   if (o.default_value)
@@ -101,6 +109,9 @@ std::string option_range_error(const Option& o) {
     case ValueKind::seconds:
       return name + " takes a number of seconds above 0 and at most " + number(o.high);
     case ValueKind::choice: return name + " takes " + word_list(o.words);
+    case ValueKind::voices:
+      return name + " takes a list of voices from " + number(o.low) + " to " + number(o.high) +
+             ": numbers and ranges apart by commas, e.g. 1,3-5";
     default: return name + " takes no such value";
   }
 }

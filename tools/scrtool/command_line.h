@@ -37,6 +37,7 @@ enum class ValueKind {
   choice,   // one of `words` (any letter case)
   whole,    // decimal digits (a '-' when low < 0) from low to high, or `words`
   seconds,  // digits with an optional fraction, above 0 and at most high
+  voices,   // a list of voices from low to high ("1,3-5"), taken as a bit per voice
 };
 
 struct Option {
@@ -53,7 +54,7 @@ struct Option {
 
 // The value an option was given, checked against its declaration: the
 // text (a word as the table spells it) and, for a whole or seconds value
-// given as a number, that number.
+// given as a number, that number (for voices, the bits of the voices).
 struct OptionValue {
   std::string text;
   std::optional<double> number;

@@ -8,7 +8,8 @@
 //
 // elapsed song time, the length of one pass, the pass playing and the
 // voices holding a note (0-9, a for 10); -q shows none of it, and -v
-// first shows the settings in use.
+// first shows the settings in use. --mute and --solo leave voices out of
+// the chip's sum, as for render.
 #include <unistd.h>
 
 #include <atomic>
@@ -24,12 +25,15 @@
 #include "machine/song_machine.h"
 #include "player/sequencer.h"
 #include "player/startup.h"
+#include "rendering/voices.h"
+#include "songdata/song_format.h"
 #include "songinput/input_file.h"
 #include "songtime/limits.h"
 #include "songtime/song_time.h"
 #include "tools/scrtool/shared_options.h"
 #include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
+#include "tools/scrtool/voice_options.h"
 
 namespace scrtool {
 
@@ -39,6 +43,8 @@ namespace {
 struct PlayOptions {
   std::optional<double> seconds;
   std::optional<long long> loops;
+  std::optional<uint32_t> mute;  // a bit per voice
+  std::optional<uint32_t> solo;
   bool quiet = false;
   bool verbose = false;
 };
@@ -53,15 +59,22 @@ const Subcommand play_command = Command<PlayOptions>{
     .operands = "FILE",
     .operand_files = {"scr"},
     .details =
-        "Plays FILE through the same sound path as scrplay: for S seconds, for N whole\n"
-        "passes (loop gap included), or until Ctrl-C or SIGTERM, which stop it within\n"
-        "100 ms with status 0. When standard error is a terminal it shows the time, the\n"
-        "length of one pass, the pass and the voices holding a note. No sound device is\n"
-        "a failure with status 2.\n",
+        [] {
+          static const std::string details =
+              "Plays FILE through the same sound path as scrplay: for S seconds, for N whole\n"
+              "passes (loop gap included), or until Ctrl-C or SIGTERM, which stop it within\n"
+              "100 ms with status 0. When standard error is a terminal it shows the time, the\n"
+              "length of one pass, the pass and the voices holding a note. No sound device is\n"
+              "a failure with status 2.\n\n" +
+              voices_details(false);
+          return details.c_str();
+        }(),
     .options =
         {
             seconds_option<PlayOptions>("stop after S seconds"),
             loops_option<PlayOptions>("stop after N whole passes, loop gap included"),
+            mute_option<PlayOptions>("leave the voices LIST out of the chip's sum"),
+            solo_option<PlayOptions>("sound only the voices LIST"),
             quiet_option<PlayOptions>(),
             verbose_option<PlayOptions>(),
         },
@@ -96,6 +109,9 @@ int play_run(const PlayOptions& o, const std::vector<std::string>& operands) {
   if (!song.readable) return fail(c, EXIT_USAGE, song.error);
   if (!song.loadable) return fail(c, refusal_status(song), song.error);
   static machine::SongMachine machine;
+  // From the first sample: the chip keeps them across the start's reset.
+  const uint16_t muted = muted_voices(o);
+  machine.port().set_muted_voices(muted);
   if (!machine.start_song(song.bytes.data(), song.bytes.size()))
     return fail(c, EXIT_INVALID, "cannot load " + path);
   const uint64_t per_pass = songtime::scrplay_pass(machine.song(), machine.song_size()).interrupts;
@@ -122,6 +138,8 @@ int play_run(const PlayOptions& o, const std::vector<std::string>& operands) {
     }
     std::fprintf(stderr, "scrtool play: song: %s, one pass %.1f s\nscrtool play: length: %s\n",
                  path.c_str(), songtime::seconds_of(pass_cycles), length);
+    const bool rhythm = song.bytes[SONG_RHYTHM_FLAG] != 0;
+    show_voices(c, rendering::voices_of_mode(rhythm), muted, rhythm, muted != 0);
   }
   if (!hostplayer::end_signals::install()) return fail(c, EXIT_USAGE, std::strerror(errno));
   static std::atomic<bool> finished{false};

@@ -3,7 +3,9 @@
 // chosen rate, or the chip's register stream as VGM, by OUT's extension or
 // --type (WAV for standard output, -, unless --type names another). A
 // progress bar goes to standard error when that is a terminal (not with
-// -q); -v first shows the settings in use.
+// -q); -v first shows the settings in use. --mute and --solo leave voices
+// out of the chip's sum, --stems writes each voice alone to a file of its
+// own (rendering/voices.h), for sound output only.
 //
 // What is rendered is chosen by what the input holds, whatever its name:
 // a VGM file ("Vgm ", or gzip for .vgz) is played through the chip core
@@ -20,6 +22,8 @@
 #include "rendering/chip_sound_output.h"
 #include "rendering/song_render.h"
 #include "rendering/vgm_render.h"
+#include "rendering/voices.h"
+#include "songdata/song_format.h"
 #include "songinput/input_file.h"
 #include "songinput/song_check.h"
 #include "songtime/limits.h"
@@ -27,6 +31,7 @@
 #include "tools/scrtool/shared_options.h"
 #include "tools/scrtool/song_command.h"
 #include "tools/scrtool/subcommand.h"
+#include "tools/scrtool/voice_options.h"
 
 namespace scrtool {
 
@@ -43,6 +48,9 @@ struct RenderOptions {
   std::optional<std::string> type;
   std::optional<std::string> title;
   bool dac = false;
+  std::optional<uint32_t> mute;  // a bit per voice
+  std::optional<uint32_t> solo;
+  bool stems = false;
   bool quiet = false;
   bool verbose = false;
 };
@@ -57,13 +65,18 @@ const Subcommand render_command = Command<RenderOptions>{
     .operands = "FILE OUT",
     .operand_files = {"scr vgm vgz", "wav flac vgm"},
     .details =
-        "Renders FILE to OUT: .wav or .flac (16-bit mono sound) or .vgm (the YM3812's\n"
-        "register stream, with a loop point where the stream provably repeats). OUT '-'\n"
-        "writes to standard output, as WAV unless --type names another format. Without\n"
-        "--seconds or --loops one pass is rendered: to the end event plus the 30-tick\n"
-        "loop gap (a VGM whose stream repeats holds two passes, looping at the second).\n"
-        "A FILE that is a VGM file (or .vgz), whatever its name, is played into a .wav\n"
-        "or .flac file.\n",
+        [] {
+          static const std::string details =
+              "Renders FILE to OUT: .wav or .flac (16-bit mono sound) or .vgm (the YM3812's\n"
+              "register stream, with a loop point where the stream provably repeats). OUT '-'\n"
+              "writes to standard output, as WAV unless --type names another format. Without\n"
+              "--seconds or --loops one pass is rendered: to the end event plus the 30-tick\n"
+              "loop gap (a VGM whose stream repeats holds two passes, looping at the second).\n"
+              "A FILE that is a VGM file (or .vgz), whatever its name, is played into a .wav\n"
+              "or .flac file.\n\n" +
+              voices_details(true);
+          return details.c_str();
+        }(),
     .options =
         {
             seconds_option<RenderOptions>("render S seconds"),
@@ -98,6 +111,11 @@ const Subcommand render_command = Command<RenderOptions>{
                  &RenderOptions::title),
             bind({.name = "dac", .help = "WAV/FLAC: round the output as the chip's DAC does"},
                  &RenderOptions::dac),
+            mute_option<RenderOptions>("WAV/FLAC: leave the voices LIST out of the chip's sum"),
+            solo_option<RenderOptions>("WAV/FLAC: sound only the voices LIST"),
+            bind({.name = "stems",
+                  .help = "WAV/FLAC: one file per voice instead of OUT, OUT-voiceN.EXT"},
+                 &RenderOptions::stems),
             quiet_option<RenderOptions>(),
             verbose_option<RenderOptions>(),
         },
@@ -133,6 +151,12 @@ std::string flag_message(const rendering::RenderOutcome& outcome,
     case SettingsFault::vgm_length:
       return "--seconds and --fade do not apply to a VGM file; --loops does";
     case SettingsFault::passes_too_long: return outcome.error + "; give --seconds";
+    case SettingsFault::voices_on_vgm:
+      return std::string(settings.stems ? "--stems" : "--mute and --solo") +
+             " do not apply to VGM output";
+    case SettingsFault::stems_to_stream: return "--stems writes files named after OUT: not -";
+    case SettingsFault::no_stems:
+      return "--stems: every voice FILE has is muted (a melodic song has voices 0-8)";
     default: return outcome.error;
   }
 }
@@ -156,6 +180,9 @@ std::string length_text(const rendering::RenderSettings& settings, bool vgm_inpu
 
 // -v: the settings in use, one per line.
 void show_settings(const rendering::RenderSettings& settings, bool vgm_input) {
+  // A VGM file may set rhythm mode at any time: all its voices count.
+  const bool rhythm = vgm_input || settings.input[SONG_RHYTHM_FLAG] != 0;
+  const uint16_t voices = rendering::voices_of_mode(rhythm);
   const std::string out = settings.out_path == "-" ? "standard output" : settings.out_path;
   const auto line = [](const std::string& text) {
     std::fprintf(stderr, "scrtool render: %s\n", text.c_str());
@@ -174,6 +201,17 @@ void show_settings(const rendering::RenderSettings& settings, bool vgm_input) {
   if (sound) {
     line("fade: " + (settings.fade > 0 ? seconds_text(settings.fade) : std::string("none")));
     line(std::string("DAC rounding: ") + (settings.dac ? "on" : "off"));
+    show_voices(render_command, voices, settings.muted_voices, rhythm,
+                settings.muted_voices != 0 || settings.stems);
+    if (settings.stems) {
+      const unsigned sounding = voices & ~unsigned(settings.muted_voices);
+      std::string stems;
+      for (unsigned v = 0; v < SONG_VOICES; ++v) {
+        if ((sounding >> v) & 1)
+          stems += (stems.empty() ? "" : ", ") + rendering::stem_path(settings.out_path, v);
+      }
+      line("stems: " + (stems.empty() ? std::string("none") : stems));
+    }
   }
   line("title: " + rendering::title_for(settings.title, settings.input_path));
 }
@@ -240,6 +278,8 @@ int render_run(const RenderOptions& o, const std::vector<std::string>& operands)
   if (o.rate) settings.rate = o.rate->number ? int(*o.rate->number) : audio::NATIVE_RATE;
   if (o.title) settings.title = *o.title;
   settings.dac = o.dac;
+  settings.muted_voices = muted_voices(o);
+  settings.stems = o.stems;
   const rendering::RenderOutcome checked =
       rendering::check_settings(settings, rendering::output_kind_of(settings));
   if (checked.failure != rendering::RenderFailure::none)
@@ -250,6 +290,10 @@ int render_run(const RenderOptions& o, const std::vector<std::string>& operands)
   if (!input.readable) return fail(c, EXIT_USAGE, input.error);
   // Opening OUT truncates it: the input must not be lost that way.
   if (output_is_input(c, settings.input_path, settings.out_path, status)) return status;
+  for (unsigned v = 0; settings.stems && v < SONG_VOICES; ++v) {
+    if (output_is_input(c, settings.input_path, rendering::stem_path(settings.out_path, v), status))
+      return status;
+  }
   if (!input.loadable) return fail(c, refusal_status(input), input.error);
   settings.input.swap(input.bytes);
   const bool vgm = input.kind == songinput::InputKind::vgm;

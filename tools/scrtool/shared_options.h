@@ -5,6 +5,7 @@
 #ifndef TOOLS_SCRTOOL_SHARED_OPTIONS_H
 #define TOOLS_SCRTOOL_SHARED_OPTIONS_H
 
+#include "songdata/song_format.h"
 #include "songtime/limits.h"
 #include "tools/scrtool/command_line.h"
 
@@ -62,6 +63,31 @@ BoundOption<S> verbose_option() {
                .help = "show the settings in use on standard error first",
                .short_name = 'v'},
               &S::verbose);
+}
+
+// --mute LIST: voices left out of the chip's sum (S::mute, an optional
+// bit per voice).
+template <class S>
+BoundOption<S> mute_option(const char* help) {
+  return bind({.name = "mute",
+               .value = "LIST",
+               .help = help,
+               .kind = ValueKind::voices,
+               .low = 0,
+               .high = SONG_VOICES - 1},
+              &S::mute);
+}
+
+// --solo LIST: the only voices in the chip's sum (S::solo, likewise).
+template <class S>
+BoundOption<S> solo_option(const char* help) {
+  return bind({.name = "solo",
+               .value = "LIST",
+               .help = help,
+               .kind = ValueKind::voices,
+               .low = 0,
+               .high = SONG_VOICES - 1},
+              &S::solo);
 }
 
 }  // namespace scrtool

@@ -13,6 +13,7 @@
   X(render)                    \
   X(draw)                      \
   X(export)                    \
+  X(import)                    \
   X(play)                      \
   X(stop)                      \
   X(status)

@@ -27,6 +27,16 @@ export function readTimeline(words, fields) {
   return t;
 }
 
+// The roll's own colours, light or dark as the system is.
+function palette() {
+  const dark = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches;
+  return dark
+    ? { back: '#16181b', black: '#202327', line: '#444', text: '#ccc', lanes: '#1c1f22',
+      gap: '#2b2b3a', gapText: '#a0a0c0', head: '#ff5050' }
+    : { back: '#fff', black: '#f2f2f2', line: '#ccc', text: '#333', lanes: '#f7f7f7',
+      gap: '#e3e3ed', gapText: '#595973', head: '#c00' };
+}
+
 function css(colour) {
   return '#' + colour.toString(16).padStart(6, '0');
 }
@@ -50,8 +60,9 @@ export function paintRoll(canvas, t, voices, tickSeconds) {
   canvas.style.width = t.width + 'px';
   canvas.style.height = t.axisTop + 40 + 'px';
   const g = canvas.getContext('2d');
+  const p = palette();
   g.setTransform(ratio, 0, 0, ratio, 0, 0);
-  g.fillStyle = '#fff';
+  g.fillStyle = p.back;
   g.fillRect(0, 0, t.width, t.axisTop + 40);
   const rollBottom = t.rollTop + (t.highNote - t.lowNote) * t.rowHeight;
   g.font = '11px sans-serif';
@@ -59,22 +70,22 @@ export function paintRoll(canvas, t, voices, tickSeconds) {
   for (let n = t.lowNote; n < t.highNote; ++n) {
     const y = t.rollTop + (t.highNote - 1 - n) * t.rowHeight;
     if ([1, 3, 6, 8, 10].includes(n % 12)) {
-      g.fillStyle = '#f2f2f2';
+      g.fillStyle = p.black;
       g.fillRect(t.plotX, y, t.plotW, t.rowHeight);
     }
   }
   g.textAlign = 'right';
   for (let n = t.lowNote; n <= t.highNote; n += 12) {
     const y = t.rollTop + (t.highNote - n) * t.rowHeight;
-    g.fillStyle = '#ccc';
+    g.fillStyle = p.line;
     g.fillRect(t.plotX, y, t.plotW, 1);
-    g.fillStyle = '#333';
+    g.fillStyle = p.text;
     g.fillText('C' + (n / 12 - 1), t.plotX - 6, y + 4);
   }
   if (t.rhythm) {
-    g.fillStyle = '#f7f7f7';
+    g.fillStyle = p.lanes;
     g.fillRect(t.plotX, t.lanesTop, t.plotW, t.axisTop - t.lanesTop);
-    g.fillStyle = '#333';
+    g.fillStyle = p.text;
     let lane = 0;
     for (const v of voices) {
       if (!v.percussion) continue;
@@ -83,11 +94,15 @@ export function paintRoll(canvas, t, voices, tickSeconds) {
   }
   if (t.loops) {
     const x0 = xOfTick(t, t.endRead);
-    g.fillStyle = '#e3e3ed';
-    g.fillRect(x0, t.rollTop, xOfTick(t, t.passTicks) - x0, t.axisTop - t.rollTop);
-    g.fillStyle = '#595973';
-    g.textAlign = 'left';
-    g.fillText('loop gap', x0 + 3, t.rollTop - 4);
+    const x1 = xOfTick(t, t.passTicks);
+    g.fillStyle = p.gap;
+    g.fillRect(x0, t.rollTop, x1 - x0, t.axisTop - t.rollTop);
+    g.fillStyle = p.gapText;
+    // The label ends at the gap's right edge where the canvas has no room
+    // for it to start at the gap.
+    const fits = x0 + 3 + g.measureText('loop gap').width <= t.width;
+    g.textAlign = fits ? 'left' : 'right';
+    g.fillText('loop gap', fits ? x0 + 3 : Math.min(x1, t.width) - 2, t.rollTop - 4);
   }
   for (const n of t.noteList) {
     g.fillStyle = css(voices[n.voice].colour);
@@ -107,7 +122,7 @@ export function paintRoll(canvas, t, voices, tickSeconds) {
   }
   // The scale: ticks and seconds.
   g.font = '11px sans-serif';
-  g.fillStyle = '#333';
+  g.fillStyle = p.text;
   g.fillRect(t.plotX, t.axisTop, t.plotW, 1);
   const step = niceStep((80 * t.endTicks) / t.plotW);
   g.textAlign = 'center';
@@ -135,7 +150,7 @@ export function paintPlayhead(canvas, painted, t, tick) {
   g.setTransform(ratio, 0, 0, ratio, 0, 0);
   if (tick < 0) return;
   const x = xOfTick(t, tick);
-  g.fillStyle = '#c00';
+  g.fillStyle = palette().head;
   g.fillRect(x - 1, t.rollTop - 2, 2, t.axisTop - t.rollTop + 4);
 }
 

@@ -1,9 +1,11 @@
 // The audio worklet: the song machine, built from the same C++ as the
-// host's player, renders the song at the chip's own rate, one render
-// quantum at a time; the audio context runs at that rate and the browser
-// converts it to the device's. The page sends it the module's bytes (a
-// worklet cannot fetch), the song, and play, pause, seek and loop; it
-// sends back where the song stands, about twenty times a second.
+// host's player, renders the song one render quantum at a time, at the
+// chip's own rate when the context runs at it, else converted by the
+// module to the rate the context runs at. The page sends it the module's
+// bytes (a worklet cannot fetch), the song, and play, pause, seek and
+// loop, and the voices to leave out; it sends back where the song stands
+// and each voice's level, about twenty times a second, with the number of
+// the song that the page gave it.
 import createScrModule from './scrweb.js';
 
 // The module's loader names its .wasm file by URL, which a worklet's
@@ -20,6 +22,14 @@ const REPORT_EVERY = 16;
 // Chip samples a seek runs the machine on in one quantum: about a third of
 // a second of song, well within the quantum's time.
 const SEEK_STRETCH = 16384;
+// An edited song (reload) is run to the playing position at once when
+// that is near the start (2.6 s of song, about 3 ms of work here, a
+// quantum's time). Further in, a second instance of the module runs it
+// there a stretch a quantum (1.3 s of song, under 2 ms) while the old
+// song plays on, and takes over at the same sample, so that the sound
+// never stops.
+const RELOAD_AT_ONCE = 131072;
+const RELOAD_STRETCH = 65536;
 
 class SongPlayer extends AudioWorkletProcessor {
   constructor(options) {
@@ -29,20 +39,34 @@ class SongPlayer extends AudioWorkletProcessor {
     this.loop = true;
     this.passSamples = 0;   // where one pass ends: the end when not looping
     this.seek = null;       // { target, started } while a seek runs
-    this.vgm = null;        // a VGM file's samples, played instead of a song
+    this.vgm = null;        // a VGM file's samples (at the context's rate), played instead of a song
     this.vgmAt = 0;
+    this.song = 0;          // the page's number of the song open
+    this.rate = options.processorOptions.rate;
     this.quanta = 0;
     this.busy = 0;           // milliseconds spent rendering since the last report
     this.slowest = 0;
     this.clock = globalThis.performance ? () => globalThis.performance.now() : () => Date.now();
+    this.standby = null;    // the second instance, for edited songs
+    this.reloading = null;  // { module, sent, started } while it catches up
     this.port.onmessage = (e) => this.receive(e.data);
-    createScrModule({
+    const instance = () => createScrModule({
       wasmBinary: options.processorOptions.wasm,
       print: () => {},
       printErr: () => {},
     }).then((module) => {
+      module._player_set_rate(this.rate);
+      return module;
+    });
+    instance().then((module) => {
       this.module = module;
+      // Chip samples per output sample.
+      this.step = module._page_native_rate() / this.rate;
       this.port.postMessage({ type: 'ready' });
+      return instance();
+    }).then((module) => {
+      this.standby = module;
+      module._player_set_muted_voices(this.module._player_muted_voices());
     });
   }
 
@@ -50,28 +74,53 @@ class SongPlayer extends AudioWorkletProcessor {
     const M = this.module;
     switch (m.type) {
       case 'open': {
+        this.reloading = null;
         // A VGM file comes as its samples, which the page has rendered.
-        this.vgm = m.samples || null;
+        this.song = m.song;
+        this.vgm = m.samples ? this.converted(m.samples) : null;
         this.vgmAt = 0;
         let ok = true;
         if (!this.vgm) {
           M.FS.writeFile('/playing.scr', m.bytes);
           ok = M.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+          this.mute(m.muted || 0);
+          M._player_voice_peaks();  // the meters start from this song
         }
         this.seek = null;
-        this.passSamples = this.vgm ? this.vgm.length : m.passSamples;
+        this.made = 0;          // output frames since the song opened
+        this.passSamples = this.vgm ? m.samples.length : m.passSamples;
         this.loop = m.loop;
         this.playing = ok && m.play;
-        this.port.postMessage({ type: 'opened', ok });
+        this.port.postMessage({ type: 'opened', song: this.song, ok });
         this.report();
+        break;
+      }
+      case 'reload': {
+        // The editor's song after an edit, in place of the one playing, at
+        // the worklet's own position and playing on.
+        const at = this.position();
+        const far = at > RELOAD_AT_ONCE && this.standby && !this.seek && !this.vgm;
+        const into = far ? this.standby : M;
+        this.song = m.song;
+        into.FS.writeFile('/playing.scr', m.bytes);
+        const ok = into.ccall('player_open', 'number', ['string'], ['/playing.scr']) !== 0;
+        this.reloading = { module: into, sent: m.sent, started: this.clock(),
+          passSamples: m.passSamples };
+        if (!ok || !far) {
+          // A seek under way goes on, on the new song.
+          if (ok && at && !this.seek) M._player_seek(at);
+          this.vgm = null;
+          this.playing = ok && this.playing;
+          this.reloaded(ok);
+        }
         break;
       }
       case 'play': this.playing = true; this.report(); break;
       case 'pause': this.playing = false; this.report(); break;
       case 'seek':
         if (this.vgm) {
-          this.vgmAt = Math.min(m.sample, this.vgm.length);
-          this.port.postMessage({ type: 'seeked', sample: m.sample, ms: 0 });
+          this.vgmAt = Math.min(Math.round(m.sample / this.step), this.vgm.length);
+          this.port.postMessage({ type: 'seeked', song: this.song, sample: m.sample, ms: 0 });
           this.report();
           break;
         }
@@ -83,33 +132,86 @@ class SongPlayer extends AudioWorkletProcessor {
         this.catchUp();
         break;
       case 'loop': this.loop = m.on; break;
+      case 'voices': this.mute(m.muted); break;
       case 'bench': this.port.postMessage({ type: 'bench', ...this.bench(m.quanta) }); break;
     }
   }
 
+  // The voices left out, in both instances of the module: an edited song
+  // that the second one takes over plays with them left out too.
+  mute(mask) {
+    for (const M of [this.module, this.standby]) if (M) M._player_set_muted_voices(mask);
+  }
+
+  // A VGM file's chip samples at the context's rate (the module converts
+  // them when it runs at another).
+  converted(samples) {
+    const M = this.module;
+    if (this.step === 1) return samples;
+    const at = M._malloc(samples.length * 2);
+    M.HEAP16.set(samples, at >> 1);
+    const n = M._player_convert_samples(at, samples.length);
+    M._free(at);
+    const from = M._player_converted_samples() >> 1;
+    return M.HEAP16.slice(from, from + n);
+  }
+
+  // The edited song is playing (or could not be loaded): the page learns
+  // when, by Date.now(), the clock it shares.
+  reloaded(ok) {
+    if (ok) this.passSamples = this.reloading.passSamples;
+    this.port.postMessage({ type: 'reloaded', song: this.song, ok,
+      ms: this.clock() - this.reloading.started, readyAfter: Date.now() - this.reloading.sent,
+      caughtUp: Boolean(this.reloading.caughtUp) });
+    this.reloading = null;
+    this.report();
+  }
+
+  // One stretch of the second instance's run to where the song is heard;
+  // when it is there, it plays from this quantum on and the first waits.
+  catchUpReload() {
+    const next = this.reloading.module;
+    const target = this.module._player_position();
+    next._player_seek(Math.min(target, next._player_machine_position() + RELOAD_STRETCH));
+    if (next._player_machine_position() < target) return;
+    this.reloading.caughtUp = true;
+    this.standby = this.module;
+    this.module = next;
+    this.reloaded(true);
+  }
+
   position() {
-    if (this.vgm) return this.vgmAt;
+    if (this.vgm) return Math.min(Math.round(this.vgmAt * this.step), this.passSamples);
     if (this.seek) return this.seek.target;
     return this.module ? this.module._player_position() : 0;
   }
 
   // One stretch of a seek; true while the seek goes on.
   catchUp() {
-    const at = this.module._player_position();
+    const at = this.module._player_machine_position();
     this.module._player_seek(Math.min(this.seek.target, at + SEEK_STRETCH));
-    if (this.module._player_position() < this.seek.target) return true;
-    this.port.postMessage({ type: 'seeked', sample: this.seek.target,
+    if (this.module._player_machine_position() < this.seek.target) return true;
+    this.port.postMessage({ type: 'seeked', song: this.song, sample: this.seek.target,
       ms: this.clock() - this.seek.started });
     this.seek = null;
     this.report();
     return false;
   }
 
+  // Each voice's loudest output since the last report, from the module's
+  // meters (none for a VGM file, which plays as its samples).
+  peaks() {
+    if (this.vgm || !this.module) return null;
+    const at = this.module._player_voice_peaks() >> 1;
+    return Array.from(this.module.HEAP16.subarray(at, at + this.module._player_voice_count()));
+  }
+
   report() {
     this.port.postMessage({
-      type: 'position', samples: this.position(), playing: this.playing,
+      type: 'position', song: this.song, samples: this.position(), playing: this.playing,
       busy: this.busy, quanta: this.quanta, slowest: this.slowest,
-      timer: globalThis.performance ? 'performance.now' : 'Date.now',
+      timer: globalThis.performance ? 'performance.now' : 'Date.now', peaks: this.peaks(),
+      muted: this.module ? this.module._player_muted_voices() : 0,
     });
     this.busy = 0;
     this.quanta = 0;
@@ -121,13 +223,14 @@ class SongPlayer extends AudioWorkletProcessor {
   // the audio thread itself.
   bench(quanta) {
     const start = this.clock();
-    for (let i = 0; i < quanta; ++i) this.module._player_render(128);
+    for (let i = 0; i < quanta; ++i) this.module._player_render(128, 0);
     const ms = this.clock() - start;
     return { quanta, ms, perQuantumMs: ms / quanta };
   }
 
   process(inputs, outputs) {
     const out = outputs[0][0];
+    if (this.reloading) this.catchUpReload();
     if (this.seek && this.catchUp()) {
       out.fill(0);
       return true;
@@ -138,13 +241,11 @@ class SongPlayer extends AudioWorkletProcessor {
     }
     if (this.vgm) return this.playVgm(out);
     const start = this.clock();
-    let n = out.length;
-    if (!this.loop) n = Math.max(0, Math.min(n, this.passSamples - this.position()));
-    if (n > 0) {
-      const at = this.module._player_render(n) >> 2;
-      out.set(this.module.HEAPF32.subarray(at, at + n));
-    }
+    const n = this.module._player_render(out.length, this.loop ? 0 : this.passSamples);
+    const at = this.module._player_output() >> 2;
+    out.set(this.module.HEAPF32.subarray(at, at + n));
     out.fill(0, n);
+    this.made += n;
     const spent = this.clock() - start;
     this.busy += spent;
     this.slowest = Math.max(this.slowest, spent);
@@ -156,7 +257,7 @@ class SongPlayer extends AudioWorkletProcessor {
   filled(n, length) {
     if (n < length) {
       this.playing = false;
-      this.port.postMessage({ type: 'ended' });
+      this.port.postMessage({ type: 'ended', song: this.song, frames: this.made });
       this.report();
     } else if (++this.quanta >= REPORT_EVERY) {
       this.report();
@@ -179,6 +280,7 @@ class SongPlayer extends AudioWorkletProcessor {
       this.vgmAt += n;
     }
     out.fill(0, i);
+    this.made += i;
     return this.filled(i, out.length);
   }
 }
