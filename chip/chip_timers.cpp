@@ -27,6 +27,25 @@ bool ChipTimers::control(uint8_t v) {
   return starts1;
 }
 
+void ChipTimers::set_fast(bool on) {
+  const bool was = fast_ == Fast::starting || fast_ == Fast::on;
+  if (on && !was) fast_ = Fast::starting;
+  if (!on && was) fast_ = Fast::ending;
+}
+
+unsigned ChipTimers::fast_counts(unsigned usual) {
+  switch (fast_) {
+    case Fast::starting: fast_ = Fast::on; return usual + 2;
+    case Fast::on: return 2;
+    case Fast::ending:
+      if (!usual) return 0;
+      fast_ = Fast::off;
+      return 0;
+    case Fast::off: break;
+  }
+  return usual;
+}
+
 bool ChipTimers::count1() {
   if (++counter1_ <= 0xFF) return false;
   reload1_ = true;

@@ -21,6 +21,8 @@ class ChipTimers {
   // A write to register 0x04; true when it starts timer 1, which loads
   // its preset for the next sample.
   bool control(uint8_t v);
+  // Test bit 1 of register 0x01: timer 1 counts twice every sample.
+  void set_fast(bool on);
   // Called once per chip sample, after it, with the chip's sample number;
   // true when timer 1 loads its preset in the next sample.
   bool tick(uint64_t sample) {
@@ -32,7 +34,9 @@ class ChipTimers {
     }
     bool loads = false;
     // Timer 1 counts on the last sample of each group of four.
-    if (run1_ && sample % TIMER1_SAMPLES == TIMER1_SAMPLES - 1) loads = count1();
+    unsigned counts = run1_ && sample % TIMER1_SAMPLES == TIMER1_SAMPLES - 1;
+    if (fast_ != Fast::off && run1_) counts = fast_counts(counts);
+    for (; counts && !loads; --counts) loads = count1();
     if (run2_ && sample % TIMER2_SAMPLES == 0) count2();
     return loads;
   }
@@ -42,6 +46,13 @@ class ChipTimers {
  private:
   bool count1();
   void count2();
+  // Timer 1's counts in a sample under test bit 1, from the usual ones.
+  unsigned fast_counts(unsigned usual);
+
+  // Test bit 1: off; set in this sample (its usual count is made as well);
+  // set; cleared (the next usual count is not made).
+  enum class Fast : uint8_t { off, starting, on, ending };
+  Fast fast_ = Fast::off;
 
   uint8_t preset1_ = 0, preset2_ = 0;
   uint16_t counter1_ = 0, counter2_ = 0;

@@ -149,6 +149,7 @@ void Chip::write_rhythm(uint8_t v) {
     noise_behind_ = 0;
   }
   mode_.rhythm = field(RHYTHM_MODE, v);
+  mode_.noise_runs = mode_.rhythm || mode_.noise_fill;
   mode_.drums = field(DRUM_KEYS, v);
   late_writes_.pending = true;  // the leading slot's view of rhythm mode
   update_keys();
@@ -160,11 +161,23 @@ void Chip::write_test(uint8_t bits) {
   if (changed & TEST_ZERO_ATTENUATION) {
     for (unsigned s = 0; s < SLOTS; ++s) update_level(s);
   }
+  timers_.set_fast(bits & TEST_TIMER_FAST);
+  mode_.test_per_sample = (bits & TEST_PER_SAMPLE) || lfo_.lead_behind;
+  if (mode_.test_per_sample) late_writes_.pending = true;
+  if ((bits & TEST_LFO_HOLD) && !mode_.noise_fill) {
+    // The noise register runs on its own from here: it catches up first.
+    noise_ = noise_after_samples(noise_, noise_behind_);
+    noise_behind_ = 0;
+  }
+  mode_.noise_fill = bits & TEST_LFO_HOLD ? NOISE_SAMPLE_BITS : 0;
+  mode_.noise_runs = mode_.rhythm || mode_.noise_fill;
 }
 
 void Chip::take_late_writes() {
   LateWrites& w = late_writes_;
   w.pending = false;
+  // The test bits that work on every sample come this way, first.
+  if (mode_.test_per_sample) apply_test_bits();
   for (uint32_t v = w.views; v; v &= v - 1)
     take_channel_view(static_cast<unsigned>(__builtin_ctz(v)));
   w.views = 0;
@@ -180,6 +193,7 @@ void Chip::take_late_writes() {
   w.csm_pulse = false;
   if (w.lead_csm) w.pending = true;
   update_keys();
+  if (mode_.test_per_sample) w.pending = true;
 }
 
 // ---- decoding -------------------------------------------------------------

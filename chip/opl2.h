@@ -128,6 +128,9 @@ class Chip {
   void update_envelopes(EnvelopeChances now, EnvelopeChances before);
   void step_envelope(unsigned s, EnvelopeChances c);
   void advance_modulation();
+  // Test bits 2, 3 and 7, after the phases advance (with the writes taken
+  // late, so that the sample loop has no trace of them).
+  void apply_test_bits();
   void set_tremolo_depth();
   void end_sample();
   // After anything that may change how slot `s` sounds or when its
@@ -179,6 +182,11 @@ class Chip {
     bool vibrato_deep = false;
     uint8_t drums = 0;  // the five drum key bits
     uint8_t test = 0;   // the test bits of register 0x01
+    // Work for every sample: test bit 2, 3 or 7 set, or the leading slot
+    // still to catch up with the tremolo and vibrato positions they set.
+    bool test_per_sample = false;
+    bool noise_runs = false;  // rhythm mode or test bit 7: the noise register moves on
+    uint32_t noise_fill = 0;  // test bit 7: the bits of a sample shifted in as ones
   } mode_;
 
   // What the slots hold of registers they take late or keep: the channel
@@ -246,6 +254,7 @@ class Chip {
     unsigned lead_tremolo_pos = 0;
     unsigned lead_tremolo = 0;
     unsigned lead_vibrato_pos = 0;
+    bool lead_behind = false;  // the leading slot's positions are the previous sample's
   } lfo_;
 
   // Across samples: what the sum gets a sample late, the leading slot's
@@ -270,7 +279,9 @@ class Chip {
   EnvelopeChances last_chances_ = envelope_chances(0, true);  // the previous sample's
   EnvelopeSchedule schedule_;
   uint64_t sample_count_ = 0;
-  uint64_t samples_since_reset_ = 0;
+  // The samples that time tremolo and vibrato: since reset, or since the
+  // last that test bit 7 held them in.
+  uint64_t lfo_clock_ = 0;
 
   // Muting and meters: `active` while either is in use.
   struct Voices {

@@ -44,11 +44,9 @@ void Chip::update_level(unsigned s) {
   const bool off =
       live_.envelope[s] >= ENVELOPE_OFF && live_.stage[s] != EnvelopeStage::attack && !keying_on;
   live_.heard[s] = off ? 0 : -1;
-  // Test bit 0 holds every operator at attenuation 0 while it is set.
-  if (mode_.test & TEST_ZERO_ATTENUATION) {
-    live_.level[s] = 0;
-    live_.heard[s] = -1;
-  }
+  // Test bit 0 holds every operator at attenuation 0 while it is set; one
+  // that is off stays off.
+  if (mode_.test & TEST_ZERO_ATTENUATION) live_.level[s] = 0;
 }
 
 void Chip::place(unsigned s) {
@@ -273,8 +271,49 @@ void Chip::set_tremolo_depth() {
   }
 }
 
+void Chip::apply_test_bits() {
+  // Bit 3 steps the tremolo and vibrato positions every sample; bit 7
+  // holds them at their start (tremolo one position before 0, vibrato at
+  // 0) and the clock that times their steps at 0, so that they run as
+  // from there once it is cleared. The leading slot sees either a sample
+  // after the others.
+  if (lfo_.lead_behind || (mode_.test & (TEST_LFO_STEP | TEST_LFO_HOLD))) {
+    lfo_.lead_tremolo_pos = lfo_.tremolo_pos;
+    lfo_.lead_vibrato_pos = lfo_.vibrato_pos;
+    lfo_.lead_behind = mode_.test & (TEST_LFO_STEP | TEST_LFO_HOLD);
+    if (mode_.test & TEST_LFO_HOLD) {
+      lfo_.tremolo_pos = TREMOLO_POSITIONS - 1;
+      lfo_.vibrato_pos = 0;
+      lfo_clock_ = 0;
+    } else if (mode_.test & TEST_LFO_STEP) {
+      lfo_.tremolo_pos = (lfo_.tremolo_pos + 1) % TREMOLO_POSITIONS;
+      lfo_.vibrato_pos = (lfo_.vibrato_pos + 1) % VIBRATO_POSITIONS;
+    }
+    lfo_.tremolo = tremolo_at(lfo_.tremolo_pos, mode_.tremolo_deep);
+    lfo_.lead_tremolo = tremolo_at(lfo_.lead_tremolo_pos, mode_.tremolo_deep);
+    // The phases have advanced already: by the new increment instead.
+    for (unsigned s = 0; s < SLOTS; ++s) {
+      if (decoded_.tremolo[s]) update_level(s);
+      if (decoded_.vibrato[s]) {
+        const uint32_t before = live_.increment[s];
+        update_increment(s);
+        live_.phase[s] += live_.increment[s] - before;
+      }
+    }
+  }
+  // Bit 2 starts every phase again from 0 each sample: each shows its
+  // increment.
+  if (mode_.test & TEST_PHASE_RESET) {
+    for (unsigned s = 0; s < SLOTS; ++s) live_.phase[s] = live_.increment[s];
+  }
+  mode_.test_per_sample = (mode_.test & TEST_PER_SAMPLE) || lfo_.lead_behind;
+}
+
 void Chip::advance_modulation() {
-  const uint64_t n = samples_since_reset_;
+  // Under test bit 3 every sample steps, these among them; under bit 7
+  // none does (apply_test_bits).
+  if (mode_.test & (TEST_LFO_STEP | TEST_LFO_HOLD)) return;
+  const uint64_t n = lfo_clock_;
   const unsigned t = static_cast<unsigned>(n % TREMOLO_STEP_SAMPLES);
   if (t == 1) {
     lfo_.tremolo_pos = (lfo_.tremolo_pos + 1) % TREMOLO_POSITIONS;
@@ -296,7 +335,8 @@ void Chip::advance_modulation() {
   }
   const unsigned v = static_cast<unsigned>(n % VIBRATO_STEP_SAMPLES);
   if (v == 0) {
-    lfo_.vibrato_pos = static_cast<unsigned>((n / VIBRATO_STEP_SAMPLES) % VIBRATO_POSITIONS);
+    // A step on from where it is: test bit 3 may have moved it.
+    if (n) lfo_.vibrato_pos = (lfo_.vibrato_pos + 1) % VIBRATO_POSITIONS;
     for (unsigned s = 0; s < SLOTS; ++s) {
       if (decoded_.vibrato[s] && s != LEADING_SLOT) update_increment(s);
     }
@@ -310,8 +350,9 @@ void Chip::advance_modulation() {
 
 inline void Chip::end_sample() {
   if (late_writes_.pending) take_late_writes();
-  if (mode_.rhythm) {
-    noise_ = noise_after_sample(noise_);
+  if (mode_.noise_runs) {
+    // Rhythm mode reads it; test bit 7 runs it whatever the mode, shifting in ones.
+    noise_ = noise_after_sample(noise_) | mode_.noise_fill;
   } else {
     ++noise_behind_;
   }
@@ -320,12 +361,12 @@ inline void Chip::end_sample() {
     update_keys();
   }
   ++sample_count_;
-  ++samples_since_reset_;
+  ++lfo_clock_;
 }
 
 template <bool voices>
 [[gnu::noinline]] int32_t Chip::render_sample_as() {
-  const uint64_t n = samples_since_reset_;
+  const uint64_t n = lfo_clock_;
   if ((n % TREMOLO_STEP_SAMPLES) - 1 < 2 || n % VIBRATO_STEP_SAMPLES < 2) advance_modulation();
   Outputs out;
   if (mode_.rhythm) {
@@ -341,9 +382,9 @@ template <bool voices>
   late_ = out.late;
   hihat_phase_prev_ = phase10(live_.phase[HIHAT]);
 
-  // The envelope timer counts on odd samples: T = (n + 1) / 2, with one
-  // extra count after each wrap.
-  const bool odd = n & 1;
+  // The envelope timer counts on odd samples since reset (every other
+  // one), with one extra count after each wrap. Test bit 7 does not stop it.
+  const bool odd = !last_chances_.odd();
   if (odd) {
     eg_timer_ = (eg_timer_ + 1) & ENVELOPE_TIMER_MASK;
     if (eg_timer_ == 0) eg_timer_ = 1;

@@ -40,6 +40,10 @@ inline uint32_t noise_after_sample(uint32_t s) {
   return ((s << 18) | first | last) & NOISE_MASK;
 }
 
+// A sample's shifts with a 1 shifted in each time (test bit 7 of register
+// 0x01): the bits a sample shifts in, all set.
+inline constexpr uint32_t NOISE_SAMPLE_BITS = (1u << NOISE_SHIFTS_PER_SAMPLE) - 1;
+
 // The state `samples` whole samples on from `s`, in steps of powers of
 // two: a sample's shifts are a linear map of the 23 bits (from any state
 // but 0, which the register never reaches from another), so its powers

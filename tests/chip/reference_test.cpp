@@ -4,11 +4,9 @@
 // chip's own rate.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "opl2map/opl2_map.h"
 #include "tests/chip/reference_stream.h"
 #include "tests/support/case_name.h"
 #include "tests/support/run_program.h"
@@ -21,31 +19,21 @@ const char* const FEATURE_STREAMS[] = {
     "attack",   "decay",   "sustain",  "release",    "egtype", "ksr",      "ksl",   "level",
     "wave_car", "wave_fm", "feedback", "connection", "am_vib", "multiple", "pitch", "rhythm_each"};
 // Streams of random content: songs as the player writes them, and writes
-// to every register in any order; these come as VGM files too.
+// to every register in any order (the test bits of 0x01 among them);
+// these come as VGM files too.
 const char* const RANDOM_STREAMS[] = {"song_melodic_1", "song_melodic_2", "song_melodic_3",
                                       "song_rhythm_1",  "song_rhythm_2",  "song_rhythm_3",
                                       "registers_1",    "registers_2",    "registers_3",
-                                      "registers_csm",  "keytoggle_1"};
+                                      "registers_csm",  "keytoggle_1",    "registers_test_1"};
 // A note keyed on again in the one sample in which its release shows the
-// bottom of its range; the test bits of register 0x01 set among sounding
+// bottom of its range; each test bit of register 0x01 set among sounding
 // channels, with rhythm mode and with composite sine mode.
 const char* const PROBE_STREAMS[] = {
     "rekey_at_bottom_11", "rekey_at_bottom_13", "rekey_at_bottom_15", "test_bit_01",
     "test_bit_01_rhythm", "test_bit_02",        "test_bit_02_rhythm", "test_bit_02_csm",
-    "test_bit_10",        "test_bit_10_rhythm", "test_bit_40",        "test_bit_40_rhythm"};
-
-// Streams in which test bits of register 0x01 still change the chip's
-// output in ways the core does not follow (docs/chip.md): up to the write
-// that first sets one of `bits`, every sample must be the chip's; how many
-// differ after it is printed.
-struct ResistingStream {
-  const char* name;
-  uint8_t bits;
-};
-const ResistingStream RESISTING_STREAMS[] = {
-    {"test_bit_02_csm_b", 0x02},  {"test_bit_04", 0x04},        {"test_bit_04_rhythm", 0x04},
-    {"test_bit_08", 0x08},        {"test_bit_08_rhythm", 0x08}, {"test_bit_80", 0x80},
-    {"test_bit_80_rhythm", 0x80}, {"registers_test_1", 0x8C}};
+    "test_bit_02_csm_b",  "test_bit_04",        "test_bit_04_rhythm", "test_bit_08",
+    "test_bit_08_rhythm", "test_bit_10",        "test_bit_10_rhythm", "test_bit_40",
+    "test_bit_40_rhythm", "test_bit_80",        "test_bit_80_rhythm"};
 
 // Every sample of `ref` in `got`; on a failure the stream, the first
 // differing sample and both values.
@@ -83,38 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Random, ReferenceStreamTest, ::testing::ValuesIn(RANDOM
                          test_support::CaseName());
 INSTANTIATE_TEST_SUITE_P(Probes, ReferenceStreamTest, ::testing::ValuesIn(PROBE_STREAMS),
                          test_support::CaseName());
-
-class ResistingTestBitTest : public ::testing::TestWithParam<ResistingStream> {};
-
-TEST_P(ResistingTestBitTest, IdenticalUpToTheBitAndCountedAfter) {
-  const ResistingStream& r = GetParam();
-  const chip_test::ReferenceStream ref = reference(r.name);
-  if (::testing::Test::HasFailure()) return;
-  uint64_t set_at = ref.samples.size();
-  for (const chip_test::TimedWrite& w : ref.writes) {
-    if (w.reg == opl2map::REG_TEST && (w.value & r.bits)) {
-      set_at = w.sample;
-      break;
-    }
-  }
-  ASSERT_LT(set_at, ref.samples.size()) << r.name << " never sets the bits";
-  const std::vector<int16_t> got = chip_test::play_writes(ref.writes, ref.samples.size());
-  size_t first = 0;
-  while (first < ref.samples.size() && got[first] == ref.samples[first]) ++first;
-  // The output changes no earlier than the sample after the write.
-  EXPECT_GT(first, set_at) << r.name << ": differs at " << first << ", before the bits";
-  size_t differing = 0;
-  for (size_t i = first; i < ref.samples.size(); ++i) differing += got[i] != ref.samples[i];
-  RecordProperty("samples_still_differing", std::to_string(differing));
-  std::printf("%s: %zu of %zu samples still differ, from sample %zu (bits %02X set at %llu)\n",
-              r.name, differing, ref.samples.size(), first, unsigned(r.bits),
-              static_cast<unsigned long long>(set_at));
-}
-
-INSTANTIATE_TEST_SUITE_P(TestBits, ResistingTestBitTest, ::testing::ValuesIn(RESISTING_STREAMS),
-                         [](const ::testing::TestParamInfo<ResistingStream>& info) {
-                           return std::string(info.param.name);
-                         });
 
 class VgmRenderTest : public ::testing::TestWithParam<const char*> {};
 
