@@ -14,12 +14,7 @@ using namespace opl2map;
 
 inline constexpr uint32_t ALL_SLOTS = (1u << SLOTS) - 1;
 
-// Test bits of register 0x01 beyond the register map's (what each does:
-// docs/chip.md). Bits 4 and 6 change nothing audible.
-inline constexpr uint8_t TEST_TIMER_FAST = 0x02;   // timer 1 counts twice a sample
-inline constexpr uint8_t TEST_PHASE_RESET = 0x04;  // every phase starts again each sample
-inline constexpr uint8_t TEST_LFO_STEP = 0x08;     // tremolo and vibrato step every sample
-inline constexpr uint8_t TEST_LFO_HOLD = 0x80;     // tremolo and vibrato held, ones into the noise
+// The test bits whose work is done every sample while they are set.
 inline constexpr uint8_t TEST_PER_SAMPLE = TEST_PHASE_RESET | TEST_LFO_STEP | TEST_LFO_HOLD;
 // The slots that rhythm mode turns into percussion: channels 6-8.
 inline constexpr unsigned FIRST_RHYTHM_SLOT = MODULATOR_SLOT[BASS_DRUM_CHANNEL];

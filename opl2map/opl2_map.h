@@ -34,11 +34,22 @@ constexpr uint16_t weight(Field f) { return static_cast<uint16_t>(1u << f.first_
 // ---- chip-wide registers --------------------------------------------------
 
 // 0x01  xx-xxxxx  test bits (what each does to the sound: docs/chip.md)
+//       x-------  tremolo and vibrato held, ones shifted into the noise
+//       -x------  (nothing audible)
 //       --x-----  waveform select enable: 0xE0 writes reach the operators
+//       ---x----  (nothing audible)
+//       ----x---  tremolo and vibrato step every sample
+//       -----x--  every phase starts again each sample
+//       ------x-  timer 1 counts twice a sample
+//       -------x  every operator that is on held at attenuation 0
 inline constexpr uint8_t REG_TEST = 0x01;
 inline constexpr Field WAVE_SELECT_ENABLE{REG_TEST, 5, 1};
 inline constexpr uint8_t TEST_BITS = 0xDF;  // every bit of 0x01 but the enable
 inline constexpr uint8_t TEST_ZERO_ATTENUATION = 0x01;
+inline constexpr uint8_t TEST_TIMER_FAST = 0x02;
+inline constexpr uint8_t TEST_PHASE_RESET = 0x04;
+inline constexpr uint8_t TEST_LFO_STEP = 0x08;
+inline constexpr uint8_t TEST_LFO_HOLD = 0x80;
 
 // 0x02  xxxxxxxx  timer 1 preset (counts up in 80 us steps, runs out past 0xFF)
 // 0x03  xxxxxxxx  timer 2 preset (counts up in 320 us steps)
