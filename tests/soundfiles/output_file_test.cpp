@@ -23,16 +23,16 @@ namespace {
 
 using namespace audio_test;
 
-// A titled WAV file of a few thousand frames, whose header is written
-// last, at its start; true when every step succeeded.
-bool write_wav(const std::string& path, std::string& error) {
+// A titled WAV file of `frames` frames, whose header is written last, at
+// its start; true when every step succeeded.
+bool write_wav(const std::string& path, std::string& error, size_t frames = 5000) {
   soundfiles::OutputFile out;
   if (!out.open(path)) {
     error = out.error();
     return false;
   }
   soundfiles::WavWriter wav;
-  std::vector<int16_t> samples(5000);
+  std::vector<int16_t> samples(frames);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(i * 37);
   bool ok = wav.open(out, 44100, samples.size(), "pipe") &&
             wav.write(samples.data(), samples.size()) && wav.close();
@@ -70,7 +70,9 @@ TEST(OutputFile, ANamedPipeIsWrittenAsAStream) {
       }
       if (fd >= 0) close(fd);
     });
-    const bool written = write_wav(fifo, error);
+    // The writing to a reader that goes away is larger than a pipe's
+    // buffer, so that it cannot all be taken before the reader closes.
+    const bool written = write_wav(fifo, error, c.reads ? 5000 : 1 << 20);
     reader.join();
     if (c.reads) {
       EXPECT_TRUE(written) << c.name << ": " << error;
