@@ -87,6 +87,8 @@ constexpr const char* NOTE_FIELDS = "x0 y0 x1 y1 voice note on off";
 constexpr const char* MARK_FIELDS = "x y voice index";
 
 std::vector<int32_t> laid_out;
+// The legend's label of each voice of the song last laid out.
+std::vector<std::string> voice_labels;
 
 // The longest pass the page renders into a file: a WAV file of it is
 // 179 MB, held in the module's memory until it is handed over.
@@ -196,6 +198,9 @@ EMSCRIPTEN_KEEPALIVE int page_timeline(const char* song, int width) {
   const songtimeline::Timeline t =
       songtimeline::build(file.bytes.data(), file.bytes.size(), SCRPLAY_LOOP_GAP, 1);
   const pianoroll::Layout l = pianoroll::lay_out(t, width);
+  voice_labels.clear();
+  for (int v = 0; v < songtimeline::voices_of(t); ++v)
+    voice_labels.push_back(pianoroll::legend_label(t, v));
   const std::vector<pianoroll::InstrumentMark> marks = pianoroll::instrument_marks(t, l);
   laid_out.assign(HEADER_WORDS, 0);
   laid_out[at("width")] = l.width;
@@ -227,6 +232,13 @@ EMSCRIPTEN_KEEPALIVE int page_timeline(const char* song, int width) {
 }
 
 EMSCRIPTEN_KEEPALIVE const int32_t* page_timeline_words() { return laid_out.data(); }
+
+// Voice `voice`'s legend label in the song last laid out, as scrtool draw
+// writes it ("" for a voice it does not have).
+EMSCRIPTEN_KEEPALIVE const char* page_voice_label(int voice) {
+  return voice >= 0 && size_t(voice) < voice_labels.size() ? voice_labels[size_t(voice)].c_str()
+                                                           : "";
+}
 
 // The names of the timeline's words, separated by spaces: of its header
 // (record 0), of a note (1) and of a mark (2).

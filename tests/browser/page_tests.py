@@ -10,6 +10,7 @@ canon there as PNG (the README's picture, remade by the build's
 `pictures` target).
 """
 import gzip
+import json
 import os
 import re
 import subprocess
@@ -139,6 +140,24 @@ class VoicesTest(PageTest):
                 EXAMPLES / "rhythm.scr", wav)
         self.assertEqual(r.returncode, 0, r.stderr)
         return wav.read_bytes()
+
+    def test_legend_names_each_voice_by_its_instruments(self):
+        # As scrtool draw's legend: each voice's instruments in the order
+        # it takes them, here worked out from scrtool info's events.
+        info = json.loads(run(BIN / "scrtool", "info", "--json", EXAMPLES / "canon2.scr").stdout)
+        taken = {}
+        for e in info["events"]:
+            if e["event"] == "instrument" and taken.get(e["voice"], [None])[-1] != e["index"]:
+                taken.setdefault(e["voice"], []).append(e["index"])
+        self.open_files(EXAMPLES / "canon2.scr")
+        labels = self.page.script(
+            "return [...document.querySelectorAll('#legend li')].map((li) =>"
+            " [li.dataset.voice, li.querySelector('.voice-name').textContent])")
+        self.assertEqual(len(labels), len(info["voices_used"]))
+        for voice, label in labels:
+            used = " → ".join(str(i) for i in taken[int(voice)])
+            self.assertEqual(label, f"voice {voice}: instrument {used}")
+        self.assertTrue(any("→" in label for _, label in labels), labels)
 
     def test_mute_and_solo_leave_voices_out_as_scrtool_does(self):
         self.open_files(EXAMPLES / "rhythm.scr")

@@ -115,4 +115,23 @@ std::vector<InstrumentMark> instrument_marks(const songtimeline::Timeline& t, co
   return marks;
 }
 
+std::string legend_label(const songtimeline::Timeline& t, int voice) {
+  std::string label = "voice " + std::to_string(voice);
+  if (const char* name = songtimeline::percussion_name(t, voice)) label += std::string(" ") + name;
+  std::string used;
+  int shown = 0;
+  int current = -1;
+  for (const songtimeline::InstrumentChange& c : t.instruments) {
+    if (c.voice != voice || c.index == current) continue;
+    current = c.index;
+    // Past four, the rest is left out: a legend entry stays one line.
+    if (++shown > 4) {
+      used += " …";
+      break;
+    }
+    used += (used.empty() ? "" : " → ") + std::to_string(c.index);
+  }
+  return label + (used.empty() ? ": no instrument set" : ": instrument " + used);
+}
+
 }  // namespace pianoroll

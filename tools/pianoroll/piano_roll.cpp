@@ -234,21 +234,7 @@ struct Painter {
                        [v](const songtimeline::Note& n) { return n.voice == v; })) {
         continue;
       }
-      std::string label = "voice " + std::to_string(v);
-      if (const char* name = songtimeline::percussion_name(t, v)) label += std::string(" ") + name;
-      std::string used;
-      int shown = 0;
-      int current = -1;
-      for (const songtimeline::InstrumentChange& c : t.instruments) {
-        if (c.voice != v || c.index == current) continue;
-        current = c.index;
-        if (++shown > 4) {
-          used += " …";
-          break;
-        }
-        used += (used.empty() ? "" : " → ") + std::to_string(c.index);
-      }
-      label += used.empty() ? ": no instrument set" : ": instrument " + used;
+      const std::string label = legend_label(t, v);
       const double x0 = l.plot_x + (entry % columns) * l.legend_column;
       const double y0 = l.legend_top + (entry / columns) * l.legend_row;
       set_colour(cr, voice_colour(v));

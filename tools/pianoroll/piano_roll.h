@@ -35,6 +35,9 @@ struct Colour {
 };
 // The colour of a voice's bars.
 Colour voice_colour(int voice);
+// A voice's entry in the legend: "voice 7 snare drum: instrument 1 → 2",
+// its first instruments in the order it takes them.
+std::string legend_label(const songtimeline::Timeline& t, int voice);
 
 // A bar in whole pixels: [x0, x1) by [y0, y1).
 struct Rect {

@@ -565,7 +565,7 @@ function drawRoll() {
   voiceControls.clear();
   const shares = t.rhythm ? M.UTF8ToString(M._page_shared_operators()) : '';
   $('legend').replaceChildren(...voicesPlaying(t).map((v) => voiceControls.item(v,
-    'voice ' + v + (voices[v].name ? ' ' + voices[v].name : ''), voices[v].colour,
+    M.UTF8ToString(M._page_voice_label(v)), voices[v].colour,
     t.rhythm && v >= SHARING_VOICE ? shares : '')));
   $('voice-note').hidden = !shares;
   $('voice-note').textContent = shares ? 'Mute (M) and solo (S) leave voices out of the sum; ' +
