@@ -489,6 +489,15 @@ class ControlsTest(PageTest):
             self.wait_state(lambda s, t=tick: s["tick"] == t)
         roll.send_keys(Keys.SHIFT + Keys.ARROW_RIGHT)
         self.wait_state(lambda s: s["tick"] == 10)
+        # Anywhere else the arrow keys move 5 s, and stop at the start.
+        five = 5 * self.page.script("return window.scrPage.nativeRate()")
+        at = self.page.state()["samples"]
+        self.page.script("document.activeElement.blur()")
+        for key, to in [(Keys.ARROW_RIGHT, at + five), (Keys.ARROW_LEFT, at), (Keys.ARROW_LEFT, 0)]:
+            ActionChains(d).send_keys(key).perform()
+            self.wait_state(lambda s, t=to: abs(s["samples"] - t) <= 1)
+        roll.send_keys(Keys.SHIFT + Keys.ARROW_RIGHT)
+        self.wait_state(lambda s: s["tick"] == 10)
 
         d.find_element(By.ID, "play").click()
         s = self.wait_state(lambda s: s["playing"] and s["tick"] >= 11)

@@ -499,17 +499,21 @@ function showVerdictLine() {
 }
 
 // What the controls do, for this kind of file and this kind of screen.
+// How far the arrow keys move the position outside the roll.
+const SEEK_KEY_SECONDS = 5;
+
 function showHint() {
   const touch = window.matchMedia('(pointer: coarse)').matches;
   const s = state.song;
   let hint = '';
   if (s && s.passSamples && !s.vgm) {
     hint = touch ? 'Tap the piano roll to play from there.'
-      : 'Space plays and pauses. Click the piano roll to play from there; with it focused, ' +
-        'the arrow keys move a tick (with Shift, ten), Home and End go to the ends.';
+      : 'Space plays and pauses, ← and → move 5 s. Click the piano roll to play from there; ' +
+        'with it focused, the arrow keys move a tick (with Shift, ten), Home and End go to ' +
+        'the ends.';
   } else if (s && s.passSamples) {
     hint = touch ? 'Drag the position to play from there.'
-      : 'Space plays and pauses; the position slider moves through the file.';
+      : 'Space plays and pauses, ← and → move 5 s; the position slider moves through the file.';
   }
   $('hint').textContent = hint;
   $('hint').hidden = !hint;
@@ -743,13 +747,22 @@ function wire() {
     e.preventDefault();
     seekToTick(to);
   });
-  // Space plays and pauses, except where it types or presses a control.
+  // Space plays and pauses, and the arrow keys move 5 s (the roll and the
+  // editor's grid move by ticks themselves), except where a key types or
+  // presses a control.
   document.addEventListener('keydown', (e) => {
-    if (e.key !== ' ' || e.repeat) return;
     const tag = e.target.tagName;
     if (['BUTTON', 'INPUT', 'TEXTAREA', 'SELECT', 'SUMMARY', 'A'].includes(tag)) return;
-    e.preventDefault();
-    togglePlay();
+    if (e.key === ' ' && !e.repeat) {
+      e.preventDefault();
+      togglePlay();
+    } else if ((e.key === 'ArrowLeft' || e.key === 'ArrowRight') && tag !== 'CANVAS' &&
+        !e.altKey && !e.ctrlKey && !e.metaKey && state.song && state.song.passSamples) {
+      e.preventDefault();
+      const step = SEEK_KEY_SECONDS * M._page_native_rate() * (e.key === 'ArrowLeft' ? -1 : 1);
+      const pass = state.song.passSamples;
+      seekTo(Math.min(Math.max(Math.round(state.samples + step), 0), pass - 1));
+    }
   });
   // A screen that changes between touch and pointer (a tablet's keyboard).
   window.matchMedia('(pointer: coarse)').addEventListener('change', showHint);
