@@ -33,23 +33,18 @@ RenderOutcome render_sound_files(const RenderSettings& settings, uint16_t voices
   };
   if (!settings.stems)
     return sound_file(settings.out_path, settings.muted_voices, pass, report(0, seconds));
-  const uint16_t stems = voices & ALL_VOICES & uint16_t(~settings.muted_voices);
-  if (stems == 0)
+  const std::vector<Stem> stems = stems_of(settings.out_path, voices, settings.muted_voices);
+  if (stems.empty())
     return settings_failure(SettingsFault::no_stems,
                             "every voice of the input is muted: there is no stem to write");
-  unsigned count = 0;
-  for (uint16_t rest = stems; rest; rest &= uint16_t(rest - 1)) ++count;
   RenderOutcome outcome;
   std::vector<std::string> written;
-  unsigned done = 0;
-  for (unsigned v = 0; v < 16; ++v) {
-    if (!((stems >> v) & 1)) continue;
-    const std::string path = stem_path(settings.out_path, v);
-    outcome = sound_file(path, uint16_t(ALL_VOICES & ~(1u << v)), pass,
-                         report(done * seconds, count * seconds));
+  const double total = double(stems.size()) * seconds;
+  for (const Stem& stem : stems) {
+    outcome = sound_file(stem.path, uint16_t(ALL_VOICES & ~(1u << stem.voice)), pass,
+                         report(double(written.size()) * seconds, total));
     if (!outcome.ok) return outcome;
-    written.push_back(path);
-    ++done;
+    written.push_back(stem.path);
   }
   outcome.stems = std::move(written);
   return outcome;

@@ -20,6 +20,15 @@ std::string stem_path(const std::string& out, unsigned voice) {
   return out.substr(0, dot) + "-voice" + std::to_string(voice) + out.substr(dot);
 }
 
+std::vector<Stem> stems_of(const std::string& out, uint16_t voices, uint16_t muted) {
+  std::vector<Stem> stems;
+  const unsigned sounding = voices & ALL_VOICES & ~unsigned(muted);
+  for (unsigned v = 0; v < SONG_VOICES; ++v) {
+    if ((sounding >> v) & 1) stems.push_back({v, stem_path(out, v)});
+  }
+  return stems;
+}
+
 const char* const SHARED_OPERATORS =
     "in rhythm mode the snare drum (7) and the hi-hat (10) are the two operators of "
     "channel 7, the tom-tom (8) and the cymbal (9) those of channel 8: each pair shares "

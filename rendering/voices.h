@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rendering {
 
@@ -21,6 +22,13 @@ uint16_t voices_of_mode(bool rhythm);
 // `out`'s base name ("dir/out.wav" -> "dir/out-voice3.wav"), or at its end
 // when it has none.
 std::string stem_path(const std::string& out, unsigned voice);
+// The stems --stems writes: one per voice of `voices` that is not muted,
+// in voice order, each with its file.
+struct Stem {
+  unsigned voice;
+  std::string path;
+};
+std::vector<Stem> stems_of(const std::string& out, uint16_t voices, uint16_t muted);
 
 // What the rhythm voices on one channel's operators share, in one
 // sentence: what a muted voice's partner keeps of it.

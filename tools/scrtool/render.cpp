@@ -204,12 +204,10 @@ void show_settings(const rendering::RenderSettings& settings, bool vgm_input) {
     show_voices(render_command, voices, settings.muted_voices, rhythm,
                 settings.muted_voices != 0 || settings.stems);
     if (settings.stems) {
-      const unsigned sounding = voices & ~unsigned(settings.muted_voices);
       std::string stems;
-      for (unsigned v = 0; v < SONG_VOICES; ++v) {
-        if ((sounding >> v) & 1)
-          stems += (stems.empty() ? "" : ", ") + rendering::stem_path(settings.out_path, v);
-      }
+      for (const rendering::Stem& stem :
+           rendering::stems_of(settings.out_path, voices, settings.muted_voices))
+        stems += (stems.empty() ? "" : ", ") + stem.path;
       line("stems: " + (stems.empty() ? std::string("none") : stems));
     }
   }
