@@ -7,8 +7,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "scoremodel/rol_score.h"
 #include "scoremodel/score_editor.h"
 #include "songtime/song_time.h"
+#include "web/module_files.h"
 
 namespace {
 
@@ -31,16 +30,12 @@ std::vector<int32_t> words;
 int changes_listed = 0;
 std::string text;
 
+// A file the page wrote, empty when there is none.
 std::vector<uint8_t> read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  return web::read_module_file(path).value_or(std::vector<uint8_t>{});
 }
 
-bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
-}
+using web::write_module_file;
 
 int say(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -202,15 +197,15 @@ EMSCRIPTEN_KEEPALIVE int editor_changes() { return changes_listed; }
 EMSCRIPTEN_KEEPALIVE int editor_convert(const char* out) {
   const std::vector<uint8_t> song = convert(held().score());
   if (song.empty()) return STATUS_FAILED;
-  return write_file(out, song) ? 0 : STATUS_FAILED;
+  return write_module_file(out, song) ? 0 : STATUS_FAILED;
 }
 
 // The score's and the bank's files; 1 when written.
 EMSCRIPTEN_KEEPALIVE int editor_write_score(const char* out) {
-  return write_file(out, scoremodel::write_score(held().score()));
+  return write_module_file(out, scoremodel::write_score(held().score()));
 }
 EMSCRIPTEN_KEEPALIVE int editor_write_bank(const char* out) {
-  return write_file(out, bank.bytes());
+  return write_module_file(out, bank.bytes());
 }
 
 // The bank's instruments and the fields of their records (each field's
@@ -268,7 +263,7 @@ EMSCRIPTEN_KEEPALIVE int editor_preview(int instrument, int note, int ticks, con
   scoremodel::set_notes(&score.voices[0], {{0, int16_t(note), ticks}}, 2 * ticks);
   const std::vector<uint8_t> song = convert(score);
   if (song.empty()) return STATUS_FAILED;
-  return write_file(out, song) ? 0 : STATUS_FAILED;
+  return write_module_file(out, song) ? 0 : STATUS_FAILED;
 }
 
 }  // extern "C"

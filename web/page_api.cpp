@@ -9,8 +9,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,22 +28,14 @@
 #include "tools/midiexport/midi_export.h"
 #include "tools/pianoroll/piano_roll.h"
 #include "tools/songtimeline/song_timeline.h"
+#include "web/module_files.h"
 #include "web/page_bank.h"
 #include "web/song_clock.h"
 
 namespace {
 
-std::optional<std::vector<uint8_t>> read_file(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-bool write_file(const char* path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(out);
-}
+using web::read_module_file;
+using web::write_module_file;
 
 // scrtool's exit statuses, which the page tells apart.
 enum Status : int { DONE = 0, INVALID = 1, UNREADABLE = 2 };
@@ -128,7 +118,7 @@ EMSCRIPTEN_KEEPALIVE double page_read_bytes(int kind) {
 EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, int bank, const char* out,
                                       double score_length) {
   memory_files files;
-  files.score = read_file(score).value_or(std::vector<uint8_t>{});
+  files.score = read_module_file(score).value_or(std::vector<uint8_t>{});
   if (score_length > double(files.score.size())) {
     const char* failure = score_length > double(0xFFFFFFFFu)
                               ? MSG_ERROR_READING_ROL
@@ -144,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE int page_convert(const char* score, int bank, const char* o
   const memory_conversion result = convert_in_memory(files);
   std::fputs(result.printed.c_str(), stdout);
   std::fflush(stdout);
-  if (result.output_created) write_file(out, result.song);
+  if (result.output_created) write_module_file(out, result.song);
   return result.status;
 }
 
@@ -165,7 +155,7 @@ EMSCRIPTEN_KEEPALIVE int page_export_midi(const char* song, const char* out) {
   if (!file.loadable) return failed("export", file.error, file.too_long ? UNREADABLE : INVALID);
   const songtimeline::Timeline t =
       songtimeline::build(file.bytes.data(), file.bytes.size(), SCRPLAY_LOOP_GAP, 1);
-  if (!write_file(out, midiexport::export_midi(t, hostio::base_name(song))))
+  if (!write_module_file(out, midiexport::export_midi(t, hostio::base_name(song))))
     return failed("export", std::string("cannot write ") + out, UNREADABLE);
   return flushed(DONE);
 }

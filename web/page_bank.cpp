@@ -10,10 +10,9 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "converter/bank_format.h"
+#include "web/module_files.h"
 
 namespace web {
 
@@ -96,9 +95,8 @@ EMSCRIPTEN_KEEPALIVE double page_bank_next_length() { return double(web::next_ra
 
 // The next range, read into the file at `path`.
 EMSCRIPTEN_KEEPALIVE void page_bank_add(const char* path) {
-  std::ifstream in(path, std::ios::binary);
   web::pieces.push_back(web::Piece{web::next_range().at,
-                                   std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})});
+                                   web::read_module_file(path).value_or(std::vector<uint8_t>{})});
 }
 
 }  // extern "C"
